@@ -1,0 +1,56 @@
+#pragma once
+
+#include "core/config/AppPaths.h"
+#include "core/config/AppSettings.h"
+
+#include <QObject>
+#include <memory>
+
+class PreferencesStore;
+class ThemeModeNotifier;
+class LocaleNotifier;
+class DeepLinkIntake;
+class DesktopFullScreen;
+
+// The service container: owns the long-lived services of one program run, each created on first
+// use and kept until the container goes away. main() makes one; every test makes its own with a
+// temporary data dir and settings pointing at the development back end.
+class AppContainer : public QObject {
+    Q_OBJECT
+public:
+    AppContainer(AppSettings settings, AppPaths paths, QObject *parent = nullptr);
+    ~AppContainer() override;
+
+    // The container of this process (the last one created and not yet destroyed). QML singletons
+    // hand out the services of this container.
+    static AppContainer *current();
+
+    const AppSettings &settings() const { return m_settings; }
+    const AppPaths &paths() const { return m_paths; }
+
+    PreferencesStore *preferences();
+    ThemeModeNotifier *themeMode();
+    LocaleNotifier *locale();
+    DeepLinkIntake *deepLinks();
+    DesktopFullScreen *desktopFullScreen();
+
+    // Start-up step: the media engine, once per process.
+    bool initializeMediaEngine(QString *error);
+
+private:
+    template<typename T, typename Make>
+    T *lazy(std::unique_ptr<T> &slot, Make make)
+    {
+        if (!slot)
+            slot = make();
+        return slot.get();
+    }
+
+    AppSettings m_settings;
+    AppPaths m_paths;
+    std::unique_ptr<PreferencesStore> m_preferences;
+    std::unique_ptr<ThemeModeNotifier> m_themeMode;
+    std::unique_ptr<LocaleNotifier> m_locale;
+    std::unique_ptr<DeepLinkIntake> m_deepLinks;
+    std::unique_ptr<DesktopFullScreen> m_desktopFullScreen;
+};

@@ -1,0 +1,40 @@
+import QtQuick
+import QtQuick.Controls
+import Ciravo
+
+// Shown for a path that matches no route.
+Page {
+    id: page
+    property string path
+
+    background: Rectangle { color: Theme.background }
+
+    Column {
+        anchors.centerIn: parent
+        spacing: 10
+        width: Math.min(parent.width - 48, 560)
+
+        Text {
+            width: parent.width
+            horizontalAlignment: Text.AlignHCenter
+            text: "404"
+            color: Theme.accent
+            font.family: Theme.fontFamily
+            font.pixelSize: 40
+            font.bold: true
+        }
+        Text {
+            width: parent.width
+            horizontalAlignment: Text.AlignHCenter
+            text: page.path
+            color: Theme.textSecondary
+            font: Theme.body
+            wrapMode: Text.WrapAnywhere
+        }
+        Button {
+            anchors.horizontalCenter: parent.horizontalCenter
+            text: "\u2190"
+            onClicked: Router.stack.length > 1 ? Router.pop() : Router.go("/")
+        }
+    }
+}

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QtQml/qqmlregistration.h>
+
+// What a path resolves to: the route's name and its one path parameter (empty when it has none).
+struct RouteMatch {
+    Q_GADGET
+    Q_PROPERTY(QString route MEMBER route)
+    Q_PROPERTY(QString param MEMBER param)
+public:
+    QString route; // "gate", "videoPlayer", "episodeList", "filmInfo", "settings" or "notFound"
+    QString param;
+};
+
+// The route table and the navigation stack. Screens lead to each other only by path; the record a
+// path names is handed over through the process-wide registries before the push.
+class Router : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+    Q_PROPERTY(QStringList stack READ stack NOTIFY stackChanged)
+    Q_PROPERTY(QString currentPath READ currentPath NOTIFY stackChanged)
+public:
+    explicit Router(QObject *parent = nullptr);
+
+    static RouteMatch match(const QString &path);
+    Q_INVOKABLE RouteMatch resolve(const QString &path) const { return match(path); }
+
+    QStringList stack() const { return m_stack; }
+    QString currentPath() const { return m_stack.isEmpty() ? QString() : m_stack.last(); }
+
+    // Opens a path on top of the current page. The extra value is accepted for the routes that
+    // take one and never passed on to the screen.
+    Q_INVOKABLE void push(const QString &path, const QVariant &extra = {});
+    // Replaces the whole stack with one path.
+    Q_INVOKABLE void go(const QString &path);
+    Q_INVOKABLE bool pop();
+
+Q_SIGNALS:
+    void stackChanged();
+
+private:
+    QStringList m_stack{QStringLiteral("/")};
+};

@@ -1,0 +1,117 @@
+#include "app/Startup.h"
+
+#include "app/AppContainer.h"
+#include "app/DeepLinkIntake.h"
+#include "app/EngineSetup.h"
+#include "app/platform/WindowPlatform.h"
+#include "core/utils/ProcessClock.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QLoggingCategory>
+#include <QQmlApplicationEngine>
+#include <QQmlContext>
+#include <QQmlError>
+#include <QQuickStyle>
+#include <QQuickWindow>
+#include <QTimer>
+#include <cstdio>
+
+Q_LOGGING_CATEGORY(lcStartup, "ciravo.startup")
+
+namespace {
+
+// Uncaught errors of the screen toolkit: one line with the tag and the text, then where it happened.
+void installErrorHook(QQmlApplicationEngine &engine)
+{
+    QObject::connect(&engine, &QQmlEngine::warnings, &engine, [](const QList<QQmlError> &errors) {
+        for (const QQmlError &e : errors) {
+            qCWarning(lcStartup).noquote() << "[Qml]" << e.description();
+            qCWarning(lcStartup).noquote() << "    at" << e.url().toString() + QLatin1Char(':') + QString::number(e.line());
+        }
+    });
+}
+
+// Renders the first frame to a PNG, prints the milliseconds from process start, and quits.
+void captureFirstFrame(QQuickWindow *window, const QString &file)
+{
+    auto done = std::make_shared<bool>(false);
+    QObject::connect(window, &QQuickWindow::frameSwapped, window, [window, file, done] {
+        if (*done)
+            return;
+        *done = true;
+        const qint64 ms = millisecondsSinceProcessStart();
+        const QImage image = window->grabWindow();
+        QDir().mkpath(QFileInfo(file).absolutePath());
+        if (image.isNull() || !image.save(file, "PNG")) {
+            std::fprintf(stderr, "ciravo: cannot write screenshot %s\n", qPrintable(file));
+            QCoreApplication::exit(1);
+            return;
+        }
+        std::printf("%lld\n", static_cast<long long>(ms));
+        std::fflush(stdout);
+        QCoreApplication::exit(0);
+    }, Qt::QueuedConnection);
+}
+
+} // namespace
+
+int runCiravoApp(QGuiApplication &app, const CommandLine &commandLine)
+{
+    AppSettings settings = AppSettings::defaults();
+    if (!commandLine.configFile.isEmpty()) {
+        QString error;
+        if (!AppSettings::loadOverlay(commandLine.configFile, &settings, &error)) {
+            std::fprintf(stderr, "ciravo: %s\n", qPrintable(error));
+            return 2;
+        }
+    }
+    AppContainer container(settings, AppPaths(commandLine.dataDir));
+
+    // One program per data dir: a second start hands its links over and exits.
+    DeepLinkIntake *links = container.deepLinks();
+    if (commandLine.screenshotFile.isEmpty() && links->handOverOrListen(commandLine.links))
+        return 0;
+
+    // 1-2. Window preparation: the frame is drawn by the program itself.
+    QString error;
+    if (!WindowPlatform::prepare(&error))
+        qCWarning(lcStartup).noquote() << "[Startup] window preparation failed:" << error;
+
+    QQuickStyle::setStyle(QStringLiteral("Material"));
+    loadApplicationFont();
+    QQmlApplicationEngine engine;
+    configureQmlEngine(engine);
+
+    // 3. Error hook.
+    engine.setOutputWarningsToStandardError(false);
+    installErrorHook(engine);
+
+    // 4. Media engine, once for the process.
+    if (!container.initializeMediaEngine(&error))
+        qCWarning(lcStartup).noquote() << "[Startup] media engine unavailable:" << error;
+
+    // 5. The link that launched the program.
+    links->setInitialLink(commandLine.links.value(0));
+    if (!commandLine.links.isEmpty())
+        qCInfo(lcStartup).noquote() << "[deeplink] started with a link";
+
+    // 6. The screen tree.
+    engine.load(QUrl(QStringLiteral("qrc:/qt/qml/Ciravo/app/Main.qml")));
+    if (engine.rootObjects().isEmpty()) {
+        std::fprintf(stderr, "ciravo: the main window could not be created\n");
+        return 1;
+    }
+    auto *window = qobject_cast<QQuickWindow *>(engine.rootObjects().constFirst());
+    if (window) {
+        QObject::connect(links, &DeepLinkIntake::activationRequested, window, [window] {
+            window->show();
+            window->raise();
+            window->requestActivate();
+        });
+        if (!commandLine.screenshotFile.isEmpty())
+            captureFirstFrame(window, commandLine.screenshotFile);
+    }
+    return app.exec();
+}

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// What the program was asked to do on its command line.
+struct CommandLine {
+    QString configFile;     // --config FILE
+    QString dataDir;        // --data-dir DIR
+    QString screenshotFile; // --screenshot FILE: render the first frame to a PNG and exit
+    QString command;        // a subcommand ("parse-name", ...) or empty for the window
+    QStringList commandArgs;
+    QStringList links;      // ciravo: links given to the window
+    bool showHelp = false;
+    bool showVersion = false;
+    QString error;          // set when the arguments cannot be understood
+
+    static CommandLine parse(const QStringList &arguments);
+    static QString helpText();
+    bool runsWindow() const { return !showHelp && !showVersion && command.isEmpty() && error.isEmpty(); }
+};

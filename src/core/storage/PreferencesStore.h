@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QJsonObject>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <optional>
+
+class QThreadPool;
+
+// The key-value preferences store: strings, string lists, integers, reals and booleans under flat keys.
+// Reads come from memory; every change is written to one JSON file (atomically, off the interface
+// thread, coalesced), so callers never wait on the disk. A file that cannot be read starts empty and is
+// kept aside as "<file>.corrupt" instead of being overwritten silently.
+class PreferencesStore : public QObject {
+    Q_OBJECT
+public:
+    explicit PreferencesStore(QString filePath, QObject *parent = nullptr);
+    ~PreferencesStore() override;
+
+    bool contains(const QString &key) const;
+    QStringList keys() const;
+
+    std::optional<QString> getString(const QString &key) const;
+    std::optional<QStringList> getStringList(const QString &key) const;
+    std::optional<qint64> getInt(const QString &key) const;
+    std::optional<double> getDouble(const QString &key) const;
+    std::optional<bool> getBool(const QString &key) const;
+
+    void setString(const QString &key, const QString &value);
+    void setStringList(const QString &key, const QStringList &value);
+    void setInt(const QString &key, qint64 value);
+    void setDouble(const QString &key, double value);
+    void setBool(const QString &key, bool value);
+    void remove(const QString &key);
+    void removeIf(const std::function<bool(const QString &)> &predicate);
+
+    // Blocks until every change made so far is on disk. For shutdown and tests only.
+    void flush();
+    // Re-reads the file (changes written by another process of the same data dir).
+    void reload();
+
+    QString filePath() const { return m_filePath; }
+
+Q_SIGNALS:
+    void changed(const QString &key);
+
+private:
+    void set(const QString &key, const QJsonValue &value);
+    void scheduleWrite();
+    void startWrite();
+    void load();
+
+    QString m_filePath;
+    QJsonObject m_values;
+    QThreadPool *m_writer;
+    bool m_writeScheduled = false;
+};

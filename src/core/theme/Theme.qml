@@ -1,0 +1,47 @@
+pragma Singleton
+import QtQuick
+import Ciravo
+
+// The palette and text styles of the current theme mode. Switching modes blends every colour over
+// 200 ms.
+QtObject {
+    id: theme
+
+    readonly property bool dark: ThemeMode.dark
+    // 0 = light, 1 = dark; animated so that every colour below crossfades.
+    property real mix: ThemeMode.dark ? 1 : 0
+    Behavior on mix { NumberAnimation { duration: 200; easing.type: Easing.InOutQuad } }
+
+    function pick(light, darkColor) {
+        return Qt.rgba(light.r + (darkColor.r - light.r) * mix,
+                       light.g + (darkColor.g - light.g) * mix,
+                       light.b + (darkColor.b - light.b) * mix,
+                       light.a + (darkColor.a - light.a) * mix)
+    }
+
+    readonly property color accent: "#E0492F"
+    readonly property color primary: pick(Qt.color("#E0492F"), Qt.color("#F0573A"))
+    readonly property color textOnPrimary: "#FFFFFF"
+    readonly property color background: pick(Qt.color("#FFFFFF"), Qt.color("#100D0D"))
+    readonly property color text: pick(Qt.color("#161210"), Qt.color("#FFFFFF"))
+    readonly property color textSecondary: pick(Qt.color("#4C4642"), Qt.color("#C2BBB8"))
+    readonly property color textMuted: "#8C8481"
+    readonly property color surface: pick(Qt.color("#F8F7F6"), Qt.color("#1B1717"))
+    readonly property color container: pick(Qt.color("#F0EDEC"), Qt.color("#241F1F"))
+    readonly property color border: pick(Qt.color("#E6E2E0"), Qt.color("#3A3433"))
+    readonly property color accentDark: pick(Qt.color("#B23A23"), Qt.color("#C8442B"))
+    readonly property color textOnAccent: "#161210"
+    readonly property color textOnBadge: "#121212"
+    readonly property color accentTint: "#1AE0492F"
+    readonly property color hover: dark ? Qt.rgba(1, 1, 1, 0.10) : Qt.rgba(0, 0, 0, 0.12)
+    readonly property color closeHover: "#E81123"
+
+    // Text styles (sizes in device-independent pixels).
+    readonly property string fontFamily: Qt.application.font.family
+    readonly property font body: Qt.font({ family: fontFamily, pixelSize: 14, weight: Font.Normal })
+    readonly property font bodySmall: Qt.font({ family: fontFamily, pixelSize: 12, weight: Font.Normal })
+    readonly property font bodyBold: Qt.font({ family: fontFamily, pixelSize: 14, weight: Font.Bold })
+    readonly property font label: Qt.font({ family: fontFamily, pixelSize: 11, weight: Font.Bold, letterSpacing: 0.5 })
+    readonly property font heading3: Qt.font({ family: fontFamily, pixelSize: 17, weight: Font.DemiBold })
+    readonly property font appBarTitle: Qt.font({ family: fontFamily, pixelSize: 20, weight: Font.DemiBold })
+}

@@ -1,0 +1,90 @@
+import QtQuick
+import Ciravo
+
+// The program's own title bar: logo, name, and the window buttons. The whole row drags the window;
+// a double click maximises or restores it.
+Rectangle {
+    id: bar
+    property bool maximized: false
+    signal minimizeRequested()
+    signal toggleMaximizeRequested()
+    signal closeRequested()
+    signal dragRequested()
+
+    height: 32
+    color: Theme.surface
+
+    MouseArea {
+        anchors.fill: parent
+        acceptedButtons: Qt.LeftButton
+        onPressed: bar.dragRequested()
+        onDoubleClicked: bar.toggleMaximizeRequested()
+    }
+
+    Row {
+        anchors.left: parent.left
+        anchors.leftMargin: 12
+        anchors.verticalCenter: parent.verticalCenter
+        spacing: 8
+
+        Item {
+            width: 18
+            height: 18
+            anchors.verticalCenter: parent.verticalCenter
+            Image {
+                id: logo
+                anchors.fill: parent
+                sourceSize: Qt.size(36, 36)
+                source: bar.logoSource
+                visible: status === Image.Ready
+            }
+            Icon {
+                anchors.centerIn: parent
+                visible: logo.status !== Image.Ready
+                name: "play-circle"
+                color: Theme.accent
+                size: 18
+            }
+        }
+        Text {
+            anchors.verticalCenter: parent.verticalCenter
+            text: "Ciravo"
+            color: Theme.text
+            font.family: Theme.fontFamily
+            font.pixelSize: 13
+            font.weight: Font.DemiBold
+        }
+    }
+
+    property url logoSource: Theme.dark ? "qrc:/qt/qml/Ciravo/assets/images/logo-dark.svg"
+                                        : "qrc:/qt/qml/Ciravo/assets/images/logo-light.svg"
+
+    Row {
+        anchors.right: parent.right
+        anchors.top: parent.top
+        WindowButton {
+            objectName: "minimizeButton"
+            glyph: "minimize"
+            onClicked: bar.minimizeRequested()
+        }
+        WindowButton {
+            objectName: "maximizeButton"
+            glyph: bar.maximized ? "restore" : "maximize"
+            onClicked: bar.toggleMaximizeRequested()
+        }
+        WindowButton {
+            objectName: "closeButton"
+            glyph: "close"
+            hoverColor: Theme.closeHover
+            onClicked: bar.closeRequested()
+        }
+    }
+
+    Rectangle {
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        height: 1
+        color: Theme.border
+    }
+}
