@@ -58,7 +58,6 @@ Item {
         objectName: "pageArea"
         anchors.left: parent.left
         anchors.right: parent.right
-        anchors.bottom: parent.bottom
         y: frame.mode === "fixed" ? titleBar.height : 0
         height: parent.height - y
     }
