@@ -1,0 +1,83 @@
+#include <QImage>
+#include <QProcess>
+#include <QSet>
+#include <QTemporaryDir>
+#include <QTest>
+
+// Starts the real program and looks at what it shows and prints.
+class ProgramSmokeTest : public QObject {
+    Q_OBJECT
+
+    static QString program() { return QStringLiteral(CIRAVO_BIN_DIR "/ciravo"); }
+
+    static QByteArray run(const QStringList &args, int *exitCode)
+    {
+        QProcess p;
+        p.start(program(), args);
+        if (!p.waitForFinished(30000)) {
+            p.kill();
+            p.waitForFinished();
+        }
+        *exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+        return p.readAllStandardOutput();
+    }
+
+private Q_SLOTS:
+    void versionAndHelp()
+    {
+        int code = 0;
+        QVERIFY(run({"--version"}, &code).startsWith("ciravo " CIRAVO_VERSION));
+        QCOMPARE(code, 0);
+        const QByteArray help = run({"--help"}, &code);
+        QCOMPARE(code, 0);
+        QVERIFY(help.contains("--screenshot FILE"));
+        QVERIFY(help.contains("--data-dir DIR"));
+        run({"--no-such-option"}, &code);
+        QCOMPARE(code, 2);
+    }
+
+    void badConfigIsRefused()
+    {
+        QTemporaryDir dir;
+        QFile config(dir.filePath("c.json"));
+        QVERIFY(config.open(QIODevice::WriteOnly));
+        config.write("{\"backendBaseUrl\": 5}");
+        config.close();
+        int code = 0;
+        run({"--data-dir", dir.path(), "--config", config.fileName(), "--screenshot", dir.filePath("s.png")}, &code);
+        QCOMPARE(code, 2);
+        QVERIFY(!QFile::exists(dir.filePath("s.png")));
+    }
+
+    // The first frame of the window: the expected size, and real content (not one flat colour).
+    void screenshotOfFirstFrame()
+    {
+        QTemporaryDir dir;
+        const QString png = dir.filePath("first.png");
+        int code = 0;
+        const QByteArray out = run({"--data-dir", dir.path(), "--screenshot", png}, &code);
+        QCOMPARE(code, 0);
+        bool ok = false;
+        const qint64 ms = out.trimmed().toLongLong(&ok);
+        QVERIFY2(ok && ms > 0, out.constData());
+
+        const QImage image(png);
+        QVERIFY(!image.isNull());
+        QCOMPARE(image.size(), QSize(1200, 760));
+        QSet<QRgb> colours;
+        for (int y = 0; y < image.height(); y += 4)
+            for (int x = 0; x < image.width(); x += 4)
+                colours.insert(image.pixel(x, y));
+        QVERIFY2(colours.size() > 8, "the window is blank");
+        // Dark at every start: the page background, and the title bar's accent-coloured logo.
+        QCOMPARE(QColor(image.pixel(600, 500)), QColor("#100D0D"));
+        bool accentSeen = false;
+        for (int y = 0; y < 32 && !accentSeen; ++y)
+            for (int x = 0; x < 40 && !accentSeen; ++x)
+                accentSeen = QColor(image.pixel(x, y)) == QColor("#E0492F");
+        QVERIFY2(accentSeen, "no logo in the title bar");
+    }
+};
+
+QTEST_GUILESS_MAIN(ProgramSmokeTest)
+#include "ProgramSmokeTest.moc"
