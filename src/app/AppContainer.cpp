@@ -1,6 +1,7 @@
 #include "app/AppContainer.h"
 
 #include "app/DeepLinkIntake.h"
+#include "core/l10n/Strings.h"
 #include "core/storage/PreferencesStore.h"
 #include "core/widgets/DesktopFullScreen.h"
 #include "features/video_player/MediaEngine.h"
@@ -25,6 +26,7 @@ AppContainer::~AppContainer()
     // so that services may still write while they shut down.
     m_desktopFullScreen.reset();
     m_deepLinks.reset();
+    m_strings.reset();
     m_locale.reset();
     m_themeMode.reset();
     m_preferences.reset();
@@ -50,6 +52,11 @@ ThemeModeNotifier *AppContainer::themeMode()
 LocaleNotifier *AppContainer::locale()
 {
     return lazy(m_locale, [this] { return std::make_unique<LocaleNotifier>(preferences()); });
+}
+
+Strings *AppContainer::strings()
+{
+    return lazy(m_strings, [this] { return std::make_unique<Strings>(locale(), m_settings); });
 }
 
 DeepLinkIntake *AppContainer::deepLinks()

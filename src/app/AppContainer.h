@@ -9,6 +9,7 @@
 class PreferencesStore;
 class ThemeModeNotifier;
 class LocaleNotifier;
+class Strings;
 class DeepLinkIntake;
 class DesktopFullScreen;
 
@@ -31,6 +32,7 @@ public:
     PreferencesStore *preferences();
     ThemeModeNotifier *themeMode();
     LocaleNotifier *locale();
+    Strings *strings();
     DeepLinkIntake *deepLinks();
     DesktopFullScreen *desktopFullScreen();
 
@@ -51,6 +53,7 @@ private:
     std::unique_ptr<PreferencesStore> m_preferences;
     std::unique_ptr<ThemeModeNotifier> m_themeMode;
     std::unique_ptr<LocaleNotifier> m_locale;
+    std::unique_ptr<Strings> m_strings;
     std::unique_ptr<DeepLinkIntake> m_deepLinks;
     std::unique_ptr<DesktopFullScreen> m_desktopFullScreen;
 };

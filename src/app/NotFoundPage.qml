@@ -33,7 +33,7 @@ Page {
         }
         Button {
             anchors.horizontalCenter: parent.horizontalCenter
-            text: "\u2190"
+            text: "\u2190 " + Strings.back
             onClicked: Router.stack.length > 1 ? Router.pop() : Router.go("/")
         }
     }
