@@ -113,5 +113,15 @@ int runCiravoApp(QGuiApplication &app, const CommandLine &commandLine)
         if (!commandLine.screenshotFile.isEmpty())
             captureFirstFrame(window, commandLine.screenshotFile);
     }
+    // Register as the handler of ciravo: links, for the user's real profile only (never for a
+    // profile chosen with --data-dir, such as a test's or a demo's), after the first frame's work.
+    if (commandLine.screenshotFile.isEmpty() && commandLine.dataDir.isEmpty()
+        && qEnvironmentVariableIsEmpty("CIRAVO_DATA_DIR")) {
+        QTimer::singleShot(0, &app, [] {
+            QString error;
+            if (!WindowPlatform::registerUrlScheme(QCoreApplication::applicationFilePath(), &error))
+                qCWarning(lcStartup).noquote() << "[deeplink] cannot register the ciravo scheme:" << error;
+        });
+    }
     return app.exec();
 }

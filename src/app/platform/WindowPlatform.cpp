@@ -1,6 +1,7 @@
 #include "app/platform/WindowPlatform.h"
 
 #include <QDir>
+#include <QFile>
 #include <QGuiApplication>
 #include <QProcess>
 #include <QSaveFile>
@@ -44,14 +45,9 @@ bool registerUrlScheme(const QString &executable, QString *error)
         *error = QStringLiteral("no applications folder");
         return false;
     }
-    QSaveFile entry(dir + QStringLiteral("/ciravo.desktop"));
-    if (!entry.open(QIODevice::WriteOnly)) {
-        *error = entry.errorString();
-        return false;
-    }
     QString quoted = executable;
     quoted.replace(QLatin1Char('"'), QLatin1String("\\\""));
-    entry.write(QStringLiteral("[Desktop Entry]\n"
+    const QByteArray content = QStringLiteral("[Desktop Entry]\n"
                                "Type=Application\n"
                                "Name=Ciravo\n"
                                "Comment=Video library and player\n"
@@ -59,8 +55,18 @@ bool registerUrlScheme(const QString &executable, QString *error)
                                "Terminal=false\n"
                                "Categories=AudioVideo;Video;Player;\n"
                                "MimeType=x-scheme-handler/ciravo;\n")
-                    .arg(quoted)
-                    .toUtf8());
+                                   .arg(quoted)
+                                   .toUtf8();
+    const QString path = dir + QStringLiteral("/ciravo.desktop");
+    QFile existing(path);
+    if (existing.open(QIODevice::ReadOnly) && existing.readAll() == content)
+        return true; // already registered for this executable
+    QSaveFile entry(path);
+    if (!entry.open(QIODevice::WriteOnly)) {
+        *error = entry.errorString();
+        return false;
+    }
+    entry.write(content);
     if (!entry.commit()) {
         *error = entry.errorString();
         return false;
