@@ -1,0 +1,173 @@
+#include "core/models/JsonFieldReader.h"
+
+#include "core/utils/JsonWriter.h"
+#include "core/utils/LocalDateTime.h"
+
+#include <QJsonArray>
+#include <limits>
+
+JsonFieldReader::JsonFieldReader(const QJsonObject &object, QString recordName)
+    : m_object(object), m_recordName(std::move(recordName))
+{
+}
+
+JsonFieldReader JsonFieldReader::forValue(const QJsonValue &value, QString recordName)
+{
+    JsonFieldReader reader(value.toObject(), std::move(recordName));
+    if (!value.isObject())
+        reader.fail(QStringLiteral("expected an object, got %1").arg(JsonValues::compactText(value).left(200)));
+    return reader;
+}
+
+void JsonFieldReader::fail(const QString &problem)
+{
+    if (m_error.isEmpty())
+        m_error = m_recordName + QStringLiteral(": ") + problem;
+}
+
+QString JsonFieldReader::requiredString(QLatin1String key)
+{
+    const QJsonValue v = m_object.value(key);
+    if (!v.isString()) {
+        fail(QStringLiteral("\"%1\" must be a string").arg(key));
+        return {};
+    }
+    return v.toString();
+}
+
+qint64 JsonFieldReader::requiredInteger(QLatin1String key)
+{
+    const auto n = JsonValues::asInteger(m_object.value(key));
+    if (!n) {
+        fail(QStringLiteral("\"%1\" must be an integer").arg(key));
+        return 0;
+    }
+    return *n;
+}
+
+bool JsonFieldReader::requiredBool(QLatin1String key)
+{
+    const QJsonValue v = m_object.value(key);
+    if (!v.isBool()) {
+        fail(QStringLiteral("\"%1\" must be true or false").arg(key));
+        return false;
+    }
+    return v.toBool();
+}
+
+QDateTime JsonFieldReader::requiredDateTime(QLatin1String key)
+{
+    const QJsonValue v = m_object.value(key);
+    std::optional<QDateTime> parsed;
+    if (v.isString())
+        parsed = LocalDateTime::fromText(v.toString());
+    if (!parsed) {
+        fail(QStringLiteral("\"%1\" must be an ISO-8601 date-time").arg(key));
+        return {};
+    }
+    return *parsed;
+}
+
+std::optional<QString> JsonFieldReader::optionalString(QLatin1String key)
+{
+    const QJsonValue v = m_object.value(key);
+    if (v.isUndefined() || v.isNull())
+        return std::nullopt;
+    if (!v.isString()) {
+        fail(QStringLiteral("\"%1\" must be a string or null").arg(key));
+        return std::nullopt;
+    }
+    return v.toString();
+}
+
+std::optional<qint64> JsonFieldReader::optionalInteger(QLatin1String key)
+{
+    const QJsonValue v = m_object.value(key);
+    if (v.isUndefined() || v.isNull())
+        return std::nullopt;
+    const auto n = JsonValues::asInteger(v);
+    if (!n)
+        fail(QStringLiteral("\"%1\" must be an integer or null").arg(key));
+    return n;
+}
+
+std::optional<int> JsonFieldReader::optionalInt(QLatin1String key)
+{
+    const auto n = optionalInteger(key);
+    if (!n)
+        return std::nullopt;
+    if (*n < std::numeric_limits<int>::min() || *n > std::numeric_limits<int>::max()) {
+        fail(QStringLiteral("\"%1\" is out of range").arg(key));
+        return std::nullopt;
+    }
+    return int(*n);
+}
+
+std::optional<double> JsonFieldReader::optionalNumber(QLatin1String key)
+{
+    const QJsonValue v = m_object.value(key);
+    if (v.isUndefined() || v.isNull())
+        return std::nullopt;
+    if (!v.isDouble()) {
+        fail(QStringLiteral("\"%1\" must be a number or null").arg(key));
+        return std::nullopt;
+    }
+    return v.toDouble();
+}
+
+std::optional<bool> JsonFieldReader::optionalBool(QLatin1String key)
+{
+    const QJsonValue v = m_object.value(key);
+    if (v.isUndefined() || v.isNull())
+        return std::nullopt;
+    if (!v.isBool()) {
+        fail(QStringLiteral("\"%1\" must be true, false or null").arg(key));
+        return std::nullopt;
+    }
+    return v.toBool();
+}
+
+namespace JsonValues {
+
+std::optional<qint64> asInteger(const QJsonValue &value)
+{
+    if (!value.isDouble())
+        return std::nullopt;
+    // toInteger() answers its default for reals with a fraction and for values outside 64 bits.
+    const qint64 a = value.toInteger(0);
+    const qint64 b = value.toInteger(1);
+    if (a != b)
+        return std::nullopt;
+    return a;
+}
+
+QString textForm(const QJsonValue &value)
+{
+    switch (value.type()) {
+    case QJsonValue::String:
+        return value.toString();
+    case QJsonValue::Null:
+    case QJsonValue::Undefined:
+        return QStringLiteral("null");
+    default:
+        return compactText(value);
+    }
+}
+
+QStringList textForms(const QJsonArray &list)
+{
+    QStringList out;
+    out.reserve(list.size());
+    for (const QJsonValue &element : list)
+        out.append(textForm(element));
+    return out;
+}
+
+QString compactText(const QJsonValue &value)
+{
+    JsonWriter writer;
+    writer.value(value);
+    return writer.text();
+}
+
+} // namespace JsonValues

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QDateTime>
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+// Reads typed fields of one JSON object for a record's fromJson. The first problem is remembered
+// and later reads return defaults, so a reader can read every field and then check ok() once before
+// building the record: a record is built only from a fully valid object.
+class JsonFieldReader {
+public:
+    JsonFieldReader(const QJsonObject &object, QString recordName);
+
+    // Wraps a value that must be an object; a value of any other type makes the reader fail.
+    static JsonFieldReader forValue(const QJsonValue &value, QString recordName);
+
+    QString requiredString(QLatin1String key);
+    qint64 requiredInteger(QLatin1String key);
+    bool requiredBool(QLatin1String key);
+    QDateTime requiredDateTime(QLatin1String key);
+
+    // Absent or null gives none; any other type than the expected one makes the reader fail.
+    std::optional<QString> optionalString(QLatin1String key);
+    std::optional<qint64> optionalInteger(QLatin1String key);
+    std::optional<int> optionalInt(QLatin1String key); // also fails outside the int range
+    std::optional<double> optionalNumber(QLatin1String key);
+    std::optional<bool> optionalBool(QLatin1String key);
+
+    QJsonValue raw(QLatin1String key) const { return m_object.value(key); }
+    const QJsonObject &object() const { return m_object; }
+
+    void fail(const QString &problem);
+    bool ok() const { return m_error.isEmpty(); }
+    const QString &error() const { return m_error; }
+
+private:
+    QJsonObject m_object;
+    QString m_recordName;
+    QString m_error;
+};
+
+namespace JsonValues {
+// A JSON number that is a whole number representable as a 64-bit integer.
+std::optional<qint64> asInteger(const QJsonValue &value);
+// The text form of any JSON value: a string as itself, numbers in decimal (integers without a
+// fraction), true/false, "null", objects and arrays as compact JSON text.
+QString textForm(const QJsonValue &value);
+// The text form of every element of a list.
+QStringList textForms(const QJsonArray &list);
+// Compact JSON text of a value of any type, for messages.
+QString compactText(const QJsonValue &value);
+}

@@ -1,0 +1,118 @@
+#include "core/models/MediaFile.h"
+
+#include "core/models/JsonFieldReader.h"
+#include "core/models/RecordJson.h"
+#include "core/utils/FileNameStem.h"
+#include "core/utils/JsonWriter.h"
+#include "core/utils/LocalDateTime.h"
+
+MediaFile MediaFile::copyWith(const Changes &changes) const
+{
+    MediaFile copy = *this;
+    if (changes.path)
+        copy.path = *changes.path;
+    if (changes.coverPath)
+        copy.coverPath = changes.coverPath;
+    if (changes.sourceCode)
+        copy.sourceCode = changes.sourceCode;
+    return copy;
+}
+
+void MediaFile::writeJson(JsonWriter &w) const
+{
+    w.beginObject();
+    w.field(u"id", id);
+    w.field(u"name", name);
+    w.field(u"path", path);
+    w.field(u"size", size);
+    w.field(u"format", enumValueName(format));
+    w.field(u"category", enumValueName(category));
+    if (duration)
+        w.field(u"duration", qint64(duration->count()));
+    w.field(u"addedAt", LocalDateTime::toText(addedAt));
+    if (serverKey)
+        w.field(u"serverKey", *serverKey);
+    if (coverPath)
+        w.field(u"coverPath", *coverPath);
+    if (title)
+        w.field(u"title", *title);
+    if (sourceCode)
+        w.field(u"sourceCode", *sourceCode);
+    w.endObject();
+}
+
+QString MediaFile::toJsonString() const
+{
+    return RecordJson::toText(*this);
+}
+
+QJsonObject MediaFile::toJson() const
+{
+    return RecordJson::toObject(*this);
+}
+
+ReadResult<MediaFile> MediaFile::fromJson(const QJsonValue &json)
+{
+    JsonFieldReader r = JsonFieldReader::forValue(json, QStringLiteral("MediaFile"));
+    MediaFile f;
+    f.id = r.requiredString(QLatin1String("id"));
+    f.name = r.requiredString(QLatin1String("name"));
+    f.path = r.requiredString(QLatin1String("path"));
+    f.size = r.requiredInteger(QLatin1String("size"));
+    const QJsonValue format = r.raw(QLatin1String("format"));
+    f.format = enumFromValueName<FileFormat>(format.toString()).value_or(FileFormat::mp4);
+    const QJsonValue category = r.raw(QLatin1String("category"));
+    f.category = enumFromValueName<FileCategory>(category.toString()).value_or(FileCategory::movie);
+    if (const auto micros = r.optionalInteger(QLatin1String("duration")))
+        f.duration = std::chrono::microseconds(*micros);
+    f.addedAt = r.requiredDateTime(QLatin1String("addedAt"));
+    f.serverKey = r.optionalString(QLatin1String("serverKey"));
+    f.coverPath = r.optionalString(QLatin1String("coverPath"));
+    f.title = r.optionalString(QLatin1String("title"));
+    f.sourceCode = r.optionalString(QLatin1String("sourceCode"));
+    if (!r.ok())
+        return ReadResult<MediaFile>::failure(r.error());
+    return f;
+}
+
+ReadResult<MediaFile> MediaFile::fromJsonString(const QString &text)
+{
+    return RecordJson::fromText<MediaFile>(text, "MediaFile");
+}
+
+QString MediaFile::displayName() const
+{
+    if (title)
+        return *title;
+    return fileNameStem(name).toString();
+}
+
+bool MediaFile::isFshare() const
+{
+    return path.startsWith(QLatin1String("fshare:file:"));
+}
+
+bool MediaFile::isPikPak() const
+{
+    return path.startsWith(QLatin1String("pikpak:file:"));
+}
+
+bool MediaFile::isWebDav() const
+{
+    return path.startsWith(QLatin1String("webdav:"));
+}
+
+bool MediaFile::isGoogleDrive(const SourceAddresses &addresses) const
+{
+    return !addresses.googleDriveDownloadPrefix.isEmpty() && path.startsWith(addresses.googleDriveDownloadPrefix);
+}
+
+bool MediaFile::canDownload(const SourceAddresses &addresses) const
+{
+    return serverKey.has_value() || isFshare() || isPikPak() || isGoogleDrive(addresses) || isWebDav();
+}
+
+std::optional<SourceHost> MediaFile::sourceHost(const SourceAddresses &addresses) const
+{
+    return sourceHostFor(path, serverKey.value_or(QString()), addresses);
+}

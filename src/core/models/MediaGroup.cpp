@@ -1,0 +1,176 @@
+#include "core/models/MediaGroup.h"
+
+#include "core/models/JsonFieldReader.h"
+#include "core/models/RecordJson.h"
+#include "core/utils/JsonWriter.h"
+#include "core/utils/LocalDateTime.h"
+
+#include <QCryptographicHash>
+#include <QJsonArray>
+#include <cmath>
+
+MediaGroup MediaGroup::copyWith(const Changes &c) const
+{
+    MediaGroup copy = *this;
+    if (c.name)
+        copy.name = *c.name;
+    if (c.coverPath)
+        copy.coverPath = c.coverPath;
+    if (c.backdropPath)
+        copy.backdropPath = c.backdropPath;
+    if (c.description)
+        copy.description = c.description;
+    if (c.genre)
+        copy.genre = *c.genre;
+    if (c.artist)
+        copy.artist = *c.artist;
+    if (c.episodeCount)
+        copy.episodeCount = c.episodeCount;
+    if (c.preloadedEpisodes)
+        copy.preloadedEpisodes = c.preloadedEpisodes;
+    if (c.sourceCode)
+        copy.sourceCode = c.sourceCode;
+    if (c.year)
+        copy.year = c.year;
+    if (c.rating)
+        copy.rating = c.rating;
+    return copy;
+}
+
+namespace {
+void writeStringList(JsonWriter &w, QStringView key, const QStringList &list)
+{
+    w.key(key).beginArray();
+    for (const QString &s : list)
+        w.value(s);
+    w.endArray();
+}
+} // namespace
+
+void MediaGroup::writeJson(JsonWriter &w) const
+{
+    w.beginObject();
+    w.field(u"id", id);
+    w.field(u"name", name);
+    w.field(u"folderPath", folderPath);
+    w.field(u"serverKey", serverKey);
+    if (coverPath)
+        w.field(u"coverPath", *coverPath);
+    if (backdropPath)
+        w.field(u"backdropPath", *backdropPath);
+    if (description)
+        w.field(u"description", *description);
+    if (!genre.isEmpty())
+        writeStringList(w, u"genre", genre);
+    if (info)
+        w.field(u"info", *info);
+    if (!artist.isEmpty())
+        writeStringList(w, u"artist", artist);
+    if (publisher)
+        w.field(u"publisher", *publisher);
+    if (isMovie)
+        w.field(u"isMovie", true);
+    w.field(u"addedAt", LocalDateTime::toText(addedAt));
+    if (episodeCount)
+        w.field(u"episodeCount", *episodeCount);
+    if (preloadedEpisodes) {
+        w.key(u"preloadedEpisodes").beginArray();
+        for (const MediaFile &file : *preloadedEpisodes)
+            file.writeJson(w);
+        w.endArray();
+    }
+    if (sourceCode)
+        w.field(u"sourceCode", *sourceCode);
+    if (year)
+        w.field(u"year", *year);
+    if (rating && std::isfinite(*rating)) // JSON has no NaN or infinity: such a rating is left out
+        w.field(u"rating", *rating);
+    if (totalEpisodes)
+        w.field(u"totalEpisodes", *totalEpisodes);
+    w.endObject();
+}
+
+QString MediaGroup::toJsonString() const
+{
+    return RecordJson::toText(*this);
+}
+
+QJsonObject MediaGroup::toJson() const
+{
+    return RecordJson::toObject(*this);
+}
+
+ReadResult<MediaGroup> MediaGroup::fromJson(const QJsonValue &json)
+{
+    JsonFieldReader r = JsonFieldReader::forValue(json, QStringLiteral("MediaGroup"));
+    MediaGroup g;
+    g.id = r.requiredString(QLatin1String("id"));
+    g.name = r.requiredString(QLatin1String("name"));
+    g.folderPath = r.requiredString(QLatin1String("folderPath"));
+    g.serverKey = r.requiredString(QLatin1String("serverKey"));
+    g.coverPath = r.optionalString(QLatin1String("coverPath"));
+    g.backdropPath = r.optionalString(QLatin1String("backdropPath"));
+    g.description = r.optionalString(QLatin1String("description"));
+
+    // A genre that is not a list is ignored; an artist value must be a list when it is given.
+    const QJsonValue genre = r.raw(QLatin1String("genre"));
+    if (genre.isArray())
+        g.genre = JsonValues::textForms(genre.toArray());
+    g.info = r.optionalString(QLatin1String("info"));
+    const QJsonValue artist = r.raw(QLatin1String("artist"));
+    if (artist.isArray())
+        g.artist = JsonValues::textForms(artist.toArray());
+    else if (!artist.isUndefined() && !artist.isNull())
+        r.fail(QStringLiteral("\"artist\" must be a list or null"));
+    g.publisher = r.optionalString(QLatin1String("publisher"));
+    g.isMovie = r.optionalBool(QLatin1String("isMovie")).value_or(false);
+    g.addedAt = r.requiredDateTime(QLatin1String("addedAt"));
+    g.episodeCount = r.optionalInt(QLatin1String("episodeCount"));
+
+    const QJsonValue episodes = r.raw(QLatin1String("preloadedEpisodes"));
+    if (episodes.isArray()) {
+        QList<MediaFile> files;
+        const QJsonArray list = episodes.toArray();
+        files.reserve(list.size());
+        for (const QJsonValue &element : list) {
+            auto file = MediaFile::fromJson(element);
+            if (!file) {
+                r.fail(QStringLiteral("\"preloadedEpisodes\": ") + file.error());
+                break;
+            }
+            files.append(std::move(file).value());
+        }
+        g.preloadedEpisodes = std::move(files);
+    } else if (!episodes.isUndefined() && !episodes.isNull()) {
+        r.fail(QStringLiteral("\"preloadedEpisodes\" must be a list or null"));
+    }
+    g.sourceCode = r.optionalString(QLatin1String("sourceCode"));
+    g.year = r.optionalInt(QLatin1String("year"));
+    g.rating = r.optionalNumber(QLatin1String("rating"));
+    g.totalEpisodes = r.optionalInt(QLatin1String("totalEpisodes"));
+    if (!r.ok())
+        return ReadResult<MediaGroup>::failure(r.error());
+    return g;
+}
+
+ReadResult<MediaGroup> MediaGroup::fromJsonString(const QString &text)
+{
+    return RecordJson::fromText<MediaGroup>(text, "MediaGroup");
+}
+
+int MediaGroup::displayEpisodeCount() const
+{
+    if (preloadedEpisodes)
+        return int(preloadedEpisodes->size());
+    return episodeCount.value_or(0);
+}
+
+std::optional<SourceHost> MediaGroup::sourceHost(const SourceAddresses &addresses) const
+{
+    return sourceHostFor(folderPath, serverKey, addresses);
+}
+
+QString MediaGroup::idFromPath(const QString &path)
+{
+    return QString::fromLatin1(QCryptographicHash::hash(path.toUtf8(), QCryptographicHash::Sha1).toHex());
+}

@@ -1,0 +1,24 @@
+#pragma once
+
+#include "core/models/ReadResult.h"
+
+#include <QDateTime>
+#include <QJsonObject>
+#include <QString>
+#include <optional>
+
+class JsonWriter;
+
+// An input the user submitted: a catalogue code or an address.
+struct RecentEntry {
+    QString input; // exactly what was submitted
+    std::optional<QString> title;
+    bool isUrl = false;
+    QDateTime addedAt;
+
+    void writeJson(JsonWriter &writer) const;
+    QString toJsonString() const;
+    QJsonObject toJson() const;
+    static ReadResult<RecentEntry> fromJson(const QJsonValue &json);
+    static ReadResult<RecentEntry> fromJsonString(const QString &text);
+};

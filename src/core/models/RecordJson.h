@@ -1,0 +1,46 @@
+#pragma once
+
+#include "core/models/JsonFieldReader.h"
+#include "core/models/ReadResult.h"
+#include "core/utils/JsonWriter.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QJsonParseError>
+
+// Shared plumbing of the records' JSON text forms.
+namespace RecordJson {
+
+// Parses JSON text and hands the top-level value to a record's fromJson.
+template <typename Record>
+ReadResult<Record> fromText(const QString &text, const char *recordName)
+{
+    QJsonParseError error{};
+    const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8(), &error);
+    if (error.error != QJsonParseError::NoError) {
+        return ReadResult<Record>::failure(QStringLiteral("%1: not JSON text (%2 at offset %3)")
+                                               .arg(QLatin1String(recordName), error.errorString())
+                                               .arg(error.offset));
+    }
+    if (!document.isObject())
+        return ReadResult<Record>::failure(QStringLiteral("%1: expected an object").arg(QLatin1String(recordName)));
+    return Record::fromJson(document.object());
+}
+
+// A record's ordered JSON text, from its writeJson.
+template <typename Record>
+QString toText(const Record &record)
+{
+    JsonWriter writer;
+    record.writeJson(writer);
+    return writer.text();
+}
+
+// A record's JSON object, read back from its ordered text so that both forms come from one writer.
+template <typename Record>
+QJsonObject toObject(const Record &record)
+{
+    return QJsonDocument::fromJson(toText(record).toUtf8()).object();
+}
+
+} // namespace RecordJson
