@@ -44,11 +44,14 @@ ApplicationWindow {
     // Screens by route; a route whose screen is not built yet shows a placeholder.
     Component { id: placeholderPage; RoutePlaceholder {} }
     Component { id: notFoundPage; NotFoundPage {} }
+    Component { id: playerPage; SimplePlayerPage {} }
 
     function pageFor(path) {
         const match = Router.resolve(path)
         if (match.route === "notFound")
             return { component: notFoundPage, properties: { path: path } }
+        if (match.route === "videoPlayer")
+            return { component: playerPage, properties: { fileId: match.param } }
         return { component: placeholderPage, properties: { route: match.route, routeId: match.param } }
     }
 

@@ -5,6 +5,7 @@
 #include "app/EngineSetup.h"
 #include "app/platform/WindowPlatform.h"
 #include "core/utils/ProcessClock.h"
+#include "features/video_player/PlayTarget.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -71,7 +72,8 @@ int runCiravoApp(QGuiApplication &app, const CommandLine &commandLine)
 
     // One program per data dir: a second start hands its links over and exits.
     DeepLinkIntake *links = container.deepLinks();
-    if (commandLine.screenshotFile.isEmpty() && links->handOverOrListen(commandLine.links))
+    if (commandLine.screenshotFile.isEmpty() && commandLine.playTarget.isEmpty()
+        && links->handOverOrListen(commandLine.links))
         return 0;
 
     // 1-2. Window preparation: the frame is drawn by the program itself.
@@ -103,6 +105,8 @@ int runCiravoApp(QGuiApplication &app, const CommandLine &commandLine)
         std::fprintf(stderr, "ciravo: the main window could not be created\n");
         return 1;
     }
+    if (!commandLine.playTarget.isEmpty() && !PlayTarget::open(engine, commandLine.playTarget))
+        qCWarning(lcStartup).noquote() << "[Startup] cannot open the player page";
     auto *window = qobject_cast<QQuickWindow *>(engine.rootObjects().constFirst());
     if (window) {
         QObject::connect(links, &DeepLinkIntake::activationRequested, window, [window] {

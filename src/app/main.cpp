@@ -4,6 +4,7 @@
 #include "core/config/AppPaths.h"
 #include "core/config/AppSettings.h"
 #include "core/utils/ProcessClock.h"
+#include "features/video_player/MediaEngine.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -68,5 +69,7 @@ int main(int argc, char *argv[])
     QGuiApplication app(argc, argv);
     // libmpv refuses to start under a numeric locale other than "C".
     std::setlocale(LC_NUMERIC, "C");
-    return runCiravoApp(app, commandLine);
+    const int exitCode = runCiravoApp(app, commandLine);
+    MediaEngine::waitForReleases(3000);
+    return exitCode;
 }

@@ -31,6 +31,11 @@ CommandLine CommandLine::parse(const QStringList &arguments)
             takeValue(i, QStringLiteral("--data-dir"), &cl.dataDir);
         } else if (arg == QLatin1String("--screenshot") || arg.startsWith(QLatin1String("--screenshot="))) {
             takeValue(i, QStringLiteral("--screenshot"), &cl.screenshotFile);
+        } else if (arg == QLatin1String("play")) {
+            if (i + 1 < arguments.size())
+                cl.playTarget = arguments.at(++i);
+            else
+                cl.error = QStringLiteral("play needs a file or an address");
         } else if (!DeepLinkIntake::linksIn({arg}).isEmpty()) {
             cl.links.append(arg);
         } else if (arg.startsWith(QLatin1Char('-'))) {
@@ -64,7 +69,8 @@ QString CommandLine::helpText()
         "  --version           print the version\n"
         "  --help              print this help\n"
         "\n"
-        "Commands:\n");
+        "Commands:\n"
+        "  play FILE_OR_URL    open the window on the player for a video file or address\n");
     for (const CliCommand &c : cliCommands())
         text += QStringLiteral("  %1\n").arg(QLatin1String(c.synopsis));
     return text;

@@ -1,0 +1,36 @@
+import QtQuick
+import QtQuick.Controls
+import Ciravo
+
+// The audio-track button of the player's bottom bar and its sheet. Shown once the engine has
+// reported its audio tracks.
+ToolButton {
+    id: button
+    property MediaPlayer player
+
+    visible: selector.audioAvailable
+    ToolTip.visible: hovered
+    ToolTip.text: "Audio"
+    contentItem: Icon { name: "audio-track"; color: "white"; size: 22 }
+    onClicked: sheet.open()
+
+    TrackSelector { id: selector; player: button.player }
+
+    TrackSheet {
+        id: sheet
+        objectName: "audioSheet"
+        heading: "Audio"
+        maxHeightRatio: 0.55
+        Repeater {
+            model: selector.audioEntries
+            TrackRow {
+                label: modelData.label
+                current: modelData.current
+                onClicked: {
+                    selector.selectAudio(modelData.id)
+                    sheet.close()
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,510 @@
+#include "features/video_player/MediaPlayer.h"
+
+#include "features/video_player/MpvCore.h"
+#include "features/video_player/MpvNode.h"
+#include "core/utils/UrlRedaction.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QLoggingCategory>
+#include <QPointer>
+#include <QTimer>
+
+Q_LOGGING_CATEGORY(lcVideoPlayer, "ciravo.videoplayer")
+
+namespace {
+
+// How long opening waits for an attached video surface to be able to draw.
+constexpr int kRenderTargetWaitMs = 3000;
+
+QByteArray headerFieldList(const QMap<QString, QString> &headers)
+{
+    // The engine reads the option as a comma-separated list; a comma inside a value is escaped.
+    QList<QByteArray> fields;
+    for (auto it = headers.cbegin(); it != headers.cend(); ++it) {
+        const QString field = it.key() + QStringLiteral(": ") + it.value();
+        if (field.contains(QLatin1Char('\r')) || field.contains(QLatin1Char('\n'))) {
+            qCWarning(lcVideoPlayer).noquote() << "[VideoPlayer] HTTP header" << it.key() << "dropped: it holds a line break";
+            continue;
+        }
+        fields.append(field.toUtf8().replace(',', "\\,"));
+    }
+    return fields.join(',');
+}
+
+} // namespace
+
+QList<QPair<QByteArray, QByteArray>> MediaPlayer::engineOptions(const QString &cacheDir)
+{
+    return {
+        // Video through the render API, subtitles drawn by the engine (libass).
+        {"vo", "libmpv"},
+        {"hwdec", "auto"},
+        {"idle", "yes"},
+        {"pause", "yes"},
+        {"keep-open", "yes"},
+        {"audio-display", "no"},
+        {"network-timeout", "5"},
+        {"scale", "bilinear"},
+        {"dscale", "bilinear"},
+        {"dither", "no"},
+        {"cache", "yes"},
+        {"cache-on-disk", "yes"},
+        // The disk cache needs a folder; without one the engine reports an error for every file.
+        {"cache-dir", QDir::toNativeSeparators(cacheDir).toUtf8()},
+        {"demuxer-max-bytes", "67108864"},
+        {"demuxer-max-back-bytes", "67108864"},
+        {"sub-ass", "yes"},
+        {"sub-visibility", "yes"},
+        {"secondary-sub-visibility", "yes"},
+        {"hr-seek", "yes"},
+        {"hr-seek-framedrop", "no"},
+        {"correct-downscaling", "no"},
+        {"linear-downscaling", "no"},
+        {"sigmoid-upscaling", "no"},
+        {"hdr-compute-peak", "no"},
+        {"subs-fallback", "yes"},
+        {"subs-with-matching-audio", "yes"},
+        {"osc", "no"},
+        {"osd-level", "0"},
+        {"demuxer-lavf-o",
+         "seg_max_retry=5,strict=experimental,allowed_extensions=ALL,"
+         "protocol_whitelist=[udp,rtp,tcp,tls,data,file,http,https,crypto]"},
+    };
+}
+
+MediaPlayer::MediaPlayer(const QString &cacheDir, QObject *parent)
+    : QObject(parent)
+{
+    QDir().mkpath(cacheDir);
+    m_core = MpvCore::create(engineOptions(cacheDir), &m_createError);
+    if (!m_core) {
+        qCWarning(lcVideoPlayer).noquote() << "[VideoPlayer] engine unavailable:" << m_createError;
+        return;
+    }
+    const MpvApi &api = m_core->api();
+    mpv_handle *h = m_core->handle();
+    api.request_log_messages(h, "error");
+    api.observe_property(h, 0, "time-pos", MPV_FORMAT_DOUBLE);
+    api.observe_property(h, 0, "duration", MPV_FORMAT_DOUBLE);
+    api.observe_property(h, 0, "pause", MPV_FORMAT_FLAG);
+    api.observe_property(h, 0, "eof-reached", MPV_FORMAT_FLAG);
+    api.observe_property(h, 0, "track-list", MPV_FORMAT_NODE);
+
+    // Both notifiers run on engine or render threads: they only post to this (interface) thread.
+    QPointer<MediaPlayer> self(this);
+    m_core->setEventNotifier([this] {
+        QMetaObject::invokeMethod(this, &MediaPlayer::drainEvents, Qt::QueuedConnection);
+    });
+    m_core->setRenderContextReadyNotifier([self] {
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [self] {
+                if (self && self->m_renderReady)
+                    self->m_renderReady->resolve(true);
+            },
+            Qt::QueuedConnection);
+    });
+    // Events may already be waiting (the observations above answer at once).
+    QMetaObject::invokeMethod(this, &MediaPlayer::drainEvents, Qt::QueuedConnection);
+}
+
+MediaPlayer::~MediaPlayer()
+{
+    if (m_core && !m_disposed) {
+        m_disposed = true;
+        m_core->setRenderContextReadyNotifier(nullptr);
+        m_core->release(nullptr);
+    }
+    finishPending(MPV_ERROR_UNINITIALIZED);
+}
+
+MediaTrackList MediaPlayer::tracksOfType(const QString &type) const
+{
+    if (!m_hasTrackList)
+        return {};
+    MediaTrackList list{MediaTrack::pseudo(QStringLiteral("auto"), type), MediaTrack::pseudo(QStringLiteral("no"), type)};
+    for (const MediaTrack &track : m_tracks) {
+        if (track.type == type)
+            list.append(track);
+    }
+    return list;
+}
+
+QString MediaPlayer::currentTrack(const QString &type) const
+{
+    for (const MediaTrack &track : m_tracks) {
+        if (track.type == type && track.selected)
+            return track.id;
+    }
+    return QStringLiteral("no");
+}
+
+quint64 MediaPlayer::startRequest(bool waitsForRestart)
+{
+    const quint64 id = m_nextRequest++;
+    m_pending.insert(id, Pending{OneShot<Reply>(), waitsForRestart});
+    return id;
+}
+
+QCoro::Task<int> MediaPlayer::setProperty(const QString &name, const QString &value)
+{
+    if (m_disposed || !m_core)
+        co_return MPV_ERROR_UNINITIALIZED;
+    qCDebug(lcVideoPlayer).noquote() << "[VideoPlayer] set" << name << "=" << value;
+    const quint64 id = startRequest();
+    OneShot<Reply> reply = m_pending.value(id).reply;
+    const QByteArray n = name.toUtf8();
+    const QByteArray v = value.toUtf8();
+    const char *text = v.constData();
+    const int rc = m_core->api().set_property_async(m_core->handle(), id, n.constData(), MPV_FORMAT_STRING, &text);
+    if (rc < 0) {
+        m_pending.remove(id);
+        co_return rc;
+    }
+    const Reply answer = co_await reply;
+    co_return answer.error;
+}
+
+void MediaPlayer::setPropertyLater(const QString &name, const QString &value)
+{
+    setProperty(name, value); // the task runs on; its answer is not needed
+}
+
+QCoro::Task<MediaPlayer::Reply> MediaPlayer::getProperty(const QString &name)
+{
+    if (m_disposed || !m_core)
+        co_return Reply{MPV_ERROR_UNINITIALIZED, {}};
+    const quint64 id = startRequest();
+    OneShot<Reply> reply = m_pending.value(id).reply;
+    const int rc = m_core->api().get_property_async(m_core->handle(), id, name.toUtf8().constData(), MPV_FORMAT_NODE);
+    if (rc < 0) {
+        m_pending.remove(id);
+        co_return Reply{rc, {}};
+    }
+    co_return co_await reply;
+}
+
+QCoro::Task<int> MediaPlayer::command(const QStringList &arguments)
+{
+    if (m_disposed || !m_core)
+        co_return MPV_ERROR_UNINITIALIZED;
+    qCDebug(lcVideoPlayer).noquote() << "[VideoPlayer] command" << redactUrls(arguments.join(QLatin1Char(' ')));
+    QList<QByteArray> bytes;
+    for (const QString &argument : arguments)
+        bytes.append(argument.toUtf8());
+    MpvCommandNode node(bytes);
+    const quint64 id = startRequest();
+    OneShot<Reply> reply = m_pending.value(id).reply;
+    const int rc = m_core->api().command_node_async(m_core->handle(), id, node.node());
+    if (rc < 0) {
+        m_pending.remove(id);
+        co_return rc;
+    }
+    const Reply answer = co_await reply;
+    co_return answer.error;
+}
+
+QCoro::Task<void> MediaPlayer::open(const QString &address, const QMap<QString, QString> &httpHeaders, bool play)
+{
+    const QString closed = QStringLiteral("the player was closed");
+    if (!m_core)
+        throw PlaybackError(m_createError);
+    if (m_disposed)
+        throw PlaybackError(closed);
+    QPointer<MediaPlayer> self(this);
+
+    if (m_surface && !m_core->hasRenderContext()) {
+        OneShot<bool> ready;
+        m_renderReady = ready;
+        QTimer::singleShot(kRenderTargetWaitMs, this, [ready]() mutable { ready.resolve(false); });
+        const bool drawable = co_await ready;
+        if (!self || m_disposed)
+            throw PlaybackError(closed);
+        m_renderReady.reset();
+        if (!drawable)
+            qCWarning(lcVideoPlayer) << "[VideoPlayer] the video surface did not draw within" << kRenderTargetWaitMs
+                                     << "ms; opening without it";
+    }
+
+    qCDebug(lcVideoPlayer).noquote() << "[VideoPlayer] open" << redactUrls(address) << "with" << httpHeaders.size()
+                                     << "header(s)," << (play ? "playing" : "paused");
+    setPropertyLater(QStringLiteral("pause"), play ? QStringLiteral("no") : QStringLiteral("yes"));
+    MpvCommandNode node({QByteArrayLiteral("loadfile"), address.toUtf8(), QByteArrayLiteral("replace")});
+    if (!httpHeaders.isEmpty())
+        node.appendStringMap({{QByteArrayLiteral("http-header-fields"), headerFieldList(httpHeaders)}});
+    OneShot<QString> opened;
+    m_openWait = opened;
+    const quint64 id = startRequest();
+    OneShot<Reply> reply = m_pending.value(id).reply;
+    const int rc = m_core->api().command_node_async(m_core->handle(), id, node.node());
+    if (rc < 0) {
+        m_pending.remove(id);
+        m_openWait.reset();
+        throw PlaybackError(failureText(rc));
+    }
+    const Reply accepted = co_await reply;
+    if (!self || m_disposed)
+        throw PlaybackError(closed);
+    if (!accepted.ok()) {
+        m_openWait.reset();
+        throw PlaybackError(failureText(accepted.error));
+    }
+    const QString failure = co_await opened;
+    if (!self || m_disposed)
+        throw PlaybackError(closed);
+    m_openWait.reset();
+    if (!failure.isEmpty())
+        throw PlaybackError(failure);
+}
+
+QCoro::Task<int> MediaPlayer::play()
+{
+    co_return co_await setProperty(QStringLiteral("pause"), QStringLiteral("no"));
+}
+
+QCoro::Task<int> MediaPlayer::pause()
+{
+    co_return co_await setProperty(QStringLiteral("pause"), QStringLiteral("yes"));
+}
+
+QCoro::Task<bool> MediaPlayer::seek(double seconds)
+{
+    if (m_disposed || !m_core)
+        co_return false;
+    qCDebug(lcVideoPlayer) << "[VideoPlayer] seek to" << seconds;
+    MpvCommandNode node({QByteArrayLiteral("seek"), QByteArray::number(seconds, 'f', 3), QByteArrayLiteral("absolute")});
+    // The reply only says the seek was queued; the request then waits for the engine's next
+    // "playback restarted", which follows the seek.
+    const quint64 id = startRequest(true);
+    OneShot<Reply> reply = m_pending.value(id).reply;
+    const int rc = m_core->api().command_node_async(m_core->handle(), id, node.node());
+    if (rc < 0) {
+        m_pending.remove(id);
+        co_return false;
+    }
+    const Reply done = co_await reply;
+    co_return done.ok();
+}
+
+QCoro::Task<void> MediaPlayer::dispose()
+{
+    if (!m_core || m_disposed) {
+        m_disposed = true;
+        co_return;
+    }
+    m_disposed = true;
+    qCDebug(lcVideoPlayer) << "[VideoPlayer] releasing the engine";
+    finishPending(MPV_ERROR_UNINITIALIZED);
+    m_core->setRenderContextReadyNotifier(nullptr);
+    OneShot<bool> released;
+    m_core->release([released]() mutable { released.resolve(true); });
+    Q_EMIT disposed();
+    co_await released;
+    qCDebug(lcVideoPlayer) << "[VideoPlayer] engine released";
+}
+
+void MediaPlayer::playOrPause()
+{
+    setPropertyLater(QStringLiteral("pause"), m_paused ? QStringLiteral("no") : QStringLiteral("yes"));
+}
+
+void MediaPlayer::seekTo(double seconds)
+{
+    seek(qMax(0.0, seconds));
+}
+
+void MediaPlayer::setAudioTrack(const QString &id)
+{
+    setPropertyLater(QStringLiteral("aid"), id);
+}
+
+void MediaPlayer::setSubtitleTrack(const QString &id)
+{
+    setPropertyLater(QStringLiteral("sid"), id);
+}
+
+void MediaPlayer::attachSurface(QObject *surface)
+{
+    m_surface = surface;
+}
+
+void MediaPlayer::detachSurface(QObject *surface)
+{
+    if (m_surface == surface)
+        m_surface = nullptr;
+}
+
+void MediaPlayer::notifyFirstFrame()
+{
+    if (m_firstFrameSeen || !m_loaded)
+        return;
+    m_firstFrameSeen = true;
+    Q_EMIT firstFrameRendered();
+}
+
+void MediaPlayer::finishPending(int error)
+{
+    const auto pending = std::exchange(m_pending, {});
+    for (Pending p : pending)
+        p.reply.resolve(Reply{error, {}});
+    const auto waiters = std::exchange(m_restartWaiters, {});
+    for (OneShot<Reply> w : waiters)
+        w.resolve(Reply{error, {}});
+    if (m_openWait)
+        m_openWait->resolve(QStringLiteral("the player was closed"));
+    if (m_renderReady)
+        m_renderReady->resolve(false);
+}
+
+void MediaPlayer::drainEvents()
+{
+    if (!m_core || m_disposed)
+        return;
+    m_core->drainStarted();
+    QPointer<MediaPlayer> self(this);
+    const MpvApi &api = m_core->api();
+    while (true) {
+        mpv_event *event = api.wait_event(m_core->handle(), 0);
+        if (event->event_id == MPV_EVENT_NONE)
+            break;
+        handleEvent(event);
+        // A handler may have closed or deleted the player; the handle is then no longer ours.
+        if (!self || m_disposed)
+            return;
+    }
+}
+
+void MediaPlayer::handleEvent(void *rawEvent)
+{
+    auto *event = static_cast<mpv_event *>(rawEvent);
+    switch (event->event_id) {
+    case MPV_EVENT_SET_PROPERTY_REPLY:
+    case MPV_EVENT_GET_PROPERTY_REPLY:
+    case MPV_EVENT_COMMAND_REPLY: {
+        auto it = m_pending.find(event->reply_userdata);
+        if (it == m_pending.end())
+            return;
+        Pending pending = it.value();
+        m_pending.erase(it);
+        Reply reply{event->error, {}};
+        if (event->event_id == MPV_EVENT_GET_PROPERTY_REPLY && event->error >= 0) {
+            auto *property = static_cast<mpv_event_property *>(event->data);
+            if (property->format == MPV_FORMAT_NODE)
+                reply.value = mpvNodeToVariant(static_cast<mpv_node *>(property->data));
+        } else if (event->event_id == MPV_EVENT_COMMAND_REPLY && event->error >= 0) {
+            auto *result = static_cast<mpv_event_command *>(event->data);
+            reply.value = mpvNodeToVariant(&result->result);
+        }
+        if (pending.waitsForRestart && reply.ok())
+            m_restartWaiters.append(pending.reply);
+        else
+            pending.reply.resolve(reply);
+        return;
+    }
+    case MPV_EVENT_PROPERTY_CHANGE:
+        handlePropertyChange(event->data);
+        return;
+    case MPV_EVENT_START_FILE:
+        m_lastEngineError.clear();
+        m_firstFrameSeen = false;
+        return;
+    case MPV_EVENT_FILE_LOADED:
+        m_loaded = true;
+        if (m_openWait)
+            m_openWait->resolve(QString());
+        Q_EMIT loadedChanged();
+        return;
+    case MPV_EVENT_END_FILE:
+        handleEndFile(event->data);
+        return;
+    case MPV_EVENT_PLAYBACK_RESTART: {
+        const auto waiters = std::exchange(m_restartWaiters, {});
+        for (OneShot<Reply> w : waiters)
+            w.resolve(Reply{0, {}});
+        return;
+    }
+    case MPV_EVENT_LOG_MESSAGE: {
+        auto *message = static_cast<mpv_event_log_message *>(event->data);
+        const QString text = QString::fromUtf8(message->text).trimmed();
+        qCDebug(lcVideoPlayer).noquote() << "[VideoPlayer] engine" << message->level << message->prefix << ":" << redactUrls(text);
+        if (message->log_level <= MPV_LOG_LEVEL_ERROR && !text.isEmpty())
+            m_lastEngineError = text;
+        return;
+    }
+    case MPV_EVENT_SHUTDOWN:
+        finishPending(MPV_ERROR_UNINITIALIZED);
+        return;
+    default:
+        return;
+    }
+}
+
+void MediaPlayer::handlePropertyChange(void *rawProperty)
+{
+    auto *property = static_cast<mpv_event_property *>(rawProperty);
+    const char *name = property->name;
+    if (qstrcmp(name, "time-pos") == 0) {
+        const double value = property->format == MPV_FORMAT_DOUBLE ? *static_cast<double *>(property->data) : 0.0;
+        if (value != m_position) {
+            m_position = value;
+            Q_EMIT positionChanged();
+        }
+    } else if (qstrcmp(name, "duration") == 0) {
+        const double value = property->format == MPV_FORMAT_DOUBLE ? *static_cast<double *>(property->data) : 0.0;
+        if (value != m_duration) {
+            m_duration = value;
+            Q_EMIT durationChanged(value);
+        }
+    } else if (qstrcmp(name, "pause") == 0) {
+        const bool value = property->format == MPV_FORMAT_FLAG ? *static_cast<int *>(property->data) != 0 : true;
+        if (value != m_paused) {
+            m_paused = value;
+            Q_EMIT pausedChanged();
+        }
+    } else if (qstrcmp(name, "eof-reached") == 0) {
+        const bool value = property->format == MPV_FORMAT_FLAG && *static_cast<int *>(property->data) != 0;
+        if (value != m_completed) {
+            m_completed = value;
+            Q_EMIT completedChanged(value);
+        }
+    } else if (qstrcmp(name, "track-list") == 0) {
+        MediaTrackList tracks;
+        if (property->format == MPV_FORMAT_NODE) {
+            const QVariantList entries = mpvNodeToVariant(static_cast<mpv_node *>(property->data)).toList();
+            for (const QVariant &entry : entries)
+                tracks.append(MediaTrack::fromEngine(entry.toMap()));
+        }
+        m_tracks = tracks;
+        m_hasTrackList = property->format == MPV_FORMAT_NODE;
+        Q_EMIT tracksChanged();
+    }
+}
+
+void MediaPlayer::handleEndFile(void *rawEndFile)
+{
+    auto *endFile = static_cast<mpv_event_end_file *>(rawEndFile);
+    if (endFile->reason == MPV_END_FILE_REASON_REDIRECT)
+        return; // a playlist entry continues with the next address
+    m_loaded = false;
+    Q_EMIT loadedChanged();
+    const QString failure = endFile->reason == MPV_END_FILE_REASON_ERROR ? failureText(endFile->error)
+                                                                        : QStringLiteral("playback stopped");
+    const auto waiters = std::exchange(m_restartWaiters, {});
+    for (OneShot<Reply> w : waiters)
+        w.resolve(Reply{MPV_ERROR_GENERIC, {}});
+    if (m_openWait)
+        m_openWait->resolve(failure);
+    if (endFile->reason == MPV_END_FILE_REASON_ERROR) {
+        qCWarning(lcVideoPlayer).noquote() << "[VideoPlayer] playback failed:" << redactUrls(failure);
+        Q_EMIT errorOccurred(failure);
+    }
+}
+
+QString MediaPlayer::failureText(int error) const
+{
+    const QString engineText = m_core ? QString::fromUtf8(m_core->api().error_string(error)) : QString();
+    if (m_lastEngineError.isEmpty())
+        return engineText;
+    return m_lastEngineError;
+}

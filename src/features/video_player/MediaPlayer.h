@@ -1,0 +1,158 @@
+#pragma once
+
+#include "core/utils/OneShot.h"
+#include "features/video_player/MediaTrack.h"
+
+#include <QCoroTask>
+#include <QHash>
+#include <QMap>
+#include <QObject>
+#include <QString>
+#include <QVariant>
+#include <QtQml/qqmlregistration.h>
+#include <memory>
+#include <stdexcept>
+
+class MpvCore;
+
+// A failure to open or play a media address, with a text meant for the player screen.
+class PlaybackError : public std::runtime_error {
+public:
+    explicit PlaybackError(const QString &message)
+        : std::runtime_error(message.toStdString())
+        , m_message(message)
+    {
+    }
+    QString message() const { return m_message; }
+
+private:
+    QString m_message;
+};
+
+// One media-engine player (libmpv) on the interface thread. Every request is asynchronous: property
+// writes, commands and reads are answered through the engine's event queue, which is drained on the
+// interface thread whenever the engine signals that events are waiting. Position, duration, pause
+// state and the track list are observed and cached, so reading them never waits on the engine.
+class MediaPlayer : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("made by VideoPlayerController")
+    Q_PROPERTY(bool valid READ isValid CONSTANT)
+    Q_PROPERTY(double position READ position NOTIFY positionChanged)
+    Q_PROPERTY(double duration READ duration NOTIFY durationChanged)
+    Q_PROPERTY(bool paused READ isPaused NOTIFY pausedChanged)
+    Q_PROPERTY(bool completed READ isCompleted NOTIFY completedChanged)
+    Q_PROPERTY(bool loaded READ isLoaded NOTIFY loadedChanged)
+
+public:
+    struct Reply {
+        int error = 0; // 0 or a negative engine error code
+        QVariant value;
+        bool ok() const { return error >= 0; }
+    };
+
+    // Creates the engine with the player's option table. `cacheDir` holds the on-disk cache of
+    // network streams. When the engine cannot be created, isValid() is false and every request fails.
+    explicit MediaPlayer(const QString &cacheDir, QObject *parent = nullptr);
+    ~MediaPlayer() override;
+
+    // The options the engine is created with, in order.
+    static QList<QPair<QByteArray, QByteArray>> engineOptions(const QString &cacheDir);
+
+    bool isValid() const { return m_core != nullptr; }
+    QString errorString() const { return m_createError; }
+    std::shared_ptr<MpvCore> core() const { return m_core; }
+
+    double position() const { return m_position; }
+    double duration() const { return m_duration; }
+    bool isPaused() const { return m_paused; }
+    bool isCompleted() const { return m_completed; }
+    bool isLoaded() const { return m_loaded; }
+
+    // The file's tracks as the engine reports them (empty until it has reported them once).
+    MediaTrackList tracks() const { return m_tracks; }
+    bool hasTrackList() const { return m_hasTrackList; }
+    // "auto" and "no" first, then the tracks of the type; empty until the track list is known.
+    MediaTrackList tracksOfType(const QString &type) const;
+    // The id of the selected track of the type, or "no".
+    QString currentTrack(const QString &type) const;
+
+    // Sets a property by name to a text value. Answers the engine's error code (0 on success).
+    QCoro::Task<int> setProperty(const QString &name, const QString &value);
+    // The same without waiting for the answer.
+    void setPropertyLater(const QString &name, const QString &value);
+    QCoro::Task<Reply> getProperty(const QString &name);
+    QCoro::Task<int> command(const QStringList &arguments);
+
+    // Opens an address (a local path or a URL) with extra HTTP headers for every request made for it,
+    // starting playback at once or paused. Finishes when the file is loaded; throws PlaybackError
+    // when it cannot be opened (or the player is disposed meanwhile). When a video surface is
+    // attached, waits first (briefly) until it can draw, because the engine switches video off for
+    // a file opened without a render target.
+    QCoro::Task<void> open(const QString &address, const QMap<QString, QString> &httpHeaders, bool play);
+    QCoro::Task<int> play();
+    QCoro::Task<int> pause();
+    // Seeks to an absolute position and finishes when playback has restarted there (or the seek failed).
+    QCoro::Task<bool> seek(double seconds);
+    // Stops the engine and releases it; finishes once it is destroyed. Later requests fail at once.
+    QCoro::Task<void> dispose();
+    bool isDisposed() const { return m_disposed; }
+
+    // For the screen's controls.
+    Q_INVOKABLE void playOrPause();
+    Q_INVOKABLE void seekTo(double seconds);
+    Q_INVOKABLE void setAudioTrack(const QString &id);
+    Q_INVOKABLE void setSubtitleTrack(const QString &id);
+
+    // Called by the video surface that shows this player (interface thread).
+    void attachSurface(QObject *surface);
+    void detachSurface(QObject *surface);
+    void notifyFirstFrame();
+
+Q_SIGNALS:
+    void positionChanged();
+    void durationChanged(double duration);
+    void pausedChanged();
+    void completedChanged(bool completed);
+    void loadedChanged();
+    void tracksChanged();
+    // A text for each failure the engine reports while opening or playing.
+    void errorOccurred(const QString &message);
+    // The first video frame of the file has been drawn by the surface.
+    void firstFrameRendered();
+    void disposed();
+
+private:
+    struct Pending {
+        OneShot<Reply> reply;
+        bool waitsForRestart = false;
+    };
+
+    void drainEvents();
+    void handleEvent(void *event);
+    void handlePropertyChange(void *property);
+    void handleEndFile(void *endFile);
+    void finishPending(int error);
+    quint64 startRequest(bool waitsForRestart = false);
+    QString failureText(int error) const;
+
+    std::shared_ptr<MpvCore> m_core;
+    QString m_createError;
+    bool m_disposed = false;
+    quint64 m_nextRequest = 1;
+    QHash<quint64, Pending> m_pending;
+    QList<OneShot<Reply>> m_restartWaiters;
+    std::optional<OneShot<QString>> m_openWait; // empty text on success, else the failure
+    std::optional<OneShot<bool>> m_renderReady;
+    QObject *m_surface = nullptr;
+    bool m_firstFrameSeen = false;
+
+    double m_position = 0;
+    double m_duration = 0;
+    bool m_paused = true;
+    bool m_completed = false;
+    bool m_loaded = false;
+    bool m_hasTrackList = false;
+    MediaTrackList m_tracks;
+    QString m_lastEngineError;
+};

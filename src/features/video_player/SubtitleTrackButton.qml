@@ -1,0 +1,106 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Dialogs
+import Ciravo
+
+// The subtitle button of the player's bottom bar and its sheet: load a subtitle file, font size,
+// background box, and the subtitle tracks.
+ToolButton {
+    id: button
+    property MediaPlayer player
+    property VideoPlayerController controller
+
+    ToolTip.visible: hovered
+    ToolTip.text: "Subtitle"
+    contentItem: Icon { name: selector.subtitlesOff ? "subtitles-off" : "subtitles"; color: "white"; size: 22 }
+    onClicked: sheet.open()
+
+    TrackSelector { id: selector; player: button.player; controller: button.controller }
+
+    FileDialog {
+        id: picker
+        title: "Subtitle"
+        nameFilters: ["Subtitle (*.srt *.ass *.ssa *.vtt *.sub)"]
+        onAccepted: selector.addSubtitleFile(selectedFile.toString())
+    }
+
+    TrackSheet {
+        id: sheet
+        objectName: "subtitleSheet"
+        heading: "Subtitle"
+        maxHeightRatio: parent && parent.width > parent.height ? 0.92 : 0.75
+
+        ItemDelegate {
+            width: parent.width
+            height: 48
+            contentItem: Row {
+                spacing: 12
+                leftPadding: 8
+                Icon { anchors.verticalCenter: parent.verticalCenter; name: "upload"; color: Theme.text; size: 20 }
+                Text { anchors.verticalCenter: parent.verticalCenter; text: "Thêm subtitle từ file"; color: Theme.text; font: Theme.body }
+            }
+            onClicked: {
+                sheet.close()
+                picker.open()
+            }
+        }
+        Rectangle { width: parent.width; height: 1; color: Theme.border }
+        Item {
+            width: parent.width
+            height: 52
+            Text { anchors.left: parent.left; anchors.leftMargin: 20; anchors.verticalCenter: parent.verticalCenter; text: "Font size"; color: Theme.text; font: Theme.body }
+            Row {
+                anchors.right: parent.right
+                anchors.rightMargin: 12
+                anchors.verticalCenter: parent.verticalCenter
+                spacing: 4
+                ToolButton {
+                    objectName: "fontSmaller"
+                    enabled: button.controller && button.controller.subFontSize >= 31
+                    contentItem: Icon { name: "minus"; color: Theme.text; size: 18; opacity: parent.enabled ? 1 : 0.3 }
+                    onClicked: button.controller.subFontSize = button.controller.subFontSize - 5
+                }
+                Text {
+                    anchors.verticalCenter: parent.verticalCenter
+                    width: 40
+                    horizontalAlignment: Text.AlignHCenter
+                    text: button.controller ? button.controller.subFontSize : ""
+                    color: Theme.text
+                    font: Theme.bodyBold
+                }
+                ToolButton {
+                    objectName: "fontLarger"
+                    enabled: button.controller && button.controller.subFontSize <= 119
+                    contentItem: Icon { name: "plus"; color: Theme.text; size: 18; opacity: parent.enabled ? 1 : 0.3 }
+                    onClicked: button.controller.subFontSize = button.controller.subFontSize + 5
+                }
+            }
+        }
+        Rectangle { width: parent.width; height: 1; color: Theme.border }
+        Item {
+            width: parent.width
+            height: 52
+            Text { anchors.left: parent.left; anchors.leftMargin: 20; anchors.verticalCenter: parent.verticalCenter; text: "Nền phụ đề"; color: Theme.text; font: Theme.body }
+            Switch {
+                anchors.right: parent.right
+                anchors.rightMargin: 12
+                anchors.verticalCenter: parent.verticalCenter
+                checked: button.controller ? button.controller.subBgEnabled : false
+                onToggled: button.controller.subBgEnabled = checked
+            }
+        }
+        Rectangle { width: parent.width; height: 1; color: Theme.border }
+        Repeater {
+            model: selector.subtitleEntries
+            TrackRow {
+                label: modelData.label
+                badge: modelData.badge
+                current: modelData.current
+                onClicked: {
+                    selector.selectSubtitle(modelData.id)
+                    sheet.close()
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,59 @@
+#pragma once
+
+#include "core/models/MediaFile.h"
+
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QtQml/qqmlregistration.h>
+#include <optional>
+
+class QJSEngine;
+class QQmlEngine;
+class VideoPlayerController;
+
+// The process-wide hand-over of files between the screens that start playback and the player
+// screen: files by id, and the current playlist with the index of the playing file in it.
+class VideoPlayerRegistry : public QObject {
+    Q_OBJECT
+    Q_MOC_INCLUDE("features/video_player/VideoPlayerController.h")
+    QML_ELEMENT
+    QML_SINGLETON
+    Q_PROPERTY(int currentIndex READ currentIndex NOTIFY playlistChanged)
+
+public:
+    static VideoPlayerRegistry *instance();
+    static VideoPlayerRegistry *create(QQmlEngine *, QJSEngine *);
+
+    // Stores the file under its id and returns it.
+    MediaFile registerFile(const MediaFile &file);
+    std::optional<MediaFile> get(const QString &id) const;
+
+    // Keeps a copy of the files as the playlist, with `index` as the playing one.
+    void registerPlaylist(const QList<MediaFile> &files, int index);
+    QList<MediaFile> playlist() const { return m_playlist; }
+    int currentIndex() const { return m_currentIndex; }
+    // The file after the current one, or none when the current one is the last.
+    std::optional<MediaFile> nextFile() const;
+    // Moves to the next file when there is one.
+    void advance();
+
+    // For the player page: whether an id is registered, the title to show, and a new controller for
+    // the file (none when the id is unknown); the page ends it with close().
+    Q_INVOKABLE bool contains(const QString &id) const { return m_files.contains(id); }
+    Q_INVOKABLE QString displayName(const QString &id) const;
+    Q_INVOKABLE VideoPlayerController *createController(const QString &id) const;
+
+    // Forgets everything (tests).
+    void clear();
+
+Q_SIGNALS:
+    void playlistChanged();
+
+private:
+    explicit VideoPlayerRegistry(QObject *parent = nullptr);
+
+    QHash<QString, MediaFile> m_files;
+    QList<MediaFile> m_playlist;
+    int m_currentIndex = 0;
+};
