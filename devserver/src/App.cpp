@@ -3,8 +3,14 @@
 #include "core/Crypto.h"
 #include "core/Log.h"
 #include "services/BackendAuthService.h"
+#include "services/CatalogueService.h"
 #include "services/DocumentService.h"
+#include "services/DriveService.h"
+#include "services/FshareService.h"
+#include "services/GraphService.h"
 #include "services/IdentityService.h"
+#include "services/IndexService.h"
+#include "services/PikPakService.h"
 
 #include <QDir>
 #include <QFile>
@@ -138,9 +144,23 @@ bool DevServer::start(QString *error)
     m_backendAuth = std::make_unique<BackendAuthService>(&m_context);
     m_identity = std::make_unique<IdentityService>(&m_context);
     m_documents = std::make_unique<DocumentService>(&m_context);
+    m_catalogue = std::make_unique<CatalogueService>(&m_context);
+    m_index = std::make_unique<IndexService>(&m_context);
+    m_files = std::make_unique<FileRoutes>(&m_context);
+    m_drive = std::make_unique<DriveService>(&m_context);
+    m_graph = std::make_unique<GraphService>(&m_context);
+    m_fshare = std::make_unique<FshareService>(&m_context);
+    m_pikpak = std::make_unique<PikPakService>(&m_context);
     m_backendAuth->addRoutes(m_router);
+    m_catalogue->addRoutes(m_router);
+    m_index->addRoutes(m_router);
+    m_files->addRoutes(m_router);
     m_identity->addRoutes(m_router);
     m_documents->addRoutes(m_router);
+    m_drive->addRoutes(m_router);
+    m_graph->addRoutes(m_router);
+    m_fshare->addRoutes(m_router);
+    m_pikpak->addRoutes(m_router);
     m_router.add("GET", QStringLiteral("/"), [this](const HttpRequest &, const Router::Params &) { return index(); });
     addAdminRoutes();
 
@@ -259,16 +279,24 @@ void DevServer::addAdminRoutes()
         if (!token.isEmpty()) {
             m_tokens->expire(token);
             m_accounts->expireRefreshToken(token);
+            m_fshare->expireSession(token);
+            m_pikpak->expireAccessToken(token);
         } else if (kind == QLatin1String("refresh")) {
             m_accounts->expireAllRefreshTokens();
+        } else if (kind == QLatin1String("fshare")) {
+            m_fshare->expireAllSessions();
+        } else if (kind == QLatin1String("pikpak")) {
+            m_pikpak->expireAllAccessTokens();
         } else if (kind == QLatin1String("all")) {
             for (auto k : {TokenService::Kind::Session, TokenService::Kind::Id, TokenService::Kind::Custom})
                 m_tokens->expireAll(k);
             m_accounts->expireAllRefreshTokens();
+            m_fshare->expireAllSessions();
+            m_pikpak->expireAllAccessTokens();
         } else {
             TokenService::Kind k;
             if (!TokenService::kindFromName(kind, &k))
-                return HttpResponse::error(400, QStringLiteral("give \"token\", or \"kind\": session, id, custom, refresh or all"));
+                return HttpResponse::error(400, QStringLiteral("give \"token\", or \"kind\": session, id, custom, refresh, fshare, pikpak or all"));
             m_tokens->expireAll(k);
         }
         return HttpResponse::json(200, QJsonObject());

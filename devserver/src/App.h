@@ -10,6 +10,13 @@
 #include <memory>
 
 class BackendAuthService;
+class CatalogueService;
+class IndexService;
+class FileRoutes;
+class DriveService;
+class GraphService;
+class FshareService;
+class PikPakService;
 class IdentityService;
 class DocumentService;
 
@@ -48,6 +55,13 @@ private:
     std::unique_ptr<IdentityAccounts> m_accounts;
     std::unique_ptr<DownloadTickets> m_tickets;
     std::unique_ptr<BackendAuthService> m_backendAuth;
+    std::unique_ptr<CatalogueService> m_catalogue;
+    std::unique_ptr<IndexService> m_index;
+    std::unique_ptr<FileRoutes> m_files;
+    std::unique_ptr<DriveService> m_drive;
+    std::unique_ptr<GraphService> m_graph;
+    std::unique_ptr<FshareService> m_fshare;
+    std::unique_ptr<PikPakService> m_pikpak;
     std::unique_ptr<IdentityService> m_identity;
     std::unique_ptr<DocumentService> m_documents;
     Router m_router;

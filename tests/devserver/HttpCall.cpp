@@ -33,7 +33,8 @@ HttpResult httpCall(QNetworkAccessManager &nam, const QByteArray &method, const 
         request.setRawHeader(name, value);
     QElapsedTimer clock;
     clock.start();
-    QNetworkReply *reply = nam.sendCustomRequest(request, method, body);
+    // A custom "HEAD" would wait for the body its Content-Length announces.
+    QNetworkReply *reply = method == "HEAD" ? nam.head(request) : nam.sendCustomRequest(request, method, body);
     QEventLoop loop;
     QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
     QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);

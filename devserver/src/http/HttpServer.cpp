@@ -5,6 +5,7 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QUrl>
+#include <sys/socket.h>
 
 namespace {
 
@@ -13,6 +14,7 @@ constexpr qint64 kChunkBytes = 64 * 1024;
 constexpr qint64 kSocketHighWater = 256 * 1024;
 constexpr int kIdleTimeoutMs = 120 * 1000;
 constexpr int kRateTickMs = 50;
+constexpr int kLingerMs = 2000;
 
 bool hasDotDotSegment(const QStringList &segments)
 {
@@ -93,6 +95,7 @@ HttpConnection::HttpConnection(QTcpSocket *socket, HttpServer *server)
     connect(socket, &QTcpSocket::bytesWritten, this, [this] {
         if (m_state == State::Streaming && m_stream.bytesPerSecond == 0)
             pump();
+        lingerIfWritten();
     });
     connect(socket, &QTcpSocket::disconnected, this, &QObject::deleteLater);
     m_idleTimer.setSingleShot(true);
@@ -239,8 +242,21 @@ void HttpConnection::refuse(int status, const QString &message)
     writeHead(response, response.body.size());
     m_socket->write(response.body);
     logLine(status, response.body.size(), message.toUtf8().constData());
+    // Close gracefully although the client may still be sending: stop writing once the answer is
+    // out, read and drop what still comes, and only then close. Closing with unread data would
+    // reset the connection and the client could lose the answer.
     m_state = State::Closing;
-    m_socket->disconnectFromHost();
+    m_lingering = true;
+    lingerIfWritten();
+    QTimer::singleShot(kLingerMs, this, [this] { m_socket->abort(); });
+}
+
+void HttpConnection::lingerIfWritten()
+{
+    if (m_lingering && m_socket->bytesToWrite() == 0 && m_socket->socketDescriptor() >= 0) {
+        m_lingering = false;
+        ::shutdown(int(m_socket->socketDescriptor()), SHUT_WR);
+    }
 }
 
 void HttpConnection::writeHead(const HttpResponse &response, qint64 contentLength)
@@ -372,8 +388,11 @@ void HttpConnection::finishResponse()
 
 void HttpConnection::logLine(int status, qint64 bytes, const char *note)
 {
-    // Only the path: queries may carry API keys and signed download parameters.
-    const QString path = m_request.path.isEmpty() ? QStringLiteral("-") : m_request.path;
+    // Only the path: queries may carry API keys. The ticket of a signed download address is a
+    // credential too, so it is left out.
+    QString path = m_request.path.isEmpty() ? QStringLiteral("-") : m_request.path;
+    if (path.startsWith(QLatin1String("/files/")) && m_request.segments.size() >= 3)
+        path = QStringLiteral("/files/<ticket>/") + m_request.segments.mid(2).join(QLatin1Char('/'));
     const qint64 ms = m_clock.isValid() ? m_clock.elapsed() : 0;
     QString line = QStringLiteral("[http] %1 %2 -> %3 (%4 ms, %5 B)")
                        .arg(QString::fromLatin1(m_request.method.isEmpty() ? "-" : m_request.method),

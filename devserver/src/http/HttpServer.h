@@ -76,6 +76,7 @@ private:
     bool parseHead(const QByteArray &head);
     void dispatch();
     void refuse(int status, const QString &message);
+    void lingerIfWritten();
     void writeHead(const HttpResponse &response, qint64 contentLength);
     void pump();
     void finishResponse();
@@ -88,6 +89,7 @@ private:
     HttpRequest m_request;
     qint64 m_bodyLength = 0;
     bool m_keepAlive = true;
+    bool m_lingering = false;
     quint64 m_serial = 0;
     QElapsedTimer m_clock;
     QTimer m_idleTimer;
