@@ -18,7 +18,8 @@ public:
 
     JsonWriter &value(QStringView text);
     JsonWriter &value(const QString &text) { return value(QStringView(text)); }
-    JsonWriter &value(const char *text) = delete; // say QStringLiteral/QLatin1String explicitly
+    JsonWriter &value(const char16_t *text) { return value(QStringView(text)); } // u"..." (not a bool)
+    JsonWriter &value(const char *text) = delete; // say u"..." or QStringLiteral
     JsonWriter &value(qint64 number);
     JsonWriter &value(int number) { return value(qint64(number)); }
     // Whole reals keep a fraction (8.0) so that readers which type numbers see a real; values that
