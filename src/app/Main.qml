@@ -1,10 +1,11 @@
 import QtQuick
-import QtQuick.Controls
-import QtQuick.Controls.Material
 import QtQuick.Window
 import Ciravo
 
-ApplicationWindow {
+// The window: the program's own frame around the route stack. The frame draws on the first frame;
+// the route stack (and the controls library its pages use) loads right after, without holding up
+// the window.
+Window {
     id: window
     width: 1200
     height: 760
@@ -14,13 +15,6 @@ ApplicationWindow {
     title: "Ciravo Mobile"
     flags: Qt.Window | Qt.FramelessWindowHint
     color: Theme.background
-
-    Material.theme: Theme.dark ? Material.Dark : Material.Light
-    Material.accent: Theme.primary
-    Material.primary: Theme.primary
-    Material.background: Theme.background
-    Material.foreground: Theme.text
-    font.family: Theme.fontFamily
 
     DesktopWindowWrapper {
         id: frame
@@ -33,55 +27,12 @@ ApplicationWindow {
         onCloseRequested: window.close()
         onDragRequested: window.startSystemMove()
 
-        StackView {
-            id: stack
-            objectName: "routeStack"
+        Loader {
+            id: routes
+            objectName: "routeLoader"
             anchors.fill: parent
-            Component.onCompleted: syncWithRouter()
+            asynchronous: true
+            source: "qrc:/qt/qml/Ciravo/app/RouteStack.qml"
         }
-    }
-
-    // Screens by route; a route whose screen is not built yet shows a placeholder.
-    Component { id: placeholderPage; RoutePlaceholder {} }
-    Component { id: notFoundPage; NotFoundPage {} }
-    Component { id: playerPage; SimplePlayerPage {} }
-
-    function pageFor(path) {
-        const match = Router.resolve(path)
-        if (match.route === "notFound")
-            return { component: notFoundPage, properties: { path: path } }
-        if (match.route === "videoPlayer")
-            return { component: playerPage, properties: { fileId: match.param } }
-        return { component: placeholderPage, properties: { route: match.route, routeId: match.param } }
-    }
-
-    property var shownPaths: []
-
-    function syncWithRouter() {
-        const paths = Router.stack
-        const shown = shownPaths
-        if (paths.length === shown.length + 1 && paths.slice(0, shown.length).join("\n") === shown.join("\n")) {
-            const page = pageFor(paths[paths.length - 1])
-            stack.push(page.component, page.properties, shown.length === 0 ? StackView.Immediate : StackView.PushTransition)
-        } else if (paths.length === shown.length - 1 && shown.slice(0, paths.length).join("\n") === paths.join("\n")) {
-            stack.pop()
-        } else {
-            stack.clear()
-            for (let i = 0; i < paths.length; ++i) {
-                const page = pageFor(paths[i])
-                stack.push(page.component, page.properties, StackView.Immediate)
-            }
-        }
-        shownPaths = paths.slice()
-    }
-
-    Connections {
-        target: Router
-        function onStackChanged() { window.syncWithRouter() }
-    }
-
-    Shortcut {
-        sequences: [StandardKey.Back, "Alt+Left"]
-        onActivated: Router.pop()
     }
 }
