@@ -170,6 +170,7 @@ bool DevServer::start(QString *error)
         *error = QStringLiteral("cannot listen on 127.0.0.1:%1: %2").arg(m_options.port).arg(m_http->errorString());
         return false;
     }
+    seedDocuments();
     if (!m_options.writeConfig.isEmpty()) {
         QSaveFile out(m_options.writeConfig);
         const QByteArray overlay = m_context.deployment.configOverlay(baseUrl());
@@ -183,6 +184,33 @@ bool DevServer::start(QString *error)
                                            m_context.seed.isEmpty() ? QString() : QStringLiteral(", demo data"),
                                            m_options.testMode ? QStringLiteral(", test mode") : QString());
     return true;
+}
+
+void DevServer::seedDocuments()
+{
+    // Cloud documents of the seed (say, the host accounts a demo user entered on a phone),
+    // written once so that the program's changes survive restarts; only fields that name this
+    // run's addresses ("{{origin}}", "{{webdav}}") are brought up to date at every start.
+    const QJsonObject documents = m_context.section(QStringLiteral("documents"));
+    for (auto it = documents.begin(); it != documents.end(); ++it) {
+        QJsonObject fields = it.value().toObject().value(QStringLiteral("fields")).toObject();
+        QStringList perRun;
+        for (const QString &name : fields.keys()) {
+            QString text = QString::fromUtf8(QJsonDocument(fields.value(name).toObject()).toJson(QJsonDocument::Compact));
+            if (!text.contains(QLatin1String("{{")))
+                continue;
+            if (text.contains(QLatin1String("{{webdav}}")) && m_options.webdavUrl.isEmpty()) {
+                fields.remove(name);
+                continue;
+            }
+            text.replace(QLatin1String("{{webdav}}"), m_options.webdavUrl);
+            text.replace(QLatin1String("{{origin}}"), baseUrl());
+            fields.insert(name, QJsonDocument::fromJson(text.toUtf8()).object());
+            perRun << name;
+        }
+        if (!m_documents->seed(it.key(), fields, perRun))
+            qCWarning(lcServer).noquote() << "[devserver] seed document not written:" << it.key();
+    }
 }
 
 void DevServer::handle(const HttpRequest &request, const HttpReply &reply)

@@ -28,6 +28,7 @@ struct Options {
     QString mediaDir;      // the folder the seed's files live in (default: <data>/media)
     bool testMode = false; // enables /__admin
     QString writeConfig;   // where to write the program's settings overlay
+    QString webdavUrl;     // a WebDAV server the seed's cloud documents may name ("{{webdav}}")
     qint64 maxBodyBytes = 4 * 1024 * 1024;
 };
 
@@ -44,6 +45,7 @@ public:
 private:
     bool loadSeed(QString *error);
     bool ensureMedia(QString *error);
+    void seedDocuments();
     QByteArray loadSecret(QString *error);
     void handle(const HttpRequest &request, const HttpReply &reply);
     void addAdminRoutes();

@@ -61,7 +61,10 @@ int main(int argc, char *argv[])
                                          QStringLiteral("Write the program's settings overlay (for ciravo --config) "
                                                         "pointing every address at this server."),
                                          QStringLiteral("file"));
-    parser.addOptions({port, data, demo, demoFile, media, test, writeConfig});
+    const QCommandLineOption webdav(QStringLiteral("webdav-url"),
+                                    QStringLiteral("A WebDAV server that the demo user's cloud document names."),
+                                    QStringLiteral("url"));
+    parser.addOptions({port, data, demo, demoFile, media, test, writeConfig, webdav});
     parser.process(app);
 
     Options options;
@@ -78,6 +81,7 @@ int main(int argc, char *argv[])
     options.mediaDir = parser.value(media);
     options.testMode = parser.isSet(test);
     options.writeConfig = parser.value(writeConfig);
+    options.webdavUrl = parser.value(webdav);
 
     DevServer server(options);
     QString error;

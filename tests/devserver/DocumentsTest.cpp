@@ -301,6 +301,46 @@ private Q_SLOTS:
                  str(QStringLiteral("yes")));
     }
 
+    void demoUsersCloudDocumentIsSeeded()
+    {
+        DevServerProcess demo;
+        QVERIFY2(demo.start(), qPrintable(demo.errorString()));
+        const auto signIn = [&] {
+            return httpJson(m_nam, "POST",
+                            demo.url(QStringLiteral("/identity/v1/accounts:signInWithPassword?key=") + demo.settings().identityApiKey),
+                            {{QStringLiteral("email"), QStringLiteral("demo@ciravo.test")},
+                             {QStringLiteral("password"), QStringLiteral("demo-pass-123")}})
+                .json();
+        };
+        const auto appDocument = [&](const QJsonObject &account) {
+            return httpCall(m_nam, "GET",
+                            QUrl(demo.settings().documentsUrlPrefix() + QStringLiteral("users/")
+                                 + account.value(QStringLiteral("localId")).toString() + QStringLiteral("/apps/ciravo")),
+                            {}, bearer(account.value(QStringLiteral("idToken")).toString()))
+                .json()
+                .value(QStringLiteral("fields"))
+                .toObject();
+        };
+        QJsonObject fields = appDocument(signIn());
+        QCOMPARE(fields.value(QStringLiteral("fshareEmail")).toObject(), str(QStringLiteral("vip@ciravo.test")));
+        QCOMPARE(fields.value(QStringLiteral("pikpakEmail")).toObject(), str(QStringLiteral("pikpak@ciravo.test")));
+        QVERIFY(!fields.contains(QStringLiteral("webdavServerUrl"))); // no WebDAV server named for this run
+
+        // The program's writes survive a restart; the per-run address is brought up to date.
+        const QJsonObject account = signIn();
+        QCOMPARE(httpJson(m_nam, "PATCH",
+                          QUrl(demo.settings().documentsUrlPrefix() + QStringLiteral("users/")
+                               + account.value(QStringLiteral("localId")).toString()
+                               + QStringLiteral("/apps/ciravo?updateMask.fieldPaths=files")),
+                          {{QStringLiteral("fields"), QJsonObject{{QStringLiteral("files"), str(QStringLiteral("mine"))}}}},
+                          bearer(account.value(QStringLiteral("idToken")).toString())).status,
+                 200);
+        QVERIFY(demo.restart(DevServerProcess::Options{true, {}, {QStringLiteral("--webdav-url"), QStringLiteral("http://127.0.0.1:9/dav")}}));
+        fields = appDocument(signIn());
+        QCOMPARE(fields.value(QStringLiteral("files")).toObject(), str(QStringLiteral("mine")));
+        QCOMPARE(fields.value(QStringLiteral("webdavServerUrl")).toObject(), str(QStringLiteral("http://127.0.0.1:9/dav")));
+    }
+
     void wrongProjectOrOddPaths()
     {
         QCOMPARE(httpCall(m_nam, "GET", m_server.url(QStringLiteral("/firestore/v1/projects/other/databases/(default)/documents/users/x")),

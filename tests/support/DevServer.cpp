@@ -43,6 +43,12 @@ bool DevServerProcess::restart()
     return launch();
 }
 
+bool DevServerProcess::restart(const Options &options)
+{
+    m_options = options;
+    return restart();
+}
+
 bool DevServerProcess::launch()
 {
     const QString program = QStringLiteral(CIRAVO_BIN_DIR "/ciravo-devserver");

@@ -32,8 +32,9 @@ public:
     bool start() { return start(Options()); }
     bool start(const Options &options);
     void stop();
-    // Stops and starts again on the same data dir (a new port).
+    // Stops and starts again on the same data dir (a new port), with the same or other options.
     bool restart();
+    bool restart(const Options &options);
     QString errorString() const { return m_error; }
 
     QString baseUrl() const { return m_baseUrl; }

@@ -61,11 +61,12 @@ std::optional<IdentityUser> IdentityAccounts::create(const QString &email, const
     return u;
 }
 
-void IdentityAccounts::seed(const QString &email, const QString &password, const QString &displayName, bool disabled)
+void IdentityAccounts::seed(const QString &email, const QString &password, const QString &displayName, bool disabled,
+                            const QString &uid)
 {
     const std::optional<IdentityUser> existing = byEmail(email);
     if (!existing) {
-        const auto created = create(email, password, displayName, QStringLiteral("password"));
+        const auto created = create(email, password, displayName, QStringLiteral("password"), uid);
         if (created && disabled)
             setDisabled(created->uid, true);
         return;

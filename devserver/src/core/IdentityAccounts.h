@@ -27,7 +27,9 @@ public:
     std::optional<IdentityUser> create(const QString &email, const QString &password, const QString &displayName,
                         const QString &provider, const QString &uid = QString());
     // Adds or updates an account from seed data (the demo or a test fixture).
-    void seed(const QString &email, const QString &password, const QString &displayName, bool disabled);
+    // A new account gets `uid` when one is given (so that seed documents can name it).
+    void seed(const QString &email, const QString &password, const QString &displayName, bool disabled,
+              const QString &uid = QString());
     void setDisplayName(const QString &uid, const QString &displayName);
     void setDisabled(const QString &uid, bool disabled);
     void remove(const QString &uid);

@@ -240,17 +240,41 @@ HttpResponse DocumentService::patchDocument(const HttpRequest &request, const QS
 
     const QString now = DocumentValues::nowTimestamp();
     const Stored stored{fields, existing ? existing->createTime : now, now};
-    QSqlQuery q;
-    if (!m_context->db.exec(q,
-                            QStringLiteral("INSERT OR REPLACE INTO documents (path, parent, fields, create_time, "
-                                           "update_time) VALUES (?, ?, ?, ?, ?)"),
-                            {path, parentOf(path), QString::fromUtf8(QJsonDocument(fields).toJson(QJsonDocument::Compact)),
-                             stored.createTime, stored.updateTime}))
+    if (!store(path, stored))
         return googleError(500, QStringLiteral("Internal error."), QStringLiteral("INTERNAL"));
     qCInfo(lcDocs).noquote() << QStringLiteral("[firestore] %1 %2 (%3 bytes)")
                                     .arg(existing ? QStringLiteral("updated") : QStringLiteral("created"), path)
                                     .arg(size);
     return HttpResponse::json(200, documentJson(path, stored));
+}
+
+bool DocumentService::store(const QString &path, const Stored &stored)
+{
+    QSqlQuery q;
+    return m_context->db.exec(q,
+                              QStringLiteral("INSERT OR REPLACE INTO documents (path, parent, fields, create_time, "
+                                             "update_time) VALUES (?, ?, ?, ?, ?)"),
+                              {path, parentOf(path),
+                               QString::fromUtf8(QJsonDocument(stored.fields).toJson(QJsonDocument::Compact)),
+                               stored.createTime, stored.updateTime});
+}
+
+bool DocumentService::seed(const QString &path, const QJsonObject &fields, const QStringList &refresh)
+{
+    QJsonObject normalised;
+    QString error;
+    if (path.split(QLatin1Char('/')).size() % 2 != 0 || !DocumentValues::normaliseFields(fields, &normalised, &error))
+        return false;
+    const QString now = DocumentValues::nowTimestamp();
+    std::optional<Stored> existing = load(path);
+    if (!existing)
+        return store(path, {normalised, now, now});
+    if (refresh.isEmpty())
+        return true;
+    for (const QString &name : refresh)
+        existing->fields.insert(name, normalised.value(name));
+    existing->updateTime = now;
+    return store(path, *existing);
 }
 
 HttpResponse DocumentService::deleteDocument(const QString &path)

@@ -11,6 +11,9 @@ class DocumentService {
 public:
     explicit DocumentService(Context *context) : m_context(context) {}
     void addRoutes(Router &router);
+    // Writes a document unless it exists, in which case only the fields named in `refresh` are
+    // set. False when the fields are not valid typed values.
+    bool seed(const QString &path, const QJsonObject &fields, const QStringList &refresh);
 
 private:
     struct Stored {
@@ -27,6 +30,7 @@ private:
     std::optional<HttpResponse> refusal(const HttpRequest &request, const QStringList &segments, bool collection);
 
     std::optional<Stored> load(const QString &path) const;
+    bool store(const QString &path, const Stored &stored);
     QString resourceName(const QString &path) const;
     QJsonObject documentJson(const QString &path, const Stored &stored) const;
 

@@ -52,7 +52,8 @@ IdentityService::IdentityService(Context *context)
         context->accounts->seed(u.value(QStringLiteral("email")).toString(),
                                 u.value(QStringLiteral("password")).toString(),
                                 u.value(QStringLiteral("displayName")).toString(),
-                                u.value(QStringLiteral("disabled")).toBool(false));
+                                u.value(QStringLiteral("disabled")).toBool(false),
+                                u.value(QStringLiteral("uid")).toString());
     }
 }
 
