@@ -14,6 +14,12 @@ public:
     using Handler = std::function<HttpResponse(const HttpRequest &, const Params &)>;
 
     void add(const QByteArray &method, const QString &pattern, Handler handler);
+    // A handler that needs only the request: a member function of `object`.
+    template <typename T>
+    void add(const QByteArray &method, const QString &pattern, T *object, HttpResponse (T::*handler)(const HttpRequest &))
+    {
+        add(method, pattern, [object, handler](const HttpRequest &r, const Params &) { return (object->*handler)(r); });
+    }
     // 404 for a path no pattern matches, 405 with Allow for a path matched under other methods.
     HttpResponse dispatch(const HttpRequest &request) const;
 

@@ -3,6 +3,7 @@
 #include "core/Crypto.h"
 #include "core/Log.h"
 #include "services/DocumentValues.h"
+#include "services/HostErrors.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -11,14 +12,6 @@
 namespace {
 
 constexpr qint64 kMaxDocumentBytes = 1048576;
-
-HttpResponse googleError(int status, const QString &message, const QString &statusWord)
-{
-    return HttpResponse::json(status, QJsonObject{{QStringLiteral("error"),
-                                                   QJsonObject{{QStringLiteral("code"), status},
-                                                               {QStringLiteral("message"), message},
-                                                               {QStringLiteral("status"), statusWord}}}});
-}
 
 HttpResponse permissionDenied()
 {

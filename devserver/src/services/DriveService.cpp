@@ -4,7 +4,6 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QMimeDatabase>
 #include <QRegularExpression>
 
 namespace {
@@ -32,16 +31,6 @@ bool parseFields(const QString &fields, QHash<QString, QStringList> *out)
 
 } // namespace
 
-QString mimeTypeOfName(const QString &name)
-{
-    const QString lower = name.toLower();
-    if (lower.endsWith(QLatin1String(".mkv")))
-        return QStringLiteral("video/x-matroska");
-    static const QMimeDatabase mimes;
-    const QMimeType type = mimes.mimeTypeForFile(name, QMimeDatabase::MatchExtension);
-    return type.isDefault() ? QStringLiteral("application/octet-stream") : type.name();
-}
-
 DriveService::DriveService(Context *context)
     : m_context(context)
     , m_tree(HostTree::IdStyle::Drive, QStringLiteral("gdrive"))
@@ -57,26 +46,10 @@ DriveService::DriveService(Context *context)
 
 void DriveService::addRoutes(Router &router)
 {
-    router.add("GET", QStringLiteral("/gdrive/drive/v3/files"),
-               [this](const HttpRequest &r, const Router::Params &) { return list(r); });
+    router.add("GET", QStringLiteral("/gdrive/drive/v3/files"), this, &DriveService::list);
     router.add("GET", QStringLiteral("/gdrive/drive/v3/files/{id}"), [this](const HttpRequest &r, const Router::Params &p) {
         return file(r, p.value(QStringLiteral("id")));
     });
-}
-
-std::optional<HttpResponse> DriveService::keyRefusal(const HttpRequest &request) const
-{
-    const QString key = request.queryValue(QStringLiteral("key"));
-    if (key.isEmpty())
-        return googleApiError(403,
-                              QStringLiteral("Method doesn't allow unregistered callers (callers without established "
-                                             "identity). Please use API Key or other form of API consumer identity to "
-                                             "call this API."),
-                              QStringLiteral("forbidden"), QStringLiteral("PERMISSION_DENIED"));
-    if (key != m_context->deployment.googleApiKey)
-        return googleApiError(400, QStringLiteral("API key not valid. Please pass a valid API key."),
-                              QStringLiteral("badRequest"), QStringLiteral("INVALID_ARGUMENT"));
-    return std::nullopt;
 }
 
 bool DriveService::isShared(const HostTree::Node *node) const
@@ -105,7 +78,7 @@ QJsonObject DriveService::itemJson(const HostTree::Node *node) const
 
 HttpResponse DriveService::list(const HttpRequest &request)
 {
-    if (const auto refused = keyRefusal(request))
+    if (const auto refused = apiKeyRefusal(request, m_context->deployment.googleApiKey))
         return *refused;
     static const QRegularExpression query(QStringLiteral(
         "^\\s*'([^'\\\\]+)'\\s+in\\s+parents(?:\\s+and\\s+trashed\\s*=\\s*(true|false))?\\s*$"));
@@ -176,7 +149,7 @@ HttpResponse DriveService::list(const HttpRequest &request)
 
 HttpResponse DriveService::file(const HttpRequest &request, const QString &id)
 {
-    if (const auto refused = keyRefusal(request))
+    if (const auto refused = apiKeyRefusal(request, m_context->deployment.googleApiKey))
         return *refused;
     const HostTree::Node *node = m_tree.node(id);
     if (!node || !isShared(node))

@@ -16,7 +16,6 @@ public:
 private:
     HttpResponse list(const HttpRequest &request);
     HttpResponse file(const HttpRequest &request, const QString &id);
-    std::optional<HttpResponse> keyRefusal(const HttpRequest &request) const;
     // Whether a node lies in a folder shared with anyone who has the link.
     bool isShared(const HostTree::Node *node) const;
     QJsonObject itemJson(const HostTree::Node *node) const;

@@ -53,12 +53,9 @@ FshareService::FshareService(Context *context)
 
 void FshareService::addRoutes(Router &router)
 {
-    router.add("POST", QStringLiteral("/fshare-api/api/user/login"),
-               [this](const HttpRequest &r, const Router::Params &) { return login(r); });
-    router.add("POST", QStringLiteral("/fshare-api/api/session/download"),
-               [this](const HttpRequest &r, const Router::Params &) { return download(r); });
-    router.add("GET", QStringLiteral("/fshare-web/api/v3/files/folder"),
-               [this](const HttpRequest &r, const Router::Params &) { return folder(r); });
+    router.add("POST", QStringLiteral("/fshare-api/api/user/login"), this, &FshareService::login);
+    router.add("POST", QStringLiteral("/fshare-api/api/session/download"), this, &FshareService::download);
+    router.add("GET", QStringLiteral("/fshare-web/api/v3/files/folder"), this, &FshareService::folder);
 }
 
 bool FshareService::expireSession(const QString &tokenOrSessionId)

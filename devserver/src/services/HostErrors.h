@@ -2,21 +2,15 @@
 
 #include "http/HttpMessage.h"
 
-#include <QJsonArray>
-#include <QJsonObject>
+#include <optional>
 
-// Google APIs' error form: {"error": {"code", "message", "errors": [{"message", "domain", "reason"}], "status"}}.
-inline HttpResponse googleApiError(int status, const QString &message, const QString &reason, const QString &statusWord)
-{
-    const QJsonObject detail{{QStringLiteral("message"), message},
-                             {QStringLiteral("domain"), QStringLiteral("global")},
-                             {QStringLiteral("reason"), reason}};
-    return HttpResponse::json(status, QJsonObject{{QStringLiteral("error"),
-                                                   QJsonObject{{QStringLiteral("code"), status},
-                                                               {QStringLiteral("message"), message},
-                                                               {QStringLiteral("errors"), QJsonArray{detail}},
-                                                               {QStringLiteral("status"), statusWord}}}});
-}
+// The error forms of the Google APIs the devserver stands in for.
+// {"error": {"code", "message", "status"}} (the document database, key refusals).
+HttpResponse googleError(int status, const QString &message, const QString &statusWord);
+// {"error": {"code", "message", "errors": [{"message", "domain", "reason"}], "status"}} (Drive).
+HttpResponse googleApiError(int status, const QString &message, const QString &reason, const QString &statusWord);
+// The refusal of a request whose "key" query parameter is missing (403) or not `expectedKey` (400).
+std::optional<HttpResponse> apiKeyRefusal(const HttpRequest &request, const QString &expectedKey);
 
 // The MIME type a host reports for a file name.
 QString mimeTypeOfName(const QString &name);

@@ -2,6 +2,7 @@
 
 #include "core/Crypto.h"
 #include "core/Log.h"
+#include "services/HostErrors.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -23,14 +24,6 @@ HttpResponse identityError(int status, const QString &message)
                                                    QJsonObject{{QStringLiteral("code"), status},
                                                                {QStringLiteral("message"), message},
                                                                {QStringLiteral("errors"), QJsonArray{detail}}}}});
-}
-
-HttpResponse googleError(int status, const QString &message, const QString &statusWord)
-{
-    return HttpResponse::json(status, QJsonObject{{QStringLiteral("error"),
-                                                   QJsonObject{{QStringLiteral("code"), status},
-                                                               {QStringLiteral("message"), message},
-                                                               {QStringLiteral("status"), statusWord}}}});
 }
 
 bool isValidEmail(const QString &email)
@@ -77,30 +70,13 @@ void IdentityService::addRoutes(Router &router)
         router.add("POST", QStringLiteral("/identity/v1/accounts:") + name,
                    [this, handler = handler](const HttpRequest &r, const Router::Params &) { return withKey(r, handler); });
     }
-    router.add("POST", QStringLiteral("/securetoken/v1/token"),
-               [this](const HttpRequest &r, const Router::Params &) { return exchangeRefreshToken(r); });
-}
-
-HttpResponse IdentityService::keyCheck(const HttpRequest &request) const
-{
-    const QString key = request.queryValue(QStringLiteral("key"));
-    if (key.isEmpty())
-        return googleError(403,
-                           QStringLiteral("Method doesn't allow unregistered callers (callers without established "
-                                          "identity). Please use API Key or other form of API consumer identity "
-                                          "to call this API."),
-                           QStringLiteral("PERMISSION_DENIED"));
-    if (key != m_context->deployment.identityApiKey)
-        return googleError(400, QStringLiteral("API key not valid. Please pass a valid API key."),
-                           QStringLiteral("INVALID_ARGUMENT"));
-    return HttpResponse::empty(0);
+    router.add("POST", QStringLiteral("/securetoken/v1/token"), this, &IdentityService::exchangeRefreshToken);
 }
 
 HttpResponse IdentityService::withKey(const HttpRequest &request, Handler handler)
 {
-    HttpResponse refused = keyCheck(request);
-    if (refused.status != 0)
-        return refused;
+    if (const auto refused = apiKeyRefusal(request, m_context->deployment.identityApiKey))
+        return *refused;
     QJsonObject body;
     if (!request.jsonBody(&body))
         return googleError(400, QStringLiteral("Invalid JSON payload received. The body must be a JSON object."),
@@ -304,9 +280,8 @@ HttpResponse IdentityService::signInWithCustomToken(const QJsonObject &body)
 
 HttpResponse IdentityService::exchangeRefreshToken(const HttpRequest &request)
 {
-    HttpResponse refused = keyCheck(request);
-    if (refused.status != 0)
-        return refused;
+    if (const auto refused = apiKeyRefusal(request, m_context->deployment.identityApiKey))
+        return *refused;
     QString grantType, refreshToken;
     QJsonObject json;
     if (request.jsonBody(&json)) {

@@ -28,7 +28,6 @@ private:
     HttpResponse deleteAccount(const QJsonObject &body);
     HttpResponse signInWithCustomToken(const QJsonObject &body);
     HttpResponse exchangeRefreshToken(const HttpRequest &request);
-    HttpResponse keyCheck(const HttpRequest &request) const;
 
     bool tooManyAttempts(const QString &email) const;
     void noteFailure(const QString &email);

@@ -63,12 +63,9 @@ PikPakService::PikPakService(Context *context)
 
 void PikPakService::addRoutes(Router &router)
 {
-    router.add("POST", QStringLiteral("/pikpak-user/v1/shield/captcha/init"),
-               [this](const HttpRequest &r, const Router::Params &) { return captchaInit(r); });
-    router.add("POST", QStringLiteral("/pikpak-user/v1/auth/signin"),
-               [this](const HttpRequest &r, const Router::Params &) { return signIn(r); });
-    router.add("GET", QStringLiteral("/pikpak-drive/drive/v1/files"),
-               [this](const HttpRequest &r, const Router::Params &) { return listFiles(r); });
+    router.add("POST", QStringLiteral("/pikpak-user/v1/shield/captcha/init"), this, &PikPakService::captchaInit);
+    router.add("POST", QStringLiteral("/pikpak-user/v1/auth/signin"), this, &PikPakService::signIn);
+    router.add("GET", QStringLiteral("/pikpak-drive/drive/v1/files"), this, &PikPakService::listFiles);
     router.add("GET", QStringLiteral("/pikpak-drive/drive/v1/files/{id}"),
                [this](const HttpRequest &r, const Router::Params &p) { return file(r, p.value(QStringLiteral("id"))); });
 }
