@@ -97,7 +97,12 @@ HttpConnection::HttpConnection(QTcpSocket *socket, HttpServer *server)
             pump();
         lingerIfWritten();
     });
-    connect(socket, &QTcpSocket::disconnected, this, &QObject::deleteLater);
+    connect(socket, &QTcpSocket::disconnected, this, [this] {
+        if (m_state == State::Handling || m_state == State::Streaming)
+            logLine(m_state == State::Streaming ? m_status : 0, m_sent, "client closed the connection first");
+        m_state = State::Closing;
+        deleteLater();
+    });
     m_idleTimer.setSingleShot(true);
     m_idleTimer.setInterval(kIdleTimeoutMs);
     connect(&m_idleTimer, &QTimer::timeout, this, [this] {
@@ -116,6 +121,12 @@ void HttpConnection::onReadyRead()
         return;
     }
     m_buffer.append(m_socket->readAll());
+    // A client that keeps sending while its request is being answered gets no unbounded buffer.
+    if (m_buffer.size() > m_server->m_maxBodyBytes + kMaxHeadBytes) {
+        m_state = State::Closing;
+        m_socket->abort();
+        return;
+    }
     m_idleTimer.start();
     process();
 }
@@ -228,6 +239,7 @@ void HttpConnection::dispatch()
 {
     m_state = State::Handling;
     m_idleTimer.stop();
+    m_sent = 0;
     ++m_serial;
     m_server->m_handler(m_request, HttpReply(this, m_serial));
 }
@@ -331,7 +343,8 @@ void HttpConnection::pump()
         const QByteArray chunk = m_file->read(want);
         if (chunk.isEmpty()) {
             // The file shrank under us: nothing more to send that matches the promised length.
-            m_remaining = 0;
+            logLine(m_status, m_sent, "file shrank while being sent");
+            m_state = State::Closing;
             m_socket->abort();
             return;
         }
