@@ -1,6 +1,7 @@
 #include "HttpCall.h"
 #include "support/DevServer.h"
 
+#include <QFile>
 #include <QJsonArray>
 #include <QtTest>
 
@@ -103,7 +104,15 @@ private Q_SLOTS:
                           {{QStringLiteral("email"), QStringLiteral("Demo@Ciravo.test ")}})
                      .status,
                  200);
-        QCOMPARE(m_server.lastOtp(m_email).size(), 6);
+        const QString code = m_server.lastOtp(m_email);
+        QCOMPARE(code.size(), 6);
+        // The devserver "mails" the code to its log, where a demo user reads it.
+        const auto log = [this] {
+            QFile file(m_server.dataDir() + QStringLiteral("/devserver.log"));
+            file.open(QIODevice::ReadOnly);
+            return QString::fromUtf8(file.readAll());
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(log().contains(QStringLiteral("[backend] one-time code for %1: %2").arg(m_email, code)), 5000);
     }
 
     void oneTimeCodeSignsInOnce()
