@@ -8,6 +8,11 @@
 #include "core/theme/LocaleNotifier.h"
 #include "core/theme/ThemeModeNotifier.h"
 
+#include <QLoggingCategory>
+#include <QThreadPool>
+
+Q_LOGGING_CATEGORY(lcContainer, "ciravo.container")
+
 namespace {
 AppContainer *g_current = nullptr;
 }
@@ -64,9 +69,13 @@ DeepLinkIntake *AppContainer::deepLinks()
     return lazy(m_deepLinks, [this] { return std::make_unique<DeepLinkIntake>(m_paths.instanceSocketName()); });
 }
 
-bool AppContainer::initializeMediaEngine(QString *error)
+void AppContainer::startMediaEngine()
 {
-    return MediaEngine::initializeOnce(error);
+    QThreadPool::globalInstance()->start([] {
+        QString error;
+        if (!MediaEngine::initializeOnce(&error))
+            qCWarning(lcContainer).noquote() << "[Startup] media engine unavailable:" << error;
+    });
 }
 
 DesktopFullScreen *AppContainer::desktopFullScreen()

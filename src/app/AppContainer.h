@@ -36,8 +36,10 @@ public:
     DeepLinkIntake *deepLinks();
     DesktopFullScreen *desktopFullScreen();
 
-    // Start-up step: the media engine, once per process.
-    bool initializeMediaEngine(QString *error);
+    // Start-up step: the media engine, once per process. Loading the engine's library takes a
+    // while, so it happens beside the interface thread; a player that opens first waits for it.
+    // A failure is logged and only playback fails.
+    void startMediaEngine();
 
 private:
     template<typename T, typename Make>

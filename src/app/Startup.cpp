@@ -90,9 +90,8 @@ int runCiravoApp(QGuiApplication &app, const CommandLine &commandLine)
     engine.setOutputWarningsToStandardError(false);
     installErrorHook(engine);
 
-    // 4. Media engine, once for the process.
-    if (!container.initializeMediaEngine(&error))
-        qCWarning(lcStartup).noquote() << "[Startup] media engine unavailable:" << error;
+    // 4. The media engine, once for the process: started as soon as the window has shown its first
+    //    frame (below), because loading its library holds the dynamic loader for a long while.
 
     // 5. The link that launched the program.
     links->setInitialLink(commandLine.links.value(0));
@@ -116,6 +115,15 @@ int runCiravoApp(QGuiApplication &app, const CommandLine &commandLine)
         });
         if (!commandLine.screenshotFile.isEmpty())
             captureFirstFrame(window, commandLine.screenshotFile);
+        auto engineStarted = std::make_shared<bool>(false);
+        QObject::connect(window, &QQuickWindow::frameSwapped, &container, [&container, engineStarted] {
+            if (*engineStarted)
+                return;
+            *engineStarted = true;
+            container.startMediaEngine();
+        }, Qt::QueuedConnection);
+    } else {
+        container.startMediaEngine();
     }
     // Register as the handler of ciravo: links, for the user's real profile only (never for a
     // profile chosen with --data-dir, such as a test's or a demo's), after the first frame's work.
