@@ -40,6 +40,8 @@ QList<QPair<QByteArray, QByteArray>> MediaPlayer::engineOptions(const QString &c
         // Video through the render API, subtitles drawn by the engine (libass).
         {"vo", "libmpv"},
         {"hwdec", "auto"},
+        // Without an audio device the clock and the audio track choice keep working.
+        {"audio-fallback-to-null", "yes"},
         {"idle", "yes"},
         {"pause", "yes"},
         {"keep-open", "yes"},
@@ -67,6 +69,10 @@ QList<QPair<QByteArray, QByteArray>> MediaPlayer::engineOptions(const QString &c
         {"subs-with-matching-audio", "yes"},
         {"osc", "no"},
         {"osd-level", "0"},
+        // No scripts and no external downloader: an address is played as it is, never handed to
+        // another program.
+        {"load-scripts", "no"},
+        {"ytdl", "no"},
         {"demuxer-lavf-o",
          "seg_max_retry=5,strict=experimental,allowed_extensions=ALL,"
          "protocol_whitelist=[udp,rtp,tcp,tls,data,file,http,https,crypto]"},

@@ -1,11 +1,12 @@
 #pragma once
 
+#include "features/video_player/MediaPlayer.h"
+
 #include <QPointer>
 #include <QQuickFramebufferObject>
 #include <QtQml/qqmlregistration.h>
 #include <memory>
 
-class MediaPlayer;
 class MpvCore;
 
 // The video of a MediaPlayer inside Qt Quick. The item lives on the interface thread; its renderer

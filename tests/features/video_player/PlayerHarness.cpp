@@ -1,0 +1,48 @@
+#include "PlayerHarness.h"
+
+#include "core/models/MediaGroup.h"
+#include "features/video_player/MediaEngine.h"
+#include "features/video_player/VideoPlayerController.h"
+#include "features/video_player/VideoSurface.h"
+
+#include <QFileInfo>
+#include <QUrl>
+#include <clocale>
+
+namespace PlayerTesting {
+
+bool prepareEngine(QString *error)
+{
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
+    std::setlocale(LC_NUMERIC, "C");
+    return MediaEngine::initializeOnce(error);
+}
+
+MediaFile fileFor(const QString &pathOrUrl, const QString &name)
+{
+    MediaFile file;
+    file.path = pathOrUrl;
+    file.id = MediaGroup::idFromPath(pathOrUrl);
+    file.name = name.isEmpty() ? QFileInfo(QUrl(pathOrUrl).path()).fileName() : name;
+    file.addedAt = QDateTime::currentDateTime();
+    return file;
+}
+
+} // namespace PlayerTesting
+
+PlayerHarness::PlayerHarness(const MediaFile &file, const QMap<QString, QString> &headers)
+    : m_window(std::make_unique<QQuickWindow>())
+    , m_controller(std::make_unique<VideoPlayerController>(file, headers))
+{
+    m_window->resize(640, 360);
+    m_surface = new VideoSurface(m_window->contentItem());
+    m_surface->setSize(QSizeF(640, 360));
+    m_surface->setPlayer(m_controller->player());
+    m_window->show();
+}
+
+PlayerHarness::~PlayerHarness()
+{
+    if (!m_controller->isDisposed())
+        PlayerTesting::await(m_controller->dispose());
+}
