@@ -188,7 +188,7 @@ bool DevServer::start(QString *error)
 
 void DevServer::seedDocuments()
 {
-    // Cloud documents of the seed (say, the host accounts a demo user entered on a phone),
+    // Cloud documents of the demo data (say, the host accounts a demo user entered on a phone),
     // written once so that the program's changes survive restarts; only fields that name this
     // run's addresses ("{{origin}}", "{{webdav}}") are brought up to date at every start.
     const QJsonObject documents = m_context.section(QStringLiteral("documents"));

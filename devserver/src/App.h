@@ -25,10 +25,10 @@ struct Options {
     QString dataDir;
     bool demo = false;
     QString demoFile;      // a seed file in the demo's form (default: the built-in demo data)
-    QString mediaDir;      // the folder the seed's files live in (default: <data>/media)
+    QString mediaDir;      // the folder the demo data's files live in (default: <data>/media)
     bool testMode = false; // enables /__admin
     QString writeConfig;   // where to write the program's settings overlay
-    QString webdavUrl;     // a WebDAV server the seed's cloud documents may name ("{{webdav}}")
+    QString webdavUrl;     // a WebDAV server the demo data's cloud documents may name ("{{webdav}}")
     qint64 maxBodyBytes = 4 * 1024 * 1024;
 };
 

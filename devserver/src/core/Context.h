@@ -17,7 +17,7 @@ struct Context {
     IdentityAccounts *accounts = nullptr;
     DownloadTickets *tickets = nullptr;
     QJsonObject seed;      // the demo data (or a test fixture); empty without --demo
-    QString mediaRoot;     // the folder the seed's "dir" entries are relative to
+    QString mediaRoot;     // the folder the demo data's "dir" entries are relative to
     bool testMode = false;
 
     QJsonObject section(const QString &name) const { return seed.value(name).toObject(); }

@@ -30,7 +30,7 @@ public:
     QString addTop(const QString &mediaRoot, const QString &relativeDir, const QString &id = QString());
     const Node *node(const QString &id) const;
     QList<const Node *> children(const QString &id) const;
-    // The node whose media path is this (for per-file settings of the seed data).
+    // The node whose media path is this (for per-file settings of the demo data data).
     const Node *byMediaPath(const QString &mediaPath) const;
 
 private:
