@@ -2,6 +2,14 @@
 
 #include "app/DeepLinkIntake.h"
 #include "core/l10n/Strings.h"
+#include "app/gate/DeviceGateState.h"
+#include "core/net/ApiClient.h"
+#include "core/services/DeviceIdService.h"
+#include "core/services/DeviceTypeService.h"
+#include "core/services/FirebaseTokenService.h"
+#include "core/services/VerifyDeviceService.h"
+#include "core/storage/CredentialEntries.h"
+#include "core/storage/TokenStorage.h"
 #include "core/storage/PreferencesStore.h"
 #include "core/widgets/DesktopFullScreen.h"
 #include "features/video_player/MediaEngine.h"
@@ -29,6 +37,14 @@ AppContainer::~AppContainer()
 {
     // Services are destroyed in reverse order of their members; the preferences store goes last
     // so that services may still write while they shut down.
+    m_deviceGate.reset();
+    m_verifyDevice.reset();
+    m_credentials.reset();
+    m_deviceTypeService.reset();
+    m_deviceIdService.reset();
+    m_apiClient.reset();
+    m_tokenStorage.reset();
+    m_firebaseTokenService.reset();
     m_desktopFullScreen.reset();
     m_deepLinks.reset();
     m_strings.reset();
@@ -81,4 +97,78 @@ void AppContainer::startMediaEngine()
 DesktopFullScreen *AppContainer::desktopFullScreen()
 {
     return lazy(m_desktopFullScreen, [] { return std::make_unique<DesktopFullScreen>(); });
+}
+
+FirebaseTokenService *AppContainer::firebaseTokenService()
+{
+    return lazy(m_firebaseTokenService, [this] { return std::make_unique<FirebaseTokenService>(m_settings); });
+}
+
+TokenStorage *AppContainer::tokenStorage()
+{
+    return lazy(m_tokenStorage, [this] {
+        return std::make_unique<TokenStorage>(m_paths.secureStoreService(), preferences(), firebaseTokenService());
+    });
+}
+
+ApiClient *AppContainer::apiClient()
+{
+    return lazy(m_apiClient, [this] {
+        return std::make_unique<ApiClient>(m_settings, tokenStorage(), firebaseTokenService());
+    });
+}
+
+DeviceIdService *AppContainer::deviceIdService()
+{
+    return lazy(m_deviceIdService, [this] { return std::make_unique<DeviceIdService>(preferences()); });
+}
+
+DeviceTypeService *AppContainer::deviceTypeService()
+{
+    return lazy(m_deviceTypeService, [] { return std::make_unique<DeviceTypeService>(); });
+}
+
+static CredentialEntries *credentialEntries(std::unique_ptr<CredentialEntries> &slot, TokenStorage *storage)
+{
+    if (!slot)
+        slot = std::make_unique<CredentialEntries>(storage);
+    return slot.get();
+}
+
+AsyncValue<std::optional<EmailCredentials>> *AppContainer::fshareCredentials()
+{
+    return &credentialEntries(m_credentials, tokenStorage())->fshare;
+}
+
+AsyncValue<std::optional<EmailCredentials>> *AppContainer::pikpakCredentials()
+{
+    return &credentialEntries(m_credentials, tokenStorage())->pikpak;
+}
+
+AsyncValue<std::optional<WebDavCredentials>> *AppContainer::webdavCredentials()
+{
+    return &credentialEntries(m_credentials, tokenStorage())->webdav;
+}
+
+AsyncValue<std::optional<EmailCredentials>> *AppContainer::fshareSuggestedCredentials()
+{
+    return &credentialEntries(m_credentials, tokenStorage())->fshareSuggested;
+}
+
+AsyncValue<std::optional<EmailCredentials>> *AppContainer::pikpakSuggestedCredentials()
+{
+    return &credentialEntries(m_credentials, tokenStorage())->pikpakSuggested;
+}
+
+AsyncValue<DeviceCheckResult> *AppContainer::verifyDevice()
+{
+    return lazy(m_verifyDevice, [this] {
+        return std::make_unique<AsyncValue<DeviceCheckResult>>(
+            [this] { return VerifyDevice::check(apiClient(), deviceIdService()); });
+    });
+}
+
+DeviceGateState *AppContainer::deviceGate()
+{
+    return lazy(m_deviceGate, [this] { return std::make_unique<DeviceGateState>(verifyDevice()); });
 }

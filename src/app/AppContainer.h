@@ -5,6 +5,7 @@
 
 #include <QObject>
 #include <memory>
+#include <optional>
 
 class PreferencesStore;
 class ThemeModeNotifier;
@@ -12,6 +13,17 @@ class LocaleNotifier;
 class Strings;
 class DeepLinkIntake;
 class DesktopFullScreen;
+class FirebaseTokenService;
+class TokenStorage;
+class ApiClient;
+class DeviceIdService;
+class DeviceTypeService;
+class DeviceGateState;
+struct CredentialEntries;
+struct DeviceCheckResult;
+struct EmailCredentials;
+struct WebDavCredentials;
+template<typename T> class AsyncValue;
 
 // The service container: owns the long-lived services of one program run, each created on first
 // use and kept until the container goes away. main() makes one; every test makes its own with a
@@ -36,6 +48,22 @@ public:
     DeepLinkIntake *deepLinks();
     DesktopFullScreen *desktopFullScreen();
 
+    // Accounts and the back end.
+    FirebaseTokenService *firebaseTokenService();
+    TokenStorage *tokenStorage();
+    ApiClient *apiClient();
+    DeviceIdService *deviceIdService();
+    DeviceTypeService *deviceTypeService();
+    // Stored and suggested host accounts, read once and kept until invalidated.
+    AsyncValue<std::optional<EmailCredentials>> *fshareCredentials();
+    AsyncValue<std::optional<EmailCredentials>> *pikpakCredentials();
+    AsyncValue<std::optional<WebDavCredentials>> *webdavCredentials();
+    AsyncValue<std::optional<EmailCredentials>> *fshareSuggestedCredentials();
+    AsyncValue<std::optional<EmailCredentials>> *pikpakSuggestedCredentials();
+    // The device check, made once per run, and the state of the page that waits for it.
+    AsyncValue<DeviceCheckResult> *verifyDevice();
+    DeviceGateState *deviceGate();
+
     // Start-up step: the media engine, once per process. Loading the engine's library takes a
     // while, so it happens beside the interface thread; a player that opens first waits for it.
     // A failure is logged and only playback fails.
@@ -58,4 +86,12 @@ private:
     std::unique_ptr<Strings> m_strings;
     std::unique_ptr<DeepLinkIntake> m_deepLinks;
     std::unique_ptr<DesktopFullScreen> m_desktopFullScreen;
+    std::unique_ptr<FirebaseTokenService> m_firebaseTokenService;
+    std::unique_ptr<TokenStorage> m_tokenStorage;
+    std::unique_ptr<ApiClient> m_apiClient;
+    std::unique_ptr<DeviceIdService> m_deviceIdService;
+    std::unique_ptr<DeviceTypeService> m_deviceTypeService;
+    std::unique_ptr<CredentialEntries> m_credentials;
+    std::unique_ptr<AsyncValue<DeviceCheckResult>> m_verifyDevice;
+    std::unique_ptr<DeviceGateState> m_deviceGate;
 };

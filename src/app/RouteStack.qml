@@ -25,6 +25,7 @@ Item {
     Component { id: placeholderPage; RoutePlaceholder {} }
     Component { id: notFoundPage; NotFoundPage {} }
     Component { id: playerPage; SimplePlayerPage {} }
+    Component { id: gatePage; DeviceGate {} }
 
     function pageFor(path) {
         const match = Router.resolve(path)
@@ -32,6 +33,8 @@ Item {
             return { component: notFoundPage, properties: { path: path } }
         if (match.route === "videoPlayer")
             return { component: playerPage, properties: { fileId: match.param } }
+        if (match.route === "gate")
+            return { component: gatePage, properties: {} }
         return { component: placeholderPage, properties: { route: match.route, routeId: match.param } }
     }
 

@@ -1,0 +1,126 @@
+#include "core/net/ApiAuthInterceptor.h"
+
+#include "core/net/ApiExceptions.h"
+#include "core/services/FirebaseTokenService.h"
+#include "core/storage/TokenStorage.h"
+
+#include <QLoggingCategory>
+
+Q_DECLARE_LOGGING_CATEGORY(lcApiClient)
+
+const QString ApiAuthInterceptor::noAuthFlag = QStringLiteral("no_auth");
+const QString ApiAuthInterceptor::refreshedFlag = QStringLiteral("_refreshed");
+
+namespace {
+const QByteArray kAuthorization = "Authorization";
+const QString kFirebaseTokenPath = QStringLiteral("/auth/firebase-token");
+
+QByteArray bearer(const QString &token)
+{
+    return "Bearer " + token.toUtf8();
+}
+} // namespace
+
+ApiAuthInterceptor::ApiAuthInterceptor(HttpClient *client, TokenStorage *storage, FirebaseTokenService *exchange,
+                                       QStringList externalDomains)
+    : m_client(client)
+    , m_storage(storage)
+    , m_exchange(exchange)
+    , m_externalDomains(std::move(externalDomains))
+{
+}
+
+bool ApiAuthInterceptor::isExternal(const QString &path) const
+{
+    for (const QString &domain : m_externalDomains) {
+        if (!domain.isEmpty() && path.contains(domain))
+            return true;
+    }
+    return false;
+}
+
+QCoro::Task<> ApiAuthInterceptor::onRequest(HttpRequest &request)
+{
+    if (isExternal(request.path) || request.flag(noAuthFlag) || !m_storage)
+        co_return;
+    const std::optional<QString> token = co_await m_storage->getToken();
+    if (token)
+        request.setHeader(kAuthorization, bearer(*token));
+}
+
+QCoro::Task<HttpOutcome> ApiAuthInterceptor::onError(HttpFailure failure)
+{
+    const std::shared_ptr<HttpRequest> request = failure.request;
+    if (!failure.response || failure.response->statusCode != 401 || isExternal(request->path))
+        co_return failure;
+    const QString path = request->path;
+    qCDebug(lcApiClient).noquote() << "[ApiClient] 401 Unauthorized received on" << path;
+
+    // Interceptor state lives in the client; when the client is gone there is nothing to retry with.
+    auto gone = [this] { return !m_client || !m_storage || !m_exchange; };
+    if (gone())
+        co_return failure;
+
+    bool clear = false;
+    if (!request->flag(refreshedFlag)) {
+        const std::optional<QString> refreshToken = co_await m_storage->getRefreshToken();
+        if (gone())
+            co_return failure;
+        if (!refreshToken) {
+            clear = true;
+        } else {
+            const FirebaseTokenResult result = co_await m_exchange->mintIdTokenFromRefreshToken(*refreshToken);
+            if (gone())
+                co_return failure;
+            switch (result.status) {
+            case FirebaseTokenStatus::success: {
+                co_await m_storage->saveToken(*result.idToken);
+                if (gone())
+                    co_return failure;
+                co_await m_storage->saveRefreshToken(result.refreshToken.value_or(QString()));
+                if (gone())
+                    co_return failure;
+                request->setHeader(kAuthorization, bearer(*result.idToken));
+                request->setFlag(refreshedFlag, true);
+                qCDebug(lcApiClient).noquote() << "[ApiClient] 🔄 Refreshed ID token, retrying" << path;
+                HttpOutcome retried = co_await m_client->fetch(request);
+                if (std::holds_alternative<HttpResponse>(retried))
+                    co_return retried;
+                qCDebug(lcApiClient).noquote() << "[ApiClient] Retry after refresh failed:"
+                                               << std::get<HttpFailure>(retried).message;
+                if (gone())
+                    co_return failure;
+                clear = false;
+                break;
+            }
+            case FirebaseTokenStatus::invalidCredential:
+                clear = true;
+                break;
+            case FirebaseTokenStatus::transientError:
+                clear = false;
+                break;
+            }
+        }
+    }
+
+    // A refused refresh ends the session, except while asking for the identity-service token.
+    if (clear && !path.contains(kFirebaseTokenPath)) {
+        co_await m_storage->deleteToken();
+        if (gone())
+            co_return failure;
+    }
+
+    if (request->hasHeader(kAuthorization) && !request->flag(noAuthFlag)) {
+        request->removeHeader(kAuthorization);
+        request->setFlag(noAuthFlag, true);
+        qCDebug(lcApiClient).noquote() << "[ApiClient] Retrying request without Authorization header:" << path;
+        HttpOutcome retried = co_await m_client->fetch(request);
+        if (std::holds_alternative<HttpResponse>(retried))
+            co_return retried;
+        qCDebug(lcApiClient).noquote() << "[ApiClient] Retry failed:" << std::get<HttpFailure>(retried).message;
+    }
+
+    HttpFailure unauthorized(HttpFailure::Kind::BadResponse, failure.message, request, failure.response);
+    unauthorized.error = std::make_exception_ptr(UnauthorizedException());
+    co_return unauthorized;
+}

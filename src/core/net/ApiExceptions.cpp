@@ -1,0 +1,39 @@
+#include "core/net/ApiExceptions.h"
+
+namespace {
+const char kNotFoundText[] = "Không tìm thấy phim phù hợp";
+const char kUnauthorizedText[] = "UnauthorizedException";
+} // namespace
+
+ApiException::ApiException(std::optional<int> statusCode, QString message)
+    : m_statusCode(statusCode)
+    , m_message(std::move(message))
+    , m_what(toString().toUtf8())
+{
+}
+
+QString ApiException::toString() const
+{
+    const QString status = m_statusCode ? QString::number(*m_statusCode) : QStringLiteral("null");
+    return QStringLiteral("ApiException(") + status + QStringLiteral("): ") + m_message;
+}
+
+QString NotFoundException::toString() const
+{
+    return QString::fromUtf8(kNotFoundText);
+}
+
+const char *NotFoundException::what() const noexcept
+{
+    return kNotFoundText;
+}
+
+QString UnauthorizedException::toString() const
+{
+    return QString::fromLatin1(kUnauthorizedText);
+}
+
+const char *UnauthorizedException::what() const noexcept
+{
+    return kUnauthorizedText;
+}

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <exception>
+#include <optional>
+
+// The failures of every request made through ApiClient. Thrown by value, caught by type.
+
+class ApiException : public std::exception {
+public:
+    ApiException(std::optional<int> statusCode, QString message);
+
+    std::optional<int> statusCode() const { return m_statusCode; }
+    QString message() const { return m_message; }
+    // "ApiException(<status or null>): <message>"
+    QString toString() const;
+    const char *what() const noexcept override { return m_what.constData(); }
+
+private:
+    std::optional<int> m_statusCode;
+    QString m_message;
+    QByteArray m_what;
+};
+
+// Nothing matched (status 404, or a metadata answer without a title or id).
+class NotFoundException : public std::exception {
+public:
+    QString toString() const;
+    const char *what() const noexcept override;
+};
+
+// The back end refused the session, after the refresh and anonymous retries.
+class UnauthorizedException : public std::exception {
+public:
+    QString toString() const;
+    const char *what() const noexcept override;
+};

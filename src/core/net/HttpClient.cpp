@@ -1,0 +1,264 @@
+#include "core/net/HttpClient.h"
+
+#include <QCoroNetworkReply>
+#include <QMetaEnum>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QSslError>
+#include <QTimer>
+#include <QUrlQuery>
+
+QCoro::Task<> HttpInterceptor::onRequest(HttpRequest &)
+{
+    co_return;
+}
+
+QCoro::Task<HttpOutcome> HttpInterceptor::onError(HttpFailure failure)
+{
+    co_return failure;
+}
+
+namespace {
+
+bool isSuccess(int status)
+{
+    return status >= 200 && status < 300;
+}
+
+QString seconds(std::chrono::milliseconds ms)
+{
+    return QString::number(ms.count() / 1000.0, 'g', 3) + QStringLiteral(" s");
+}
+
+// Watches one reply: the connect phase lasts until the request is on its way (or the answer
+// begins); from then on every sign of the answer restarts the receive clock. A clock that runs out
+// aborts the reply and records why.
+struct TransferWatch {
+    std::optional<HttpFailure::Kind> expired;
+    std::chrono::milliseconds limit{0};
+    QStringList sslErrors;
+};
+
+std::shared_ptr<TransferWatch> watchReply(QNetworkReply *reply, const HttpClientOptions &options,
+                                          std::optional<std::chrono::milliseconds> totalTimeout)
+{
+    auto watch = std::make_shared<TransferWatch>();
+    auto *idle = new QTimer(reply);
+    idle->setSingleShot(true);
+    auto connected = std::make_shared<bool>(false);
+
+    QObject::connect(idle, &QTimer::timeout, reply, [reply, watch, connected, options] {
+        watch->expired = *connected ? HttpFailure::Kind::ReceiveTimeout : HttpFailure::Kind::ConnectTimeout;
+        watch->limit = *connected ? options.receiveTimeout : options.connectTimeout;
+        reply->abort();
+    });
+    auto onActivity = [idle, connected, options] {
+        *connected = true;
+        if (options.receiveTimeout.count() > 0)
+            idle->start(options.receiveTimeout);
+        else
+            idle->stop();
+    };
+    QObject::connect(reply, &QNetworkReply::requestSent, idle, onActivity);
+    QObject::connect(reply, &QNetworkReply::metaDataChanged, idle, onActivity);
+    QObject::connect(reply, &QNetworkReply::readyRead, idle, onActivity);
+    QObject::connect(reply, &QNetworkReply::uploadProgress, idle, [onActivity](qint64 sent, qint64) {
+        if (sent > 0)
+            onActivity();
+    });
+    QObject::connect(reply, &QNetworkReply::finished, idle, &QTimer::stop);
+    if (options.connectTimeout.count() > 0)
+        idle->start(options.connectTimeout);
+
+    if (totalTimeout && totalTimeout->count() > 0) {
+        auto *total = new QTimer(reply);
+        total->setSingleShot(true);
+        QObject::connect(total, &QTimer::timeout, reply, [reply, watch, limit = *totalTimeout] {
+            watch->expired = HttpFailure::Kind::TotalTimeout;
+            watch->limit = limit;
+            reply->abort();
+        });
+        QObject::connect(reply, &QNetworkReply::finished, total, &QTimer::stop);
+        total->start(*totalTimeout);
+    }
+
+    QObject::connect(reply, &QNetworkReply::sslErrors, reply, [watch](const QList<QSslError> &errors) {
+        for (const QSslError &e : errors)
+            watch->sslErrors.append(e.errorString());
+        // Never ignored: the handshake fails and so does the request.
+    });
+    return watch;
+}
+
+QString timeoutMessage(const TransferWatch &watch)
+{
+    switch (*watch.expired) {
+    case HttpFailure::Kind::ConnectTimeout:
+        return QStringLiteral("No connection within ") + seconds(watch.limit);
+    case HttpFailure::Kind::ReceiveTimeout:
+        return QStringLiteral("No data received for ") + seconds(watch.limit);
+    default:
+        return QStringLiteral("No complete answer within ") + seconds(watch.limit);
+    }
+}
+
+// A description of a transport failure that names the cause without the address (which may hold
+// keys or tokens in its query).
+QString transportMessage(QNetworkReply::NetworkError error)
+{
+    switch (error) {
+    case QNetworkReply::ConnectionRefusedError:
+        return QStringLiteral("Connection refused");
+    case QNetworkReply::RemoteHostClosedError:
+        return QStringLiteral("The server closed the connection");
+    case QNetworkReply::HostNotFoundError:
+        return QStringLiteral("Host not found");
+    case QNetworkReply::TimeoutError:
+        return QStringLiteral("The connection timed out");
+    case QNetworkReply::OperationCanceledError:
+        return QStringLiteral("The request was cancelled");
+    case QNetworkReply::SslHandshakeFailedError:
+        return QStringLiteral("TLS handshake failed");
+    case QNetworkReply::TemporaryNetworkFailureError:
+    case QNetworkReply::NetworkSessionFailedError:
+        return QStringLiteral("The network is not available");
+    case QNetworkReply::TooManyRedirectsError:
+        return QStringLiteral("Too many redirects");
+    case QNetworkReply::InsecureRedirectError:
+        return QStringLiteral("Redirect from HTTPS to HTTP refused");
+    default:
+        return QStringLiteral("Network error (%1)")
+            .arg(QString::fromLatin1(QMetaEnum::fromType<QNetworkReply::NetworkError>().valueToKey(error)));
+    }
+}
+
+// Errors of the network and proxy layers: the answer, if one began, is not complete.
+bool isTransportError(QNetworkReply::NetworkError error)
+{
+    return error != QNetworkReply::NoError && error < QNetworkReply::ContentAccessDenied;
+}
+
+struct ReplyDeleter {
+    void operator()(QNetworkReply *reply) const { reply->deleteLater(); }
+};
+
+} // namespace
+
+HttpClient::HttpClient(HttpClientOptions options, QObject *parent)
+    : QObject(parent)
+    , m_options(std::move(options))
+    , m_network(new QNetworkAccessManager(this))
+{
+}
+
+HttpClient::~HttpClient() = default;
+
+void HttpClient::addInterceptor(std::shared_ptr<HttpInterceptor> interceptor)
+{
+    m_interceptors.push_back(std::move(interceptor));
+}
+
+QUrl HttpClient::urlFor(const HttpRequest &request) const
+{
+    const bool absolute = request.path.startsWith(QLatin1String("http://"), Qt::CaseInsensitive)
+        || request.path.startsWith(QLatin1String("https://"), Qt::CaseInsensitive);
+    QUrl url(absolute ? request.path : m_options.baseUrl + request.path);
+    if (!request.query.isEmpty()) {
+        QUrlQuery query(url);
+        for (const auto &[key, value] : request.query)
+            query.addQueryItem(QString::fromUtf8(QUrl::toPercentEncoding(key)),
+                               QString::fromUtf8(QUrl::toPercentEncoding(value)));
+        url.setQuery(query);
+    }
+    return url;
+}
+
+QCoro::Task<HttpOutcome> HttpClient::fetch(std::shared_ptr<HttpRequest> request)
+{
+    QPointer<HttpClient> self(this);
+    const auto interceptors = m_interceptors; // a copy keeps them alive across the awaits
+    auto closed = [&request] {
+        return HttpFailure(HttpFailure::Kind::Cancelled, QStringLiteral("The client was closed"), request);
+    };
+
+    for (const auto &interceptor : interceptors) {
+        co_await interceptor->onRequest(*request);
+        if (!self)
+            co_return closed();
+    }
+    HttpOutcome outcome = co_await transfer(request);
+    if (!self)
+        co_return closed();
+    if (std::holds_alternative<HttpResponse>(outcome))
+        co_return outcome;
+
+    for (const auto &interceptor : interceptors) {
+        HttpOutcome handled = co_await interceptor->onError(std::get<HttpFailure>(std::move(outcome)));
+        if (!self)
+            co_return closed();
+        outcome = std::move(handled);
+        if (std::holds_alternative<HttpResponse>(outcome))
+            break;
+    }
+    co_return outcome;
+}
+
+QCoro::Task<HttpResponse> HttpClient::send(std::shared_ptr<HttpRequest> request)
+{
+    HttpOutcome outcome = co_await fetch(std::move(request));
+    if (auto *failure = std::get_if<HttpFailure>(&outcome))
+        throw *failure;
+    co_return std::get<HttpResponse>(std::move(outcome));
+}
+
+QCoro::Task<HttpOutcome> HttpClient::transfer(std::shared_ptr<HttpRequest> request)
+{
+    QNetworkRequest networkRequest(urlFor(*request));
+    HttpHeaders headers = m_options.defaultHeaders;
+    for (const auto &[name, value] : request->headers) {
+        headers.removeIf([&](const auto &h) { return h.first.compare(name, Qt::CaseInsensitive) == 0; });
+        headers.append({name, value});
+    }
+    for (const auto &[name, value] : headers)
+        networkRequest.setRawHeader(name, value);
+    networkRequest.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                                request->followRedirects ? QNetworkRequest::NoLessSafeRedirectPolicy
+                                                         : QNetworkRequest::ManualRedirectPolicy);
+    networkRequest.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
+    networkRequest.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
+
+    std::unique_ptr<QNetworkReply, ReplyDeleter> reply(
+        m_network->sendCustomRequest(networkRequest, request->method, request->body));
+    const auto watch = watchReply(reply.get(), m_options, request->totalTimeout);
+
+    co_await reply.get();
+
+    if (watch->expired)
+        co_return HttpFailure(*watch->expired, timeoutMessage(*watch), request);
+
+    const QNetworkReply::NetworkError error = reply->error();
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (!status.isValid() || isTransportError(error)) {
+        if (!watch->sslErrors.isEmpty())
+            co_return HttpFailure(HttpFailure::Kind::BadCertificate,
+                                  QStringLiteral("Certificate refused: ") + watch->sslErrors.join(QStringLiteral("; ")),
+                                  request);
+        co_return HttpFailure(HttpFailure::Kind::Connection, transportMessage(error), request);
+    }
+
+    HttpResponse response;
+    response.statusCode = status.toInt();
+    response.headers = reply->rawHeaderPairs();
+    response.body = reply->readAll();
+    response.url = reply->url();
+    const bool accepted = request->validateStatus ? request->validateStatus(response.statusCode)
+                                                  : isSuccess(response.statusCode);
+    if (accepted)
+        co_return response;
+    const QString reason = reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString();
+    QString message = QStringLiteral("The server answered with status %1").arg(response.statusCode);
+    if (!reason.isEmpty())
+        message += QStringLiteral(" (%1)").arg(reason);
+    co_return HttpFailure(HttpFailure::Kind::BadResponse, message, request, std::move(response));
+}

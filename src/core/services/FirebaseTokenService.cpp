@@ -1,0 +1,154 @@
+#include "core/services/FirebaseTokenService.h"
+
+#include "core/config/AppSettings.h"
+#include "core/net/HttpClient.h"
+
+#include <QJsonObject>
+#include <QLoggingCategory>
+#include <QUrl>
+
+Q_LOGGING_CATEGORY(lcFirebaseToken, "ciravo.firebasetoken")
+
+namespace {
+
+constexpr std::chrono::milliseconds kExchangeLimit{10000};
+
+// The text form of a value read as a whole number; 3600 when it is missing or not a number.
+int parseExpiresIn(const QJsonValue &value)
+{
+    if (value.isString()) {
+        bool ok = false;
+        const int n = value.toString().toInt(&ok);
+        return ok ? n : 3600;
+    }
+    if (value.isDouble()) {
+        const double d = value.toDouble();
+        if (d == static_cast<double>(static_cast<int>(d)))
+            return static_cast<int>(d);
+    }
+    return 3600;
+}
+
+std::optional<QString> stringAt(const QJsonObject &object, const char *key)
+{
+    const QJsonValue value = object.value(QLatin1String(key));
+    if (value.isString())
+        return value.toString();
+    return std::nullopt;
+}
+
+FirebaseTokenStatus statusForRefusal(int status)
+{
+    return (status == 400 || status == 401 || status == 403) ? FirebaseTokenStatus::invalidCredential
+                                                             : FirebaseTokenStatus::transientError;
+}
+
+// An answer's body for the log, with the secret that was sent cut out should the service echo it.
+QString bodyForLog(const QByteArray &body, const QString &secret)
+{
+    QString text = QString::fromUtf8(body);
+    if (!secret.isEmpty())
+        text.replace(secret, QStringLiteral("<redacted>"));
+    return text;
+}
+
+std::shared_ptr<HttpRequest> identityRequest(const QString &url)
+{
+    auto request = HttpRequest::make("POST", url);
+    request->validateStatus = [](int) { return true; }; // every status is read below
+    request->totalTimeout = kExchangeLimit;
+    return request;
+}
+
+FirebaseTokenResult failed(FirebaseTokenStatus status)
+{
+    FirebaseTokenResult result;
+    result.status = status;
+    return result;
+}
+
+} // namespace
+
+FirebaseTokenService::FirebaseTokenService(const AppSettings &settings, QObject *parent)
+    : QObject(parent)
+    , m_signInUrl(settings.identityBaseUrl + QStringLiteral("/v1/accounts:signInWithCustomToken?key=")
+                  + QString::fromLatin1(QUrl::toPercentEncoding(settings.identityApiKey)))
+    , m_tokenUrl(settings.secureTokenBaseUrl + QStringLiteral("/v1/token?key=")
+                 + QString::fromLatin1(QUrl::toPercentEncoding(settings.identityApiKey)))
+    , m_http(new HttpClient(HttpClientOptions{}, this))
+{
+}
+
+FirebaseTokenService::~FirebaseTokenService() = default;
+
+QCoro::Task<FirebaseTokenResult> FirebaseTokenService::signInWithFirebaseCustomToken(QString customToken)
+{
+    auto request = identityRequest(m_signInUrl);
+    request->setJsonBody(QJsonObject{{QStringLiteral("token"), customToken},
+                                     {QStringLiteral("returnSecureToken"), true}});
+    const HttpOutcome outcome = co_await m_http->fetch(request);
+    if (const auto *failure = std::get_if<HttpFailure>(&outcome)) {
+        qCWarning(lcFirebaseToken).noquote() << "[FirebaseToken] ❌ Custom token sign-in network error:"
+                                             << failure->message;
+        co_return failed(FirebaseTokenStatus::transientError);
+    }
+    const HttpResponse &response = std::get<HttpResponse>(outcome);
+    if (response.statusCode != 200) {
+        qCWarning(lcFirebaseToken).noquote()
+            << QStringLiteral("[FirebaseToken] ❌ Custom token sign-in failed %1:").arg(response.statusCode)
+            << bodyForLog(response.body, customToken);
+        co_return failed(statusForRefusal(response.statusCode));
+    }
+    const QJsonValue json = response.json();
+    if (!json.isObject()) {
+        qCWarning(lcFirebaseToken).noquote()
+            << "[FirebaseToken] ❌ Custom token sign-in network error: the answer is not a JSON object";
+        co_return failed(FirebaseTokenStatus::transientError);
+    }
+    const QJsonObject data = json.toObject();
+    FirebaseTokenResult result;
+    result.idToken = stringAt(data, "idToken");
+    result.refreshToken = stringAt(data, "refreshToken");
+    if (!result.idToken || !result.refreshToken)
+        co_return failed(FirebaseTokenStatus::transientError);
+    result.status = FirebaseTokenStatus::success;
+    result.uid = stringAt(data, "localId");
+    result.expiresIn = parseExpiresIn(data.value(QLatin1String("expiresIn")));
+    co_return result;
+}
+
+QCoro::Task<FirebaseTokenResult> FirebaseTokenService::mintIdTokenFromRefreshToken(QString refreshToken)
+{
+    auto request = identityRequest(m_tokenUrl);
+    request->setFormBody({{QStringLiteral("grant_type"), QStringLiteral("refresh_token")},
+                          {QStringLiteral("refresh_token"), refreshToken}});
+    const HttpOutcome outcome = co_await m_http->fetch(request);
+    if (const auto *failure = std::get_if<HttpFailure>(&outcome)) {
+        qCWarning(lcFirebaseToken).noquote() << "[FirebaseToken] ❌ Refresh exchange network error:"
+                                             << failure->message;
+        co_return failed(FirebaseTokenStatus::transientError);
+    }
+    const HttpResponse &response = std::get<HttpResponse>(outcome);
+    if (response.statusCode != 200) {
+        qCWarning(lcFirebaseToken).noquote()
+            << QStringLiteral("[FirebaseToken] ❌ Refresh exchange failed %1:").arg(response.statusCode)
+            << bodyForLog(response.body, refreshToken);
+        co_return failed(statusForRefusal(response.statusCode));
+    }
+    const QJsonValue json = response.json();
+    if (!json.isObject()) {
+        qCWarning(lcFirebaseToken).noquote()
+            << "[FirebaseToken] ❌ Refresh exchange network error: the answer is not a JSON object";
+        co_return failed(FirebaseTokenStatus::transientError);
+    }
+    const QJsonObject data = json.toObject();
+    FirebaseTokenResult result;
+    result.idToken = stringAt(data, "id_token");
+    if (!result.idToken)
+        co_return failed(FirebaseTokenStatus::transientError);
+    result.status = FirebaseTokenStatus::success;
+    result.uid = stringAt(data, "user_id");
+    result.refreshToken = stringAt(data, "refresh_token").value_or(refreshToken);
+    result.expiresIn = parseExpiresIn(data.value(QLatin1String("expires_in")));
+    co_return result;
+}
