@@ -1,4 +1,6 @@
 #include <QImage>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QSet>
 #include <QTemporaryDir>
@@ -9,6 +11,20 @@ class ProgramSmokeTest : public QObject {
     Q_OBJECT
 
     static QString program() { return QStringLiteral(CIRAVO_BIN_DIR "/ciravo"); }
+
+    // Settings that send the program's network requests to a closed port of 127.0.0.1: the
+    // device check fails at once and lets the program in, and nothing leaves the machine.
+    static QString offlineConfig(const QTemporaryDir &dir)
+    {
+        const QString path = dir.filePath("offline.json");
+        QFile file(path);
+        file.open(QIODevice::WriteOnly);
+        QJsonObject overlay;
+        for (const char *key : {"backendBaseUrl", "identityBaseUrl", "secureTokenBaseUrl", "documentDbBaseUrl"})
+            overlay.insert(QLatin1String(key), QStringLiteral("http://127.0.0.1:1"));
+        file.write(QJsonDocument(overlay).toJson());
+        return path;
+    }
 
     static QByteArray run(const QStringList &args, int *exitCode)
     {
@@ -55,7 +71,7 @@ private Q_SLOTS:
         QTemporaryDir dir;
         const QString png = dir.filePath("first.png");
         int code = 0;
-        const QByteArray out = run({"--data-dir", dir.path(), "--screenshot", png}, &code);
+        const QByteArray out = run({"--data-dir", dir.path(), "--config", offlineConfig(dir), "--screenshot", png}, &code);
         QCOMPARE(code, 0);
         bool ok = false;
         const qint64 ms = out.trimmed().toLongLong(&ok);
