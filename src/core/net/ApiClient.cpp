@@ -2,9 +2,12 @@
 
 #include "core/config/AppSettings.h"
 #include "core/net/ApiAuthInterceptor.h"
+#include "core/models/TmdbResult.h"
 #include "core/net/ApiExceptions.h"
 #include "core/storage/TokenStorage.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QLoggingCategory>
 
 Q_LOGGING_CATEGORY(lcApiClient, "ciravo.apiclient")
@@ -16,6 +19,39 @@ namespace {
 
 constexpr std::chrono::seconds kConnectTimeout{15};
 constexpr std::chrono::seconds kReceiveTimeout{30};
+const QString kLanguage = QStringLiteral("vi");
+
+QString kindOf(const QJsonValue &value)
+{
+    switch (value.type()) {
+    case QJsonValue::Array:
+        return QStringLiteral("array");
+    case QJsonValue::String:
+        return QStringLiteral("string");
+    case QJsonValue::Double:
+        return QStringLiteral("number");
+    case QJsonValue::Bool:
+        return QStringLiteral("boolean");
+    case QJsonValue::Null:
+        return QStringLiteral("null");
+    case QJsonValue::Object:
+        return QStringLiteral("object");
+    case QJsonValue::Undefined:
+        break;
+    }
+    return QStringLiteral("text that is not JSON");
+}
+
+// The metadata record of an answer that must be a JSON object.
+TmdbResult tmdbResultOf(const QJsonValue &json)
+{
+    if (!json.isObject())
+        throw ApiException(std::nullopt, QStringLiteral("Unexpected TMDB response: ") + kindOf(json));
+    auto result = TmdbResult::fromJson(json);
+    if (!result)
+        throw ApiException(std::nullopt, QStringLiteral("Unexpected TMDB response: ") + result.error());
+    return std::move(result).value();
+}
 
 } // namespace
 
@@ -113,4 +149,26 @@ QCoro::Task<QJsonObject> ApiClient::verifyDevice(QString deviceId)
     if (!json.isObject())
         throw ApiException(response.statusCode, QStringLiteral("Unexpected verify-device response"));
     co_return json.toObject();
+}
+
+QCoro::Task<TmdbResult> ApiClient::resolveTmdbById(int id, QString mediaType)
+{
+    auto request = HttpRequest::make("GET", QStringLiteral("/tmdb/%1/%2").arg(mediaType).arg(id));
+    request->query = {{QStringLiteral("language"), kLanguage}};
+    const HttpResponse response = co_await send(request);
+    co_return tmdbResultOf(response.json());
+}
+
+QCoro::Task<TmdbResult> ApiClient::resolveTmdbFilename(QString filename)
+{
+    auto request = HttpRequest::make("GET", QStringLiteral("/tmdb/resolve-filename"));
+    request->query = {{QStringLiteral("filename"), filename}, {QStringLiteral("language"), kLanguage}};
+    const HttpResponse response = co_await send(request);
+    const QJsonValue json = response.json();
+    qCDebug(lcApiClient).noquote() << "[ApiClient] /tmdb/resolve-filename response:"
+                                   << QString::fromUtf8(QJsonDocument(QJsonArray{json}).toJson(QJsonDocument::Compact)).mid(1).chopped(1);
+    TmdbResult result = tmdbResultOf(json);
+    if (result.title.trimmed().isEmpty() && !result.id)
+        throw NotFoundException();
+    co_return result;
 }

@@ -47,6 +47,10 @@ public:
     QCoro::Task<QString> verifyOtp(QString email, QString otp, QString deviceId);
     // The back end's verdict on this device and build, unchanged.
     QCoro::Task<QJsonObject> verifyDevice(QString deviceId);
+    // Metadata of a film ("movie") or series ("tv") by its catalogue id.
+    QCoro::Task<TmdbResult> resolveTmdbById(int id, QString mediaType);
+    // The best metadata match for a file name; NotFoundException when it has no title and no id.
+    QCoro::Task<TmdbResult> resolveTmdbFilename(QString filename);
 
 private:
     static HttpClient *_buildDio(const AppSettings &settings, TokenStorage *storage, FirebaseTokenService *exchange,
