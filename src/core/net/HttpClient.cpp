@@ -31,9 +31,10 @@ QString seconds(std::chrono::milliseconds ms)
     return QString::number(ms.count() / 1000.0, 'g', 3) + QStringLiteral(" s");
 }
 
-// Watches one reply: the connect phase lasts until the request is on its way (or the answer
-// begins); from then on every sign of the answer restarts the receive clock. A clock that runs out
-// aborts the reply and records why.
+// Watches one reply: the connect clock runs until the answer begins (its headers or first bytes);
+// from then on every piece of the answer restarts the receive clock. Upload progress keeps the
+// running clock from expiring while a body is being sent. A clock that runs out aborts the reply
+// and records why.
 struct TransferWatch {
     std::optional<HttpFailure::Kind> expired;
     std::chrono::milliseconds limit{0};
@@ -53,19 +54,18 @@ std::shared_ptr<TransferWatch> watchReply(QNetworkReply *reply, const HttpClient
         watch->limit = *connected ? options.receiveTimeout : options.connectTimeout;
         reply->abort();
     });
-    auto onActivity = [idle, connected, options] {
+    auto onAnswer = [idle, connected, options] {
         *connected = true;
         if (options.receiveTimeout.count() > 0)
             idle->start(options.receiveTimeout);
         else
             idle->stop();
     };
-    QObject::connect(reply, &QNetworkReply::requestSent, idle, onActivity);
-    QObject::connect(reply, &QNetworkReply::metaDataChanged, idle, onActivity);
-    QObject::connect(reply, &QNetworkReply::readyRead, idle, onActivity);
-    QObject::connect(reply, &QNetworkReply::uploadProgress, idle, [onActivity](qint64 sent, qint64) {
-        if (sent > 0)
-            onActivity();
+    QObject::connect(reply, &QNetworkReply::metaDataChanged, idle, onAnswer);
+    QObject::connect(reply, &QNetworkReply::readyRead, idle, onAnswer);
+    QObject::connect(reply, &QNetworkReply::uploadProgress, idle, [idle](qint64 sent, qint64) {
+        if (sent > 0 && idle->isActive())
+            idle->start();
     });
     QObject::connect(reply, &QNetworkReply::finished, idle, &QTimer::stop);
     if (options.connectTimeout.count() > 0)

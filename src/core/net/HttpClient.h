@@ -26,9 +26,9 @@ public:
 struct HttpClientOptions {
     QString baseUrl; // prefix of relative paths; empty when every path is absolute
     HttpHeaders defaultHeaders;
-    // Until the request is on its way: the connection (and its TLS handshake) is up.
+    // Until the answer begins (headers or first bytes): connection, TLS handshake and request.
     std::chrono::milliseconds connectTimeout{0};
-    // Since the last sign of the answer (headers or data). Zero means no limit.
+    // Since the last piece of the answer. Zero means no limit.
     std::chrono::milliseconds receiveTimeout{0};
 };
 

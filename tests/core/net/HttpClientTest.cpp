@@ -1,0 +1,305 @@
+// The HTTP client against a hand-scripted server on 127.0.0.1: time-outs, status handling,
+// redirects, certificates and interceptors.
+
+#include "core/net/HttpClient.h"
+#include "support/ScriptedHttpServer.h"
+#include "support/TestTokens.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QSslCertificate>
+#include <QSslConfiguration>
+#include <QSslKey>
+#include <QSslServer>
+#include <QSslSocket>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace std::chrono_literals;
+using TestTokens::await;
+
+namespace {
+
+HttpClientOptions options(const QString &base, std::chrono::milliseconds connect = 2000ms,
+                          std::chrono::milliseconds receive = 2000ms)
+{
+    HttpClientOptions o;
+    o.baseUrl = base;
+    o.connectTimeout = connect;
+    o.receiveTimeout = receive;
+    o.defaultHeaders = {{"Content-Type", "application/json"}, {"X-Default", "d"}};
+    return o;
+}
+
+HttpFailure failureOf(HttpOutcome outcome)
+{
+    if (auto *failure = std::get_if<HttpFailure>(&outcome))
+        return *failure;
+    return HttpFailure(HttpFailure::Kind::Cancelled, QStringLiteral("expected a failure, got a response"), nullptr);
+}
+
+// Adds a tag to a header on the way out and counts failures on the way back.
+class TaggingInterceptor : public HttpInterceptor {
+public:
+    explicit TaggingInterceptor(QByteArray tag)
+        : m_tag(std::move(tag))
+    {
+    }
+    QCoro::Task<> onRequest(HttpRequest &request) override
+    {
+        request.setHeader("X-Trail", request.header("X-Trail") + m_tag);
+        co_return;
+    }
+    QCoro::Task<HttpOutcome> onError(HttpFailure failure) override
+    {
+        ++errors;
+        co_return failure;
+    }
+    int errors = 0;
+
+private:
+    QByteArray m_tag;
+};
+
+// Resolves a 503 by sending the same request object again once.
+class RetryOnceInterceptor : public HttpInterceptor {
+public:
+    explicit RetryOnceInterceptor(HttpClient *client)
+        : m_client(client)
+    {
+    }
+    QCoro::Task<HttpOutcome> onError(HttpFailure failure) override
+    {
+        if (failure.statusCode() != 503 || failure.request->flag("retried"))
+            co_return failure;
+        failure.request->setFlag("retried", true);
+        co_return co_await m_client->fetch(failure.request);
+    }
+
+private:
+    HttpClient *m_client;
+};
+
+} // namespace
+
+class HttpClientTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void sendsMethodPathQueryHeadersAndBody()
+    {
+        ScriptedHttpServer server;
+        server.onRequest([](auto &x) { x.reply(200, R"({"ok":true})"); });
+        HttpClient client(options(server.baseUrl() + "/api"));
+        auto request = HttpRequest::make("POST", "/things");
+        request->query = {{"q", "a b&c"}, {"lang", "vi"}};
+        request->setHeader("x-default", "overridden");
+        request->setJsonBody(QJsonObject{{"n", 1}});
+        const HttpResponse response = await(client.send(request));
+        QCOMPARE(response.statusCode, 200);
+        QCOMPARE(response.json().toObject().value("ok"), QJsonValue(true));
+
+        const auto &seen = server.requests().at(0);
+        QCOMPARE(seen.method, QByteArray("POST"));
+        QCOMPARE(seen.target, QByteArray("/api/things?q=a%20b%26c&lang=vi"));
+        QCOMPARE(seen.header("X-Default"), QByteArray("overridden"));
+        QCOMPARE(seen.header("Content-Type"), QByteArray("application/json"));
+        QCOMPARE(seen.body, QByteArray(R"({"n":1})"));
+    }
+
+    void absoluteAddressesIgnoreTheBase()
+    {
+        ScriptedHttpServer server;
+        server.onRequest([](auto &x) { x.reply(200, "{}"); });
+        HttpClient client(options("http://127.0.0.1:1/unused"));
+        await(client.send(HttpRequest::make("GET", server.baseUrl() + "/elsewhere")));
+        QCOMPARE(server.requests().at(0).target, QByteArray("/elsewhere"));
+    }
+
+    void statusOutsideTwoHundredIsABadResponseWithItsBody_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::newRow("400") << 400;
+        QTest::newRow("401") << 401;
+        QTest::newRow("404") << 404;
+        QTest::newRow("500") << 500;
+    }
+    void statusOutsideTwoHundredIsABadResponseWithItsBody()
+    {
+        QFETCH(int, status);
+        ScriptedHttpServer server;
+        server.onRequest([status](auto &x) { x.reply(status, R"({"error":"nope"})"); });
+        HttpClient client(options(server.baseUrl()));
+        const HttpFailure failure = failureOf(await(client.fetch(HttpRequest::make("GET", "/x"))));
+        QCOMPARE(failure.kind, HttpFailure::Kind::BadResponse);
+        QCOMPARE(failure.statusCode(), std::optional<int>(status));
+        QCOMPARE(failure.response->body, QByteArray(R"({"error":"nope"})"));
+        QVERIFY(failure.message.contains(QString::number(status)));
+    }
+
+    void redirectsAreFollowedUnlessTheRequestSaysNo()
+    {
+        ScriptedHttpServer server;
+        server.onRequest([&server](auto &x) {
+            if (x.request.target == "/from")
+                x.reply(302, "", "text/plain", {{"Location", (server.baseUrl() + "/to").toUtf8()}});
+            else
+                x.reply(200, R"("arrived")");
+        });
+        HttpClient client(options(server.baseUrl()));
+        QCOMPARE(await(client.send(HttpRequest::make("GET", "/from"))).json(), QJsonValue("arrived"));
+
+        auto manual = HttpRequest::make("GET", "/from");
+        manual->followRedirects = false;
+        manual->validateStatus = [](int s) { return s >= 200 && s < 400; };
+        const HttpResponse response = await(client.send(manual));
+        QCOMPARE(response.statusCode, 302);
+        QCOMPARE(response.header("location"), (server.baseUrl() + "/to").toUtf8());
+    }
+
+    // No answer begins within the connect time-out: a TLS handshake that the server never
+    // answers, or a plain request that it never answers.
+    void connectTimeout_data()
+    {
+        QTest::addColumn<QString>("scheme");
+        QTest::newRow("https") << "https";
+        QTest::newRow("http") << "http";
+    }
+    void connectTimeout()
+    {
+        QFETCH(QString, scheme);
+        ScriptedHttpServer server;
+        server.setAnswering(false);
+        HttpClient client(options(QString(), 300ms, 5000ms));
+        QElapsedTimer clock;
+        clock.start();
+        const HttpFailure failure = failureOf(await(client.fetch(
+            HttpRequest::make("GET", QStringLiteral("%1://127.0.0.1:%2/x").arg(scheme).arg(server.port())))));
+        QCOMPARE(failure.kind, HttpFailure::Kind::ConnectTimeout);
+        QVERIFY(!failure.response);
+        QVERIFY2(clock.elapsed() >= 250 && clock.elapsed() < 3000, qPrintable(QString::number(clock.elapsed())));
+        QVERIFY(failure.message.contains("0.3 s"));
+        QCOMPARE(server.connections(), 1);
+    }
+
+    // The receive clock restarts with every piece of the answer: a slow but steady answer that
+    // takes far longer than the time-out arrives whole, a stalled one fails.
+    void receiveTimeoutCountsFromTheLastData()
+    {
+        ScriptedHttpServer server;
+        QList<std::shared_ptr<QTimer>> timers;
+        server.onRequest([&timers](ScriptedHttpServer::Exchange &x) {
+            const bool stall = x.request.target == "/stall";
+            x.beginReply(200, 12);
+            auto timer = std::make_shared<QTimer>();
+            auto sent = std::make_shared<int>(0);
+            QObject::connect(timer.get(), &QTimer::timeout, [x, timer = timer.get(), sent, stall] {
+                x.send(QByteArray::number(*sent % 10));
+                if (++*sent == (stall ? 3 : 12))
+                    timer->stop();
+            });
+            timer->start(120);
+            timers.append(timer);
+        });
+        HttpClient client(options(server.baseUrl(), 2000ms, 400ms));
+
+        QElapsedTimer clock;
+        clock.start();
+        const HttpResponse steady = await(client.send(HttpRequest::make("GET", "/steady")));
+        QCOMPARE(steady.body, QByteArray("012345678901"));
+        QVERIFY(clock.elapsed() > 1000); // far beyond the 400 ms receive time-out
+
+        const HttpFailure failure = failureOf(await(client.fetch(HttpRequest::make("GET", "/stall"))));
+        QCOMPARE(failure.kind, HttpFailure::Kind::ReceiveTimeout);
+        QVERIFY(failure.message.contains("0.4 s"));
+    }
+
+    void totalTimeoutBoundsTheWholeExchange()
+    {
+        ScriptedHttpServer server;
+        server.onRequest([](ScriptedHttpServer::Exchange &x) {
+            QTimer::singleShot(2000, x.socket, [x] { x.reply(200, "{}"); });
+        });
+        HttpClient client(options(server.baseUrl()));
+        auto request = HttpRequest::make("GET", "/x");
+        request->totalTimeout = 200ms;
+        QElapsedTimer clock;
+        clock.start();
+        const HttpFailure failure = failureOf(await(client.fetch(request)));
+        QCOMPARE(failure.kind, HttpFailure::Kind::TotalTimeout);
+        QVERIFY(clock.elapsed() < 1500);
+    }
+
+    // Failure descriptions name the cause, never the address (whose query may hold a key).
+    void failureMessagesDoNotCarryTheAddress()
+    {
+        HttpClient client(options("http://127.0.0.1:1"));
+        auto request = HttpRequest::make("GET", "/x");
+        request->query = {{"key", "do-not-log-this-key"}};
+        const HttpFailure failure = failureOf(await(client.fetch(request)));
+        QCOMPARE(failure.kind, HttpFailure::Kind::Connection);
+        QCOMPARE(failure.message, QStringLiteral("Connection refused"));
+        QVERIFY(!QString::fromUtf8(failure.what()).contains("do-not-log"));
+    }
+
+    void certificateErrorsAreNeverIgnored()
+    {
+        if (!QSslSocket::supportsSsl())
+            QFAIL("this Qt has no TLS backend");
+        QTemporaryDir dir;
+        QProcess openssl;
+        openssl.start("openssl", {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "1", "-subj",
+                                  "/CN=127.0.0.1", "-keyout", dir.filePath("key.pem"), "-out", dir.filePath("cert.pem")});
+        QVERIFY2(openssl.waitForFinished(30000) && openssl.exitCode() == 0, openssl.readAllStandardError().constData());
+        QFile certFile(dir.filePath("cert.pem")), keyFile(dir.filePath("key.pem"));
+        QVERIFY(certFile.open(QIODevice::ReadOnly) && keyFile.open(QIODevice::ReadOnly));
+
+        QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+        tls.setLocalCertificate(QSslCertificate(certFile.readAll()));
+        tls.setPrivateKey(QSslKey(keyFile.readAll(), QSsl::Rsa));
+        QSslServer server;
+        server.setSslConfiguration(tls);
+        int served = 0;
+        QObject::connect(&server, &QSslServer::pendingConnectionAvailable, [&] {
+            while (auto *socket = server.nextPendingConnection()) {
+                QObject::connect(socket, &QIODevice::readyRead, socket, [socket, &served] {
+                    ++served;
+                    socket->write("HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\n{}");
+                });
+            }
+        });
+        QVERIFY(server.listen(QHostAddress::LocalHost, 0));
+
+        HttpClient client(options(QStringLiteral("https://127.0.0.1:%1").arg(server.serverPort())));
+        const HttpFailure failure = failureOf(await(client.fetch(HttpRequest::make("GET", "/secret"))));
+        QCOMPARE(failure.kind, HttpFailure::Kind::BadCertificate);
+        QVERIFY2(failure.message.startsWith("Certificate refused: "), qPrintable(failure.message));
+        QCOMPARE(served, 0); // the request itself never went out
+    }
+
+    void interceptorsRunInOrderAndMayResendTheSameRequest()
+    {
+        ScriptedHttpServer server;
+        int calls = 0;
+        server.onRequest([&calls](auto &x) { x.reply(++calls == 1 ? 503 : 200, R"({"n":1})"); });
+        HttpClient client(options(server.baseUrl()));
+        auto first = std::make_shared<TaggingInterceptor>("a");
+        client.addInterceptor(first);
+        client.addInterceptor(std::make_shared<TaggingInterceptor>("b"));
+        client.addInterceptor(std::make_shared<RetryOnceInterceptor>(&client));
+
+        auto request = HttpRequest::make("GET", "/flaky");
+        const HttpResponse response = await(client.send(request));
+        QCOMPARE(response.statusCode, 200);
+        QCOMPARE(server.requests().size(), 2);
+        QCOMPARE(server.requests().at(0).header("X-Trail"), QByteArray("ab"));
+        // The re-sent object kept what the first pass wrote into it, and passed the steps again.
+        QCOMPARE(server.requests().at(1).header("X-Trail"), QByteArray("abab"));
+        QVERIFY(request->flag("retried"));
+        QCOMPARE(first->errors, 1);
+    }
+};
+
+QTEST_GUILESS_MAIN(HttpClientTest)
+#include "HttpClientTest.moc"
