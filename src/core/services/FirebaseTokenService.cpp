@@ -11,8 +11,6 @@ Q_LOGGING_CATEGORY(lcFirebaseToken, "ciravo.firebasetoken")
 
 namespace {
 
-constexpr std::chrono::milliseconds kExchangeLimit{10000};
-
 // The text form of a value read as a whole number; 3600 when it is missing or not a number.
 int parseExpiresIn(const QJsonValue &value)
 {
@@ -52,11 +50,11 @@ QString bodyForLog(const QByteArray &body, const QString &secret)
     return text;
 }
 
-std::shared_ptr<HttpRequest> identityRequest(const QString &url)
+std::shared_ptr<HttpRequest> identityRequest(const QString &url, std::chrono::milliseconds limit)
 {
     auto request = HttpRequest::make("POST", url);
     request->validateStatus = [](int) { return true; }; // every status is read below
-    request->totalTimeout = kExchangeLimit;
+    request->totalTimeout = limit;
     return request;
 }
 
@@ -69,12 +67,14 @@ FirebaseTokenResult failed(FirebaseTokenStatus status)
 
 } // namespace
 
-FirebaseTokenService::FirebaseTokenService(const AppSettings &settings, QObject *parent)
+FirebaseTokenService::FirebaseTokenService(const AppSettings &settings, QObject *parent,
+                                           std::chrono::milliseconds limit)
     : QObject(parent)
     , m_signInUrl(settings.identityBaseUrl + QStringLiteral("/v1/accounts:signInWithCustomToken?key=")
                   + QString::fromLatin1(QUrl::toPercentEncoding(settings.identityApiKey)))
     , m_tokenUrl(settings.secureTokenBaseUrl + QStringLiteral("/v1/token?key=")
                  + QString::fromLatin1(QUrl::toPercentEncoding(settings.identityApiKey)))
+    , m_limit(limit)
     , m_http(new HttpClient(HttpClientOptions{}, this))
 {
 }
@@ -83,7 +83,7 @@ FirebaseTokenService::~FirebaseTokenService() = default;
 
 QCoro::Task<FirebaseTokenResult> FirebaseTokenService::signInWithFirebaseCustomToken(QString customToken)
 {
-    auto request = identityRequest(m_signInUrl);
+    auto request = identityRequest(m_signInUrl, m_limit);
     request->setJsonBody(QJsonObject{{QStringLiteral("token"), customToken},
                                      {QStringLiteral("returnSecureToken"), true}});
     const HttpOutcome outcome = co_await m_http->fetch(request);
@@ -119,7 +119,7 @@ QCoro::Task<FirebaseTokenResult> FirebaseTokenService::signInWithFirebaseCustomT
 
 QCoro::Task<FirebaseTokenResult> FirebaseTokenService::mintIdTokenFromRefreshToken(QString refreshToken)
 {
-    auto request = identityRequest(m_tokenUrl);
+    auto request = identityRequest(m_tokenUrl, m_limit);
     request->setFormBody({{QStringLiteral("grant_type"), QStringLiteral("refresh_token")},
                           {QStringLiteral("refresh_token"), refreshToken}});
     const HttpOutcome outcome = co_await m_http->fetch(request);

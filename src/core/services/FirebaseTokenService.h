@@ -3,6 +3,7 @@
 #include <QCoroTask>
 #include <QObject>
 #include <QString>
+#include <chrono>
 #include <optional>
 
 struct AppSettings;
@@ -24,7 +25,10 @@ struct FirebaseTokenResult {
 class FirebaseTokenService : public QObject {
     Q_OBJECT
 public:
-    explicit FirebaseTokenService(const AppSettings &settings, QObject *parent = nullptr);
+    static constexpr std::chrono::milliseconds defaultLimit{10000};
+
+    explicit FirebaseTokenService(const AppSettings &settings, QObject *parent = nullptr,
+                                  std::chrono::milliseconds limit = defaultLimit);
     ~FirebaseTokenService() override;
 
     QCoro::Task<FirebaseTokenResult> signInWithFirebaseCustomToken(QString customToken);
@@ -36,5 +40,6 @@ public:
 private:
     QString m_signInUrl;
     QString m_tokenUrl;
+    std::chrono::milliseconds m_limit;
     HttpClient *m_http;
 };

@@ -36,6 +36,7 @@ QCoro::Task<std::optional<T>> awaitWithin(QCoro::Task<T> task, std::chrono::mill
     if (!state->done) {
         QTimer timer;
         timer.setSingleShot(true);
+        timer.setTimerType(Qt::PreciseTimer); // a coarse timer may end up to 5% early
         QObject::connect(&timer, &QTimer::timeout, &state->signal, &AsyncValueSignal::settled);
         timer.start(limit);
         co_await qCoro(&state->signal, &AsyncValueSignal::settled);
