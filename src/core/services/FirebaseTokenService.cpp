@@ -6,6 +6,7 @@
 #include <QJsonObject>
 #include <QLoggingCategory>
 #include <QUrl>
+#include <variant>
 
 Q_LOGGING_CATEGORY(lcFirebaseToken, "ciravo.firebasetoken")
 
@@ -58,6 +59,34 @@ std::shared_ptr<HttpRequest> identityRequest(const QString &url, std::chrono::mi
     return request;
 }
 
+// Sends one exchange: the object of a 200 answer, or the failed status (after a log line that
+// begins with `what`).
+QCoro::Task<std::variant<QJsonObject, FirebaseTokenStatus>> exchange(HttpClient *http,
+                                                                     std::shared_ptr<HttpRequest> request,
+                                                                     QString what, QString sentSecret)
+{
+    const HttpOutcome outcome = co_await http->fetch(request);
+    if (const auto *failure = std::get_if<HttpFailure>(&outcome)) {
+        qCWarning(lcFirebaseToken).noquote() << "[FirebaseToken] ❌" << what + QStringLiteral(" network error:")
+                                             << failure->message;
+        co_return FirebaseTokenStatus::transientError;
+    }
+    const HttpResponse &response = std::get<HttpResponse>(outcome);
+    if (response.statusCode != 200) {
+        qCWarning(lcFirebaseToken).noquote()
+            << "[FirebaseToken] ❌" << what + QStringLiteral(" failed %1:").arg(response.statusCode)
+            << bodyForLog(response.body, sentSecret);
+        co_return statusForRefusal(response.statusCode);
+    }
+    const QJsonValue json = response.json();
+    if (!json.isObject()) {
+        qCWarning(lcFirebaseToken).noquote()
+            << "[FirebaseToken] ❌" << what + QStringLiteral(" network error: the answer is not a JSON object");
+        co_return FirebaseTokenStatus::transientError;
+    }
+    co_return json.toObject();
+}
+
 FirebaseTokenResult failed(FirebaseTokenStatus status)
 {
     FirebaseTokenResult result;
@@ -86,26 +115,10 @@ QCoro::Task<FirebaseTokenResult> FirebaseTokenService::signInWithFirebaseCustomT
     auto request = identityRequest(m_signInUrl, m_limit);
     request->setJsonBody(QJsonObject{{QStringLiteral("token"), customToken},
                                      {QStringLiteral("returnSecureToken"), true}});
-    const HttpOutcome outcome = co_await m_http->fetch(request);
-    if (const auto *failure = std::get_if<HttpFailure>(&outcome)) {
-        qCWarning(lcFirebaseToken).noquote() << "[FirebaseToken] ❌ Custom token sign-in network error:"
-                                             << failure->message;
-        co_return failed(FirebaseTokenStatus::transientError);
-    }
-    const HttpResponse &response = std::get<HttpResponse>(outcome);
-    if (response.statusCode != 200) {
-        qCWarning(lcFirebaseToken).noquote()
-            << QStringLiteral("[FirebaseToken] ❌ Custom token sign-in failed %1:").arg(response.statusCode)
-            << bodyForLog(response.body, customToken);
-        co_return failed(statusForRefusal(response.statusCode));
-    }
-    const QJsonValue json = response.json();
-    if (!json.isObject()) {
-        qCWarning(lcFirebaseToken).noquote()
-            << "[FirebaseToken] ❌ Custom token sign-in network error: the answer is not a JSON object";
-        co_return failed(FirebaseTokenStatus::transientError);
-    }
-    const QJsonObject data = json.toObject();
+    const auto answer = co_await exchange(m_http, request, QStringLiteral("Custom token sign-in"), customToken);
+    if (const auto *status = std::get_if<FirebaseTokenStatus>(&answer))
+        co_return failed(*status);
+    const QJsonObject &data = std::get<QJsonObject>(answer);
     FirebaseTokenResult result;
     result.idToken = stringAt(data, "idToken");
     result.refreshToken = stringAt(data, "refreshToken");
@@ -122,26 +135,10 @@ QCoro::Task<FirebaseTokenResult> FirebaseTokenService::mintIdTokenFromRefreshTok
     auto request = identityRequest(m_tokenUrl, m_limit);
     request->setFormBody({{QStringLiteral("grant_type"), QStringLiteral("refresh_token")},
                           {QStringLiteral("refresh_token"), refreshToken}});
-    const HttpOutcome outcome = co_await m_http->fetch(request);
-    if (const auto *failure = std::get_if<HttpFailure>(&outcome)) {
-        qCWarning(lcFirebaseToken).noquote() << "[FirebaseToken] ❌ Refresh exchange network error:"
-                                             << failure->message;
-        co_return failed(FirebaseTokenStatus::transientError);
-    }
-    const HttpResponse &response = std::get<HttpResponse>(outcome);
-    if (response.statusCode != 200) {
-        qCWarning(lcFirebaseToken).noquote()
-            << QStringLiteral("[FirebaseToken] ❌ Refresh exchange failed %1:").arg(response.statusCode)
-            << bodyForLog(response.body, refreshToken);
-        co_return failed(statusForRefusal(response.statusCode));
-    }
-    const QJsonValue json = response.json();
-    if (!json.isObject()) {
-        qCWarning(lcFirebaseToken).noquote()
-            << "[FirebaseToken] ❌ Refresh exchange network error: the answer is not a JSON object";
-        co_return failed(FirebaseTokenStatus::transientError);
-    }
-    const QJsonObject data = json.toObject();
+    const auto answer = co_await exchange(m_http, request, QStringLiteral("Refresh exchange"), refreshToken);
+    if (const auto *status = std::get_if<FirebaseTokenStatus>(&answer))
+        co_return failed(*status);
+    const QJsonObject &data = std::get<QJsonObject>(answer);
     FirebaseTokenResult result;
     result.idToken = stringAt(data, "id_token");
     if (!result.idToken)

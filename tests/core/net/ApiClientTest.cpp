@@ -7,6 +7,7 @@
 #include "core/storage/TokenStorage.h"
 #include "core/utils/JwtHelper.h"
 #include "support/DevServer.h"
+#include "support/SessionTestSupport.h"
 #include "support/ScriptedHttpServer.h"
 #include "support/TestSupport.h"
 #include "support/TestTokens.h"
@@ -18,12 +19,6 @@
 using TestTokens::await;
 
 namespace {
-
-struct Session {
-    QString idToken;
-    QString refreshToken;
-    QString uid;
-};
 
 bool carriesAuthorization(const QJsonValue &loggedRequest)
 {
@@ -54,26 +49,16 @@ class ApiClientTest : public QObject {
     DevServerProcess m_server;
     std::unique_ptr<TestContainer> m_container;
     std::unique_ptr<LogCapture> m_log;
-    QStringList m_secrets;
+    SecretWatch m_secrets;
 
     ApiClient *api() { return (*m_container)->apiClient(); }
     TokenStorage *storage() { return (*m_container)->tokenStorage(); }
 
-    QString keep(const QString &secret)
-    {
-        m_secrets.append(secret);
-        return secret;
-    }
+    QString keep(const QString &secret) { return m_secrets.keep(secret); }
 
-    // A real identity-service session of the demo user, made outside the code under test.
-    Session signIn()
+    DemoSession signIn()
     {
-        const QString path = QStringLiteral("/identity/v1/accounts:signInWithPassword?key=") + m_server.settings().identityApiKey;
-        const auto answer = m_server.call("POST", path,
-                                          R"({"email":"demo@ciravo.test","password":"demo-pass-123","returnSecureToken":true})",
-                                          {{"Content-Type", "application/json"}});
-        const QJsonObject json = answer.json();
-        Session s{json.value("idToken").toString(), json.value("refreshToken").toString(), json.value("localId").toString()};
+        const DemoSession s = DemoSession::signIn(m_server);
         keep(s.idToken);
         keep(s.refreshToken);
         return s;
@@ -102,15 +87,14 @@ private Q_SLOTS:
         m_server.clearRequests();
         m_log = std::make_unique<LogCapture>();
         m_container = std::make_unique<TestContainer>(m_server.settings());
-        m_secrets = {QStringLiteral("demo-pass-123")};
+        m_secrets.clear();
+        m_secrets.keep(DemoSession::password);
     }
 
     void cleanup()
     {
         m_container.reset();
-        for (const QString &s : std::as_const(m_secrets))
-            QVERIFY2(s.isEmpty() || !m_log->contains(s), qPrintable("a secret reached the log: " + s));
-        QVERIFY(!m_log->contains("Bearer "));
+        m_secrets.verifyAbsentFrom(*m_log);
         m_log.reset();
     }
 
@@ -141,7 +125,7 @@ private Q_SLOTS:
     // A refused token with a good refresh token: one refresh, one retry, the new pair stored.
     void refusedTokenIsRefreshedOnce()
     {
-        const Session s = signIn();
+        const DemoSession s = signIn();
         m_server.expireToken(s.idToken); // the back end no longer accepts it; its claims still look valid
         await(storage()->saveToken(s.idToken));
         await(storage()->saveRefreshToken(s.refreshToken));
@@ -229,7 +213,7 @@ private Q_SLOTS:
     // Every answer 401: at most two re-sends (refreshed, then anonymous).
     void retryBoundWhenEveryAnswerIsUnauthorised()
     {
-        const Session s = signIn();
+        const DemoSession s = signIn();
         await(storage()->saveToken(s.idToken));
         await(storage()->saveRefreshToken(s.refreshToken));
         m_server.addFault({{"path", "/backend/verify-device"}, {"status", 401}});
@@ -261,7 +245,7 @@ private Q_SLOTS:
     // External services never see the session token, and their 401 is theirs to explain.
     void externalRequestsCarryNoTokenAndKeepTheir401()
     {
-        const Session s = signIn();
+        const DemoSession s = signIn();
         await(storage()->saveToken(s.idToken));
         await(storage()->saveRefreshToken(s.refreshToken));
         const QString external = m_server.baseUrl() + "/gdrive/drive/v3/files";

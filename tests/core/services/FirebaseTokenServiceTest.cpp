@@ -5,6 +5,7 @@
 #include "core/storage/TokenStorage.h"
 #include "core/utils/JwtHelper.h"
 #include "support/DevServer.h"
+#include "support/SessionTestSupport.h"
 #include "support/TestSupport.h"
 #include "support/TestTokens.h"
 
@@ -21,22 +22,15 @@ class FirebaseTokenServiceTest : public QObject {
 
     DevServerProcess m_server;
     std::unique_ptr<LogCapture> m_log;
-    QStringList m_secrets;
+    SecretWatch m_secrets;
 
-    QString keep(const QString &s)
-    {
-        m_secrets.append(s);
-        return s;
-    }
+    QString keep(const QString &s) { return m_secrets.keep(s); }
 
     QString refreshTokenOfDemoUser()
     {
-        const auto answer = m_server.call(
-            "POST", "/identity/v1/accounts:signInWithPassword?key=" + m_server.settings().identityApiKey,
-            R"({"email":"demo@ciravo.test","password":"demo-pass-123","returnSecureToken":true})",
-            {{"Content-Type", "application/json"}});
-        keep(answer.json().value("idToken").toString());
-        return keep(answer.json().value("refreshToken").toString());
+        const DemoSession s = DemoSession::signIn(m_server);
+        keep(s.idToken);
+        return keep(s.refreshToken);
     }
 
     // A custom token from the back end, for a user signed in there with a one-time code.
@@ -58,13 +52,13 @@ private Q_SLOTS:
     {
         m_server.clearFaults();
         m_log = std::make_unique<LogCapture>();
-        m_secrets = {QStringLiteral("demo-pass-123")};
+        m_secrets.clear();
+        m_secrets.keep(DemoSession::password);
     }
 
     void cleanup()
     {
-        for (const QString &s : std::as_const(m_secrets))
-            QVERIFY2(s.isEmpty() || !m_log->contains(s), qPrintable("a secret reached the log: " + s));
+        m_secrets.verifyAbsentFrom(*m_log);
         m_log.reset();
     }
 

@@ -4,6 +4,7 @@
 #include "core/storage/TokenStorage.h"
 #include "core/utils/JwtHelper.h"
 #include "support/DevServer.h"
+#include "support/SessionTestSupport.h"
 #include "support/TestSupport.h"
 #include "support/TestTokens.h"
 
@@ -17,22 +18,15 @@ class TokenRenewalTest : public QObject {
     DevServerProcess m_server;
     std::unique_ptr<TestContainer> m_container;
     std::unique_ptr<LogCapture> m_log;
-    QStringList m_secrets;
+    SecretWatch m_secrets;
 
     TokenStorage *storage() { return (*m_container)->tokenStorage(); }
-    QString keep(const QString &s)
-    {
-        m_secrets.append(s);
-        return s;
-    }
+    QString keep(const QString &s) { return m_secrets.keep(s); }
     QString refreshTokenOfDemoUser()
     {
-        const auto answer = m_server.call(
-            "POST", "/identity/v1/accounts:signInWithPassword?key=" + m_server.settings().identityApiKey,
-            R"({"email":"demo@ciravo.test","password":"demo-pass-123","returnSecureToken":true})",
-            {{"Content-Type", "application/json"}});
-        keep(answer.json().value("idToken").toString());
-        return keep(answer.json().value("refreshToken").toString());
+        const DemoSession s = DemoSession::signIn(m_server);
+        keep(s.idToken);
+        return keep(s.refreshToken);
     }
     void storeExpiredSession(const QString &refresh)
     {
@@ -53,13 +47,13 @@ private Q_SLOTS:
         m_server.clearRequests();
         m_log = std::make_unique<LogCapture>();
         m_container = std::make_unique<TestContainer>(m_server.settings());
-        m_secrets = {QStringLiteral("demo-pass-123")};
+        m_secrets.clear();
+        m_secrets.keep(DemoSession::password);
     }
     void cleanup()
     {
         m_container.reset();
-        for (const QString &s : std::as_const(m_secrets))
-            QVERIFY2(s.isEmpty() || !m_log->contains(s), qPrintable("a secret reached the log: " + s));
+        m_secrets.verifyAbsentFrom(*m_log);
         m_log.reset();
     }
 

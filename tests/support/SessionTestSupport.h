@@ -1,0 +1,50 @@
+#pragma once
+
+#include "support/DevServer.h"
+#include "support/TestSupport.h"
+
+#include <QStringList>
+#include <QTest>
+
+// A real identity-service session of the development back end's demo user, made by the test itself
+// (not through the code under test).
+struct DemoSession {
+    QString idToken;
+    QString refreshToken;
+    QString uid;
+
+    static constexpr const char *password = "demo-pass-123";
+
+    static DemoSession signIn(const DevServerProcess &server)
+    {
+        const auto answer = server.call(
+            "POST", QStringLiteral("/identity/v1/accounts:signInWithPassword?key=") + server.settings().identityApiKey,
+            QByteArray("{\"email\":\"demo@ciravo.test\",\"password\":\"") + password + "\",\"returnSecureToken\":true}",
+            {{"Content-Type", "application/json"}});
+        const QJsonObject json = answer.json();
+        return {json.value(QStringLiteral("idToken")).toString(), json.value(QStringLiteral("refreshToken")).toString(),
+                json.value(QStringLiteral("localId")).toString()};
+    }
+};
+
+// The secrets a test handled; at its end none of them may be in the captured log.
+class SecretWatch {
+public:
+    QString keep(const QString &secret)
+    {
+        if (!secret.isEmpty())
+            m_secrets.append(secret);
+        return secret;
+    }
+    void clear() { m_secrets.clear(); }
+    // Fails the running test when a kept secret, or any bearer header, reached the log.
+    void verifyAbsentFrom(const LogCapture &log) const
+    {
+        for (const QString &s : m_secrets)
+            QVERIFY2(!log.contains(s), qPrintable(QStringLiteral("a secret reached the log: ") + s));
+        QVERIFY2(!log.contains(QStringLiteral("Bearer ")), "an Authorization header reached the log");
+    }
+
+private:
+    QStringList m_secrets;
+};
