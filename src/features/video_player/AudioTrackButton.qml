@@ -6,6 +6,7 @@ import Ciravo
 // reported its audio tracks.
 ToolButton {
     id: button
+    objectName: "audioButton"
     property MediaPlayer player
 
     visible: selector.audioAvailable

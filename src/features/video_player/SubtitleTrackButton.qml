@@ -7,6 +7,7 @@ import Ciravo
 // background box, and the subtitle tracks.
 ToolButton {
     id: button
+    objectName: "subtitleButton"
     property MediaPlayer player
     property VideoPlayerController controller
 
@@ -31,8 +32,10 @@ ToolButton {
         maxHeightRatio: parent && parent.width > parent.height ? 0.92 : 0.75
 
         ItemDelegate {
+            id: addFile
             width: parent.width
             height: 48
+            background: Rectangle { color: addFile.hovered || addFile.pressed ? Theme.hover : "transparent" }
             contentItem: Row {
                 spacing: 12
                 leftPadding: 8

@@ -10,6 +10,7 @@ ItemDelegate {
     property bool current
     width: parent ? parent.width : 0
     height: 48
+    background: Rectangle { color: row.hovered || row.pressed ? Theme.hover : "transparent" }
 
     contentItem: Row {
         spacing: 10

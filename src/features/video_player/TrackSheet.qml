@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Controls.Material
 import Ciravo
 
 // A bottom sheet of the player: slides up over the window, closes on a tap outside.
@@ -9,14 +10,24 @@ Popup {
     // At most this share of the window's height.
     property real maxHeightRatio: 0.55
     default property alias content: body.data
+    // 0 hidden below the window, 1 fully shown; animated so that the position keeps following the
+    // sheet's height.
+    property real slide: 0
 
     parent: Overlay.overlay
+    // The overlay sits outside the pages' styling: the sheet takes the theme itself.
+    Material.theme: Theme.dark ? Material.Dark : Material.Light
+    Material.accent: Theme.primary
+    Material.background: Theme.surface
+    Material.foreground: Theme.text
     modal: true
     padding: 0
     width: parent ? Math.min(parent.width, 720) : 0
     x: parent ? (parent.width - width) / 2 : 0
-    y: parent ? parent.height - height : 0
+    y: parent ? parent.height - height * slide : 0
     height: parent ? Math.min(column.implicitHeight, parent.height * maxHeightRatio) : 0
+
+    Overlay.modal: Rectangle { color: "#80000000" }
 
     background: Rectangle {
         color: Theme.surface
@@ -24,8 +35,8 @@ Popup {
         Rectangle { anchors.bottom: parent.bottom; width: parent.width; height: 16; color: parent.color }
     }
 
-    enter: Transition { NumberAnimation { property: "y"; from: sheet.parent.height; to: sheet.parent.height - sheet.height; duration: 180; easing.type: Easing.OutCubic } }
-    exit: Transition { NumberAnimation { property: "y"; to: sheet.parent.height; duration: 150 } }
+    enter: Transition { NumberAnimation { property: "slide"; from: 0; to: 1; duration: 180; easing.type: Easing.OutCubic } }
+    exit: Transition { NumberAnimation { property: "slide"; to: 0; duration: 150 } }
 
     contentItem: Flickable {
         clip: true
