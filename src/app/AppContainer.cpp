@@ -11,6 +11,8 @@
 #include "core/storage/CredentialEntries.h"
 #include "core/storage/TokenStorage.h"
 #include "core/storage/PreferencesStore.h"
+#include "core/services/FirebaseSyncService.h"
+#include "features/home/HomeNotifier.h"
 #include "core/widgets/DesktopFullScreen.h"
 #include "features/video_player/MediaEngine.h"
 #include "core/theme/LocaleNotifier.h"
@@ -37,6 +39,10 @@ AppContainer::~AppContainer()
 {
     // Services are destroyed in reverse order of their members; the preferences store goes last
     // so that services may still write while they shut down.
+    if (m_home)
+        m_home->saveBeforeExit(); // a change made just before the end is not lost
+    m_home.reset();
+    m_firebaseSync.reset();
     m_deviceGate.reset();
     m_verifyDevice.reset();
     m_credentials.reset();
@@ -171,4 +177,24 @@ AsyncValue<DeviceCheckResult> *AppContainer::verifyDevice()
 DeviceGateState *AppContainer::deviceGate()
 {
     return lazy(m_deviceGate, [this] { return std::make_unique<DeviceGateState>(verifyDevice()); });
+}
+
+FirebaseSyncService *AppContainer::firebaseSync()
+{
+    return lazy(m_firebaseSync, [this] {
+        return std::make_unique<FirebaseSyncService>(m_settings, apiClient(), tokenStorage(), firebaseTokenService());
+    });
+}
+
+HomeNotifier *AppContainer::home()
+{
+    return lazy(m_home, [this] {
+        HomeNotifier::Dependencies deps;
+        deps.preferences = preferences();
+        deps.sync = firebaseSync();
+        deps.documentsDir = m_paths.documentsDir();
+        deps.addresses = SourceAddresses::fromSettings(m_settings);
+        deps.onCloudPulled = [this] { fshareSuggestedCredentials()->invalidate(); };
+        return std::make_unique<HomeNotifier>(std::move(deps));
+    });
 }

@@ -19,6 +19,8 @@ class ApiClient;
 class DeviceIdService;
 class DeviceTypeService;
 class DeviceGateState;
+class FirebaseSyncService;
+class HomeNotifier;
 struct CredentialEntries;
 struct DeviceCheckResult;
 struct EmailCredentials;
@@ -64,6 +66,10 @@ public:
     AsyncValue<DeviceCheckResult> *verifyDevice();
     DeviceGateState *deviceGate();
 
+    // The cloud copy of the library and the library store.
+    FirebaseSyncService *firebaseSync();
+    HomeNotifier *home();
+
     // Start-up step: the media engine, once per process. Loading the engine's library takes a
     // while, so it happens beside the interface thread; a player that opens first waits for it.
     // A failure is logged and only playback fails.
@@ -94,4 +100,6 @@ private:
     std::unique_ptr<CredentialEntries> m_credentials;
     std::unique_ptr<AsyncValue<DeviceCheckResult>> m_verifyDevice;
     std::unique_ptr<DeviceGateState> m_deviceGate;
+    std::unique_ptr<FirebaseSyncService> m_firebaseSync;
+    std::unique_ptr<HomeNotifier> m_home;
 };

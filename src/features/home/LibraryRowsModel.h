@@ -1,0 +1,45 @@
+#pragma once
+
+#include "features/home/HomeState.h"
+
+#include <QAbstractListModel>
+#include <QStringList>
+#include <functional>
+
+// Base of the library's list models. A new view of the library (another search text, tab, order or
+// a changed list) is applied as the smallest change of rows: rows equal at both ends stay, rows in
+// the middle are re-used in place and only the difference in length is inserted or removed, so a
+// view of 20,000 records never resets and its delegates are never rebuilt.
+class LibraryRowsModel : public QAbstractListModel {
+    Q_OBJECT
+    Q_PROPERTY(int count READ rowCount NOTIFY countChanged)
+public:
+    using QAbstractListModel::QAbstractListModel;
+
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
+    // The ids of the rows shown, in order.
+    const QStringList &ids() const { return m_ids; }
+
+    // Shows the rows of `state`; does nothing when neither the lists nor the view changed.
+    void show(const HomeState &state);
+
+Q_SIGNALS:
+    void countChanged();
+
+protected:
+    // The rows of the state to show: positions in its list, and the ids at those positions.
+    virtual QList<qsizetype> rowsOf(const HomeState &state) const = 0;
+    virtual QString idAt(const HomeState &state, qsizetype position) const = 0;
+    // Takes over the state and rows shown.
+    virtual void adopt(const HomeState &state, QList<qsizetype> rows) = 0;
+
+private:
+    struct View {
+        int tab = -1;
+        SortOrder order = SortOrder::dateNew;
+        QString query;
+    };
+    std::optional<HomeState> m_shownState;
+    View m_view;
+    QStringList m_ids;
+};

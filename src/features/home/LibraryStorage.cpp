@@ -1,0 +1,81 @@
+#include "features/home/LibraryStorage.h"
+
+#include "core/storage/PreferencesStore.h"
+
+#include <QLoggingCategory>
+
+Q_LOGGING_CATEGORY(lcLibraryStorage, "ciravo.home.storage")
+
+namespace LibraryStorage {
+
+namespace {
+
+template <typename Record>
+QList<Record> readList(const PreferencesStore &prefs, const QString &key)
+{
+    const QStringList texts = prefs.getStringList(key).value_or(QStringList());
+    QList<Record> records;
+    records.reserve(texts.size());
+    int dropped = 0;
+    for (const QString &text : texts) {
+        if (auto record = Record::fromJsonString(text))
+            records.append(std::move(record).value());
+        else if (++dropped == 1)
+            qCWarning(lcLibraryStorage).noquote() << "[HomeScreen] dropped an unreadable entry of" << key << "-"
+                                                  << record.error();
+    }
+    if (dropped > 1)
+        qCWarning(lcLibraryStorage).noquote() << "[HomeScreen] dropped" << dropped << "unreadable entries of" << key;
+    return records;
+}
+
+template <typename Record>
+QStringList textsOf(const QList<Record> &records)
+{
+    QStringList texts;
+    texts.reserve(records.size());
+    for (const Record &r : records)
+        texts.append(r.toJsonString());
+    return texts;
+}
+
+} // namespace
+
+QList<MediaFile> readFiles(const PreferencesStore &prefs)
+{
+    return readList<MediaFile>(prefs, kSavedMovieFiles);
+}
+
+QList<MediaGroup> readGroups(const PreferencesStore &prefs)
+{
+    return readList<MediaGroup>(prefs, kSavedTvGroups);
+}
+
+QList<RecentEntry> readRecentEntries(const PreferencesStore &prefs)
+{
+    return readList<RecentEntry>(prefs, kRecentEntries);
+}
+
+QStringList fileTexts(const QList<MediaFile> &files)
+{
+    return textsOf(files);
+}
+
+QStringList groupTexts(const QList<MediaGroup> &groups)
+{
+    return textsOf(groups);
+}
+
+void writeLists(PreferencesStore &prefs, const QList<MediaFile> &files, const QList<MediaGroup> &groups)
+{
+    prefs.setStringList(kSavedMovieFiles, fileTexts(files));
+    prefs.setStringList(kSavedTvGroups, groupTexts(groups));
+}
+
+bool isLibraryKey(const QString &key)
+{
+    return key == kSavedMovieFiles || key == kSavedTvGroups || key == kLastOpenedFile || key == kLastOpenedProgress
+        || key == kRecentEntries || key.startsWith(kVideoPositionPrefix) || key.startsWith(kReadingProgressPrefix);
+}
+
+} // namespace LibraryStorage

@@ -1,0 +1,64 @@
+#pragma once
+
+#include "core/models/MediaFile.h"
+#include "core/models/MediaGroup.h"
+#include "core/models/RecentEntry.h"
+
+#include <QList>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+class PreferencesStore;
+
+// The library's keys of the preferences store and the stored forms of its lists: one JSON text per
+// record. Reading drops each record that cannot be read and keeps the others.
+namespace LibraryStorage {
+
+inline const QString kSavedMovieFiles = QStringLiteral("savedMovieFiles");
+inline const QString kSavedTvGroups = QStringLiteral("savedTvGroups");
+inline const QString kRecentEntries = QStringLiteral("recentEntries");
+inline const QString kLastOpenedFile = QStringLiteral("lastOpenedFile");
+inline const QString kLastOpenedProgress = QStringLiteral("lastOpenedProgress");
+inline const QString kReadingProgressPrefix = QStringLiteral("reading_progress_");
+inline const QString kVideoPositionPrefix = QStringLiteral("video_pos_");
+// The program's folder in the user's documents folder (local imports are copied there).
+inline const QString kLibraryFolderName = QStringLiteral("Ciravo");
+
+QList<MediaFile> readFiles(const PreferencesStore &prefs);
+QList<MediaGroup> readGroups(const PreferencesStore &prefs);
+QList<RecentEntry> readRecentEntries(const PreferencesStore &prefs);
+
+QStringList fileTexts(const QList<MediaFile> &files);
+QStringList groupTexts(const QList<MediaGroup> &groups);
+// Writes "savedMovieFiles" and then "savedTvGroups".
+void writeLists(PreferencesStore &prefs, const QList<MediaFile> &files, const QList<MediaGroup> &groups);
+
+// Whether a preferences key belongs to the library and is removed when its cache is cleared.
+bool isLibraryKey(const QString &key);
+
+// The records of `incoming` whose id is neither in `known` nor earlier in `incoming`, in order.
+template <typename Record>
+QList<Record> withNewIds(const QList<Record> &incoming, QSet<QString> known)
+{
+    QList<Record> added;
+    for (const Record &r : incoming) {
+        if (known.contains(r.id))
+            continue;
+        known.insert(r.id);
+        added.append(r);
+    }
+    return added;
+}
+
+template <typename Record>
+QSet<QString> idsOf(const QList<Record> &records)
+{
+    QSet<QString> ids;
+    ids.reserve(records.size());
+    for (const Record &r : records)
+        ids.insert(r.id);
+    return ids;
+}
+
+} // namespace LibraryStorage

@@ -1,0 +1,21 @@
+#pragma once
+
+#include "core/models/MediaFile.h"
+#include "core/models/MediaGroup.h"
+
+#include <QString>
+
+// Moves local paths written on another device into this device's documents folder: a path that
+// contains "Ciravo/" becomes the documents folder joined with the part from there on, else one that
+// contains "/Documents/" becomes the documents folder joined with the part after it. Addresses, host
+// paths and native paths with backslashes stay as they are, and so does everything while the
+// documents folder is unknown (empty).
+namespace LocalPathRebase {
+
+QString path(const QString &path, const QString &documentsDir);
+// A file's path and cover.
+MediaFile file(const MediaFile &file, const QString &documentsDir);
+// A group's cover.
+MediaGroup group(const MediaGroup &group, const QString &documentsDir);
+
+} // namespace LocalPathRebase
