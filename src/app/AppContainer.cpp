@@ -11,7 +11,9 @@
 #include "core/storage/CredentialEntries.h"
 #include "core/storage/TokenStorage.h"
 #include "core/storage/PreferencesStore.h"
+#include "core/services/AuthService.h"
 #include "core/services/FirebaseSyncService.h"
+#include "core/services/LoginCodeService.h"
 #include "features/home/HomeNotifier.h"
 #include "core/widgets/DesktopFullScreen.h"
 #include "features/video_player/MediaEngine.h"
@@ -43,6 +45,8 @@ AppContainer::~AppContainer()
         m_home->saveBeforeExit(); // a change made just before the end is not lost
     m_home.reset();
     m_firebaseSync.reset();
+    m_loginCodeService.reset();
+    m_authService.reset();
     m_deviceGate.reset();
     m_verifyDevice.reset();
     m_credentials.reset();
@@ -177,6 +181,21 @@ AsyncValue<DeviceCheckResult> *AppContainer::verifyDevice()
 DeviceGateState *AppContainer::deviceGate()
 {
     return lazy(m_deviceGate, [this] { return std::make_unique<DeviceGateState>(verifyDevice()); });
+}
+
+AuthService *AppContainer::authService()
+{
+    return lazy(m_authService, [this] {
+        return std::make_unique<AuthService>(m_settings, apiClient(), tokenStorage(), deviceIdService(),
+                                             firebaseTokenService());
+    });
+}
+
+LoginCodeService *AppContainer::loginCodeService()
+{
+    return lazy(m_loginCodeService, [this] {
+        return std::make_unique<LoginCodeService>(m_settings, apiClient(), firebaseTokenService());
+    });
 }
 
 FirebaseSyncService *AppContainer::firebaseSync()

@@ -21,6 +21,8 @@ class DeviceTypeService;
 class DeviceGateState;
 class FirebaseSyncService;
 class HomeNotifier;
+class AuthService;
+class LoginCodeService;
 struct CredentialEntries;
 struct DeviceCheckResult;
 struct EmailCredentials;
@@ -66,7 +68,9 @@ public:
     AsyncValue<DeviceCheckResult> *verifyDevice();
     DeviceGateState *deviceGate();
 
-    // The cloud copy of the library and the library store.
+    // Accounts, device login codes, the cloud copy of the library and the library store.
+    AuthService *authService();
+    LoginCodeService *loginCodeService();
     FirebaseSyncService *firebaseSync();
     HomeNotifier *home();
 
@@ -100,6 +104,8 @@ private:
     std::unique_ptr<CredentialEntries> m_credentials;
     std::unique_ptr<AsyncValue<DeviceCheckResult>> m_verifyDevice;
     std::unique_ptr<DeviceGateState> m_deviceGate;
+    std::unique_ptr<AuthService> m_authService;
+    std::unique_ptr<LoginCodeService> m_loginCodeService;
     std::unique_ptr<FirebaseSyncService> m_firebaseSync;
     std::unique_ptr<HomeNotifier> m_home;
 };

@@ -43,4 +43,17 @@ bool isIdentityToken(const AppSettings &settings, const QString &token)
         && issuer.toString().startsWith(settings.tokenIssuerPrefix);
 }
 
+QString statusText(FirebaseTokenStatus status)
+{
+    switch (status) {
+    case FirebaseTokenStatus::success:
+        return QStringLiteral("FirebaseTokenStatus.success");
+    case FirebaseTokenStatus::invalidCredential:
+        return QStringLiteral("FirebaseTokenStatus.invalidCredential");
+    case FirebaseTokenStatus::transientError:
+        break;
+    }
+    return QStringLiteral("FirebaseTokenStatus.transientError");
+}
+
 } // namespace CloudEndpoints

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/net/HttpTypes.h"
+#include "core/services/FirebaseTokenService.h"
 
 #include <QDateTime>
 #include <QString>
@@ -30,5 +31,8 @@ QString utcTimestamp(const QDateTime &time);
 // Whether the token is an identity token of the identity service: its payload's "iss" claim starts
 // with the service's issuer prefix. Any token whose payload cannot be read is not one.
 bool isIdentityToken(const AppSettings &settings, const QString &token);
+
+// "FirebaseTokenStatus.invalidCredential", for the log.
+QString statusText(FirebaseTokenStatus status);
 
 } // namespace CloudEndpoints

@@ -181,7 +181,7 @@ QCoro::Task<bool> FirebaseSyncService::ensureSignedIn()
                 co_return false;
             if (result.status != FirebaseTokenStatus::success || !result.idToken) {
                 qCWarning(lcSync).noquote() << QStringLiteral("[Sync] ❌ Custom token sign-in failed (%1)")
-                                                   .arg(int(result.status));
+                                                   .arg(CloudEndpoints::statusText(result.status));
                 co_return false;
             }
             const std::optional<QString> uid = result.uid ? result.uid : JwtHelper::uid(*result.idToken);
