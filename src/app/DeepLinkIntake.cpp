@@ -1,5 +1,6 @@
 #include "app/DeepLinkIntake.h"
 
+#include <QElapsedTimer>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QLoggingCategory>
@@ -71,15 +72,58 @@ void DeepLinkIntake::onNewConnection()
             if (!buffer->endsWith("\n\n") && *buffer != "\n")
                 return;
             const QList<QByteArray> lines = buffer->split('\n');
+            QByteArray answers;
+            bool hadLink = false;
+            bool hadCommand = false;
             for (const QByteArray &line : lines) {
-                const QString link = QString::fromUtf8(line).trimmed();
-                if (!linksIn({link}).isEmpty()) // only links of our scheme are accepted
-                    Q_EMIT linkReceived(link);
+                const QString text = QString::fromUtf8(line).trimmed();
+                if (text.startsWith(QLatin1Char('@'))) {
+                    hadCommand = true;
+                    const QString answer = m_commandHandler ? m_commandHandler(text.mid(1))
+                                                            : QStringLiteral("error this program takes no commands");
+                    answers += answer.simplified().toUtf8() + '\n';
+                } else if (!linksIn({text}).isEmpty()) { // only links of our scheme are accepted
+                    hadLink = true;
+                    Q_EMIT linkReceived(text);
+                }
             }
-            Q_EMIT activationRequested();
+            if (hadLink || !hadCommand) // a command alone does not raise the window
+                Q_EMIT activationRequested();
+            socket->write(answers);
             socket->write("ok\n");
             socket->flush();
             socket->disconnectFromServer();
         });
     }
+}
+
+std::optional<QStringList> DeepLinkIntake::sendCommands(const QString &socketName, const QStringList &commands,
+                                                       int timeoutMs)
+{
+    QLocalSocket socket;
+    socket.connectToServer(socketName);
+    if (!socket.waitForConnected(300))
+        return std::nullopt;
+    QByteArray payload;
+    for (const QString &command : commands)
+        payload += '@' + command.simplified().toUtf8() + '\n';
+    payload += '\n';
+    socket.write(payload);
+    socket.waitForBytesWritten(timeoutMs);
+    QByteArray received;
+    QElapsedTimer clock;
+    clock.start();
+    auto complete = [&received] { return received == "ok\n" || received.endsWith("\nok\n"); };
+    while (!complete() && clock.elapsed() < timeoutMs
+           && socket.state() == QLocalSocket::ConnectedState) {
+        if (socket.waitForReadyRead(200))
+            received += socket.readAll();
+    }
+    received += socket.readAll();
+    QStringList answers;
+    for (const QByteArray &line : received.split('\n')) {
+        if (!line.isEmpty() && line != "ok")
+            answers.append(QString::fromUtf8(line));
+    }
+    return answers;
 }

@@ -4,11 +4,18 @@
 #include <QString>
 #include <QStringList>
 #include <QtQml/qqmlregistration.h>
+#include <functional>
+#include <optional>
 
 class QLocalServer;
 
 // Receives `ciravo:` links: the one that launched the program, and those given to a later start of
 // the program on the same data dir, which hands them over through a local socket and exits.
+//
+// The same socket carries the command line's requests to the running program: a line that begins
+// with "@" is a command ("@library-import /path/backup.json"), answered with one line each before
+// the final "ok". Programs that predate commands ignore such lines (they are not links) and answer
+// only "ok", which the sender reads as "not taken".
 class DeepLinkIntake : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -27,6 +34,14 @@ public:
     // false. Runs before the event loop starts.
     bool handOverOrListen(const QStringList &links);
 
+    // Answers a command (the text after "@") with one line.
+    using CommandHandler = std::function<QString(const QString &command)>;
+    void setCommandHandler(CommandHandler handler) { m_commandHandler = std::move(handler); }
+    // Sends commands to the running program of that socket and answers its answer lines (in order,
+    // one per command; fewer when it does not know commands); none when no program runs there.
+    static std::optional<QStringList> sendCommands(const QString &socketName, const QStringList &commands,
+                                                   int timeoutMs = 60000);
+
     void setInitialLink(const QString &link) { m_initialLink = link; }
     Q_INVOKABLE QString initialLink() const { return m_initialLink; }
 
@@ -40,4 +55,5 @@ private:
     QString m_socketName;
     QString m_initialLink;
     QLocalServer *m_server = nullptr;
+    CommandHandler m_commandHandler;
 };

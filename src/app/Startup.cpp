@@ -5,6 +5,7 @@
 #include "app/EngineSetup.h"
 #include "app/platform/WindowPlatform.h"
 #include "core/utils/ProcessClock.h"
+#include "features/home/LibraryBackup.h"
 #include "features/video_player/PlayTarget.h"
 
 #include <QDir>
@@ -75,6 +76,10 @@ int runCiravoApp(QGuiApplication &app, const CommandLine &commandLine)
     if (commandLine.screenshotFile.isEmpty() && commandLine.playTarget.isEmpty()
         && links->handOverOrListen(commandLine.links))
         return 0;
+    // The command line's library commands act on this program's library while it runs.
+    links->setCommandHandler([&container](const QString &command) {
+        return LibraryBackup::handleCommand(*container.home(), command);
+    });
 
     // 1-2. Window preparation: the frame is drawn by the program itself.
     QString error;

@@ -48,13 +48,23 @@ void writeStringField(JsonWriter &w, const QString &key, const QString &value)
     w.key(key).beginObject().field(u"stringValue", value).endObject();
 }
 
-template <typename Record>
-void writeRecords(JsonWriter &w, const QString &key, const QList<Record> &records)
+void appendStringField(QString &out, const QString &key, const QString &value)
 {
-    w.key(key).beginObject().key(u"arrayValue").beginObject().key(u"values").beginArray();
-    for (const Record &r : records)
-        FirestoreCodec::writeValue(w, QJsonValue(r.toJson()));
-    w.endArray().endObject().endObject();
+    out += QLatin1Char(',') + JsonWriter::quoted(key) + QLatin1String(":{\"stringValue\":") + JsonWriter::quoted(value)
+        + QLatin1Char('}');
+}
+
+// "key":{"arrayValue":{"values":[...]}} with each record's JSON form as a map value.
+template <typename Record>
+void appendRecords(QString &out, const QString &key, const QList<Record> &records)
+{
+    out += JsonWriter::quoted(key) + QLatin1String(":{\"arrayValue\":{\"values\":[");
+    for (qsizetype i = 0; i < records.size(); ++i) {
+        if (i > 0)
+            out += QLatin1Char(',');
+        FirestoreCodec::appendTypedValue(out, records.at(i).toJsonString());
+    }
+    out += QLatin1String("]}}");
 }
 
 template <typename Record>
@@ -233,25 +243,25 @@ QStringList FirebaseSyncService::updateMask(const PushCredentials &credentials)
 QByteArray FirebaseSyncService::pushBody(const QList<MediaFile> &files, const QList<MediaGroup> &groups,
                                          const PushCredentials &credentials)
 {
-    JsonWriter w;
-    w.beginObject().key(u"fields").beginObject();
-    writeRecords(w, kGroups, groups);
-    writeRecords(w, kFiles, files);
+    QString out = QStringLiteral("{\"fields\":{");
+    appendRecords(out, kGroups, groups);
+    out += QLatin1Char(',');
+    appendRecords(out, kFiles, files);
     if (const auto &c = credentials.fshare) {
-        writeStringField(w, kFshare.keys[0], c->email);
-        writeStringField(w, kFshare.keys[1], c->password);
+        appendStringField(out, kFshare.keys[0], c->email);
+        appendStringField(out, kFshare.keys[1], c->password);
     }
     if (const auto &c = credentials.pikpak) {
-        writeStringField(w, kPikPak.keys[0], c->email);
-        writeStringField(w, kPikPak.keys[1], c->password);
+        appendStringField(out, kPikPak.keys[0], c->email);
+        appendStringField(out, kPikPak.keys[1], c->password);
     }
     if (const auto &c = credentials.webdav) {
-        writeStringField(w, kWebDav.keys[0], c->serverUrl);
-        writeStringField(w, kWebDav.keys[1], c->username);
-        writeStringField(w, kWebDav.keys[2], c->password);
+        appendStringField(out, kWebDav.keys[0], c->serverUrl);
+        appendStringField(out, kWebDav.keys[1], c->username);
+        appendStringField(out, kWebDav.keys[2], c->password);
     }
-    w.endObject().endObject();
-    return w.text().toUtf8();
+    out += QLatin1String("}}");
+    return out.toUtf8();
 }
 
 QCoro::Task<PushResult> FirebaseSyncService::push(QList<MediaFile> files, QList<MediaGroup> groups)

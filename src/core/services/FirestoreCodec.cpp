@@ -1,6 +1,5 @@
 #include "core/services/FirestoreCodec.h"
 
-#include "core/utils/JsonWriter.h"
 
 #include <QJsonArray>
 #include <QVariant>
@@ -107,49 +106,187 @@ QJsonObject fromFirestoreFields(const QJsonObject &fields)
     return decoded;
 }
 
-void writeValue(JsonWriter &w, const QJsonValue &value)
-{
-    w.beginObject();
-    switch (value.type()) {
-    case QJsonValue::Null:
-    case QJsonValue::Undefined:
-        w.key(kNull).nullValue();
-        break;
-    case QJsonValue::Bool:
-        w.key(kBoolean).value(value.toBool());
-        break;
-    case QJsonValue::Double:
-        if (isInteger(value))
-            w.key(kInteger).value(QString::number(value.toInteger()));
-        else
-            w.key(kDouble).value(value.toDouble());
-        break;
-    case QJsonValue::String:
-        w.key(kString).value(value.toString());
-        break;
-    case QJsonValue::Array:
-        w.key(kArray).beginObject().key(kValues).beginArray();
-        for (const QJsonValue &element : value.toArray())
-            writeValue(w, element);
-        w.endArray().endObject();
-        break;
-    case QJsonValue::Object:
-        w.key(kMap).beginObject().key(kFields);
-        writeFields(w, value.toObject());
-        w.endObject();
-        break;
-    }
-    w.endObject();
-}
+namespace {
 
-void writeFields(JsonWriter &w, const QJsonObject &map)
-{
-    w.beginObject();
-    for (auto it = map.begin(); it != map.end(); ++it) {
-        w.key(it.key());
-        writeValue(w, it.value());
+// Walks well-formed JSON text once and writes each value in its typed form. Strings are copied as
+// they are written (escapes included), so nothing is decoded and encoded again.
+class TypedTextWriter {
+public:
+    TypedTextWriter(QString &out, QStringView text) : m_out(out), m_text(text) {}
+
+    bool document()
+    {
+        if (!value())
+            return false;
+        skipBlanks();
+        return m_at == m_text.size();
     }
-    w.endObject();
+
+private:
+    bool value()
+    {
+        skipBlanks();
+        if (m_at >= m_text.size())
+            return false;
+        const QChar c = m_text[m_at];
+        if (c == QLatin1Char('{'))
+            return object();
+        if (c == QLatin1Char('['))
+            return array();
+        if (c == QLatin1Char('"')) {
+            const qsizetype start = m_at;
+            if (!skipString())
+                return false;
+            m_out += QLatin1String("{\"stringValue\":");
+            m_out += m_text.mid(start, m_at - start);
+            m_out += QLatin1Char('}');
+            return true;
+        }
+        if (word(u"true") || word(u"false")) {
+            m_out += QLatin1String("{\"booleanValue\":");
+            m_out += c == QLatin1Char('t') ? QLatin1String("true}") : QLatin1String("false}");
+            return true;
+        }
+        if (word(u"null")) {
+            m_out += QLatin1String("{\"nullValue\":null}");
+            return true;
+        }
+        return number();
+    }
+
+    bool number()
+    {
+        const qsizetype start = m_at;
+        bool real = false;
+        while (m_at < m_text.size()) {
+            const QChar c = m_text[m_at];
+            if (c == QLatin1Char('.') || c == QLatin1Char('e') || c == QLatin1Char('E'))
+                real = true;
+            else if (!c.isDigit() && c != QLatin1Char('-') && c != QLatin1Char('+'))
+                break;
+            ++m_at;
+        }
+        if (m_at == start)
+            return false;
+        const QStringView lexeme = m_text.mid(start, m_at - start);
+        if (real) {
+            m_out += QLatin1String("{\"doubleValue\":");
+            m_out += lexeme;
+            m_out += QLatin1Char('}');
+        } else {
+            m_out += QLatin1String("{\"integerValue\":\"");
+            m_out += lexeme;
+            m_out += QLatin1String("\"}");
+        }
+        return true;
+    }
+
+    bool object()
+    {
+        ++m_at;
+        m_out += QLatin1String("{\"mapValue\":{\"fields\":{");
+        skipBlanks();
+        if (peek(u'}')) {
+            ++m_at;
+            m_out += QLatin1String("}}}");
+            return true;
+        }
+        for (;;) {
+            skipBlanks();
+            const qsizetype start = m_at;
+            if (!peek(u'"') || !skipString())
+                return false;
+            m_out += m_text.mid(start, m_at - start);
+            skipBlanks();
+            if (!peek(u':'))
+                return false;
+            ++m_at;
+            m_out += QLatin1Char(':');
+            if (!value())
+                return false;
+            skipBlanks();
+            if (peek(u',')) {
+                ++m_at;
+                m_out += QLatin1Char(',');
+                continue;
+            }
+            if (!peek(u'}'))
+                return false;
+            ++m_at;
+            m_out += QLatin1String("}}}");
+            return true;
+        }
+    }
+
+    bool array()
+    {
+        ++m_at;
+        m_out += QLatin1String("{\"arrayValue\":{\"values\":[");
+        skipBlanks();
+        if (peek(u']')) {
+            ++m_at;
+            m_out += QLatin1String("]}}");
+            return true;
+        }
+        for (;;) {
+            if (!value())
+                return false;
+            skipBlanks();
+            if (peek(u',')) {
+                ++m_at;
+                m_out += QLatin1Char(',');
+                continue;
+            }
+            if (!peek(u']'))
+                return false;
+            ++m_at;
+            m_out += QLatin1String("]}}");
+            return true;
+        }
+    }
+
+    bool skipString()
+    {
+        ++m_at; // the opening quote
+        while (m_at < m_text.size()) {
+            const QChar c = m_text[m_at];
+            if (c == QLatin1Char('\\'))
+                m_at += 2;
+            else if (c == QLatin1Char('"')) {
+                ++m_at;
+                return true;
+            } else
+                ++m_at;
+        }
+        return false;
+    }
+
+    bool word(QStringView w)
+    {
+        if (m_text.mid(m_at, w.size()) != w)
+            return false;
+        m_at += w.size();
+        return true;
+    }
+
+    bool peek(char16_t c) const { return m_at < m_text.size() && m_text[m_at] == QChar(c); }
+
+    void skipBlanks()
+    {
+        while (m_at < m_text.size() && m_text[m_at].isSpace())
+            ++m_at;
+    }
+
+    QString &m_out;
+    QStringView m_text;
+    qsizetype m_at = 0;
+};
+
+} // namespace
+
+bool appendTypedValue(QString &out, QStringView json)
+{
+    return TypedTextWriter(out, json).document();
 }
 
 } // namespace FirestoreCodec

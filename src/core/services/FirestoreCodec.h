@@ -2,8 +2,8 @@
 
 #include <QJsonObject>
 #include <QJsonValue>
-
-class JsonWriter;
+#include <QString>
+#include <QStringView>
 
 // Typed values of the document database's REST interface, in both directions:
 //   null → {"nullValue": null}        boolean → {"booleanValue": b}
@@ -11,18 +11,19 @@ class JsonWriter;
 //   string → {"stringValue": s}       list → {"arrayValue": {"values": [...]}}
 //   object → {"mapValue": {"fields": {...}}}
 // Decoding also reads {"timestampValue": t} as the text t; an integer text that does not parse and
-// a typed value of no known kind decode to null. Integers and reals are told apart the way the JSON
-// text wrote them (42 is an integer, 42.0 a real).
+// a typed value of no known kind decode to null.
 namespace FirestoreCodec {
 
+// From parsed JSON. A parsed value does not remember whether its text was 8 or 8.0: every whole
+// number counts as an integer here.
 QJsonValue toFirestoreValue(const QJsonValue &value);
 QJsonObject toFirestoreFields(const QJsonObject &map);
 QJsonValue fromFirestoreValue(const QJsonValue &value);
 QJsonObject fromFirestoreFields(const QJsonObject &fields);
 
-// The same encoding written straight as text (for large bodies): the typed value of `value`, and
-// the "fields" object of a map.
-void writeValue(JsonWriter &writer, const QJsonValue &value);
-void writeFields(JsonWriter &writer, const QJsonObject &map);
+// From JSON text (a record's JSON form), written straight as text: numbers are integers or reals the
+// way the text wrote them (42 an integer, 8.0 a real). Appends the typed value of the one JSON value
+// in `json` to `out`; false (and `out` unfinished) when the text is not well-formed JSON.
+bool appendTypedValue(QString &out, QStringView json);
 
 } // namespace FirestoreCodec

@@ -174,7 +174,7 @@ QCoro::Task<std::optional<ConsumedLoginCode>> LoginCodeService::consumeCode(QStr
         co_await m_http->send(mark);
         if (!self)
             co_return std::nullopt;
-        QTimer::singleShot(std::chrono::seconds(kDeleteAfterUseSeconds), this, [this, code] { deleteCode(code); });
+        QTimer::singleShot(m_deleteAfterUse, this, [this, code] { deleteCode(code); });
 
         ConsumedLoginCode consumed;
         const QJsonValue idToken = fields.value(QLatin1String("idToken"));

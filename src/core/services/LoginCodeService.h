@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <chrono>
 #include <optional>
 
 class ApiClient;
@@ -44,6 +45,9 @@ public:
     static QString normalizedCode(const QString &input);
     bool _isFirebaseIdToken(const QString &token) const;
 
+    // How long a consumed code stays before it is deleted (30 seconds; tests shorten it).
+    void setDeleteAfterUse(std::chrono::milliseconds delay) { m_deleteAfterUse = delay; }
+
 private:
     QString codeUrl(const QString &code) const;
     QCoro::Task<> deleteCode(QString code);
@@ -52,4 +56,5 @@ private:
     QPointer<ApiClient> m_api;
     QPointer<FirebaseTokenService> m_exchange;
     HttpClient *m_http;
+    std::chrono::milliseconds m_deleteAfterUse = std::chrono::seconds(kDeleteAfterUseSeconds);
 };

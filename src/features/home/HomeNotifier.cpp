@@ -1,6 +1,7 @@
 #include "features/home/HomeNotifier.h"
 
 #include "app/AppContainer.h"
+#include "core/services/ServiceError.h"
 #include "core/storage/PreferencesStore.h"
 #include "core/utils/AsyncValue.h"
 #include "features/home/LibraryStorage.h"
@@ -85,13 +86,10 @@ void HomeNotifier::init()
     QList<MediaGroup> groups;
     try {
         PreferencesStore &prefs = *m_deps.preferences;
-        files = readFiles(prefs);
-        groups = readGroups(prefs);
         const QString &docs = m_deps.documentsDir;
-        for (MediaFile &f : files)
-            f = LocalPathRebase::file(f, docs);
-        for (MediaGroup &g : groups)
-            g = LocalPathRebase::group(g, docs);
+        Lists lists = readRebasedLists(prefs, docs);
+        files = std::move(lists.files);
+        groups = std::move(lists.groups);
 
         std::optional<MediaFile> lastOpened;
         std::optional<ReadingProgress> lastProgress;
@@ -511,6 +509,14 @@ QCoro::Task<> HomeNotifier::syncFromCloud()
     co_await waitForPendingPush();
     if (!self || !sync)
         co_return;
+    if (!m_cloudPushError.isEmpty()) {
+        // The cloud copy lacks what the failed push carried; replacing the library by it would lose
+        // that without a word.
+        qCWarning(lcHome).noquote() << "[HomeScreen] sync from the cloud refused: the last push failed -" << m_cloudPushError;
+        throw ServiceError(QStringLiteral("Dữ liệu trên cloud cũ hơn thư viện trên máy này vì lần đồng bộ lên gần nhất "
+                                          "thất bại (%1). Thư viện trên máy được giữ nguyên.")
+                               .arg(m_cloudPushError));
+    }
     const std::optional<CloudLibrary> cloud = co_await sync->pull();
     if (!self || !cloud)
         co_return;

@@ -97,8 +97,11 @@ public:
     void deleteGroups(const QList<MediaGroup> &groups);
     // After a sign-in: adds what the cloud copy has and the library lacks. Throws what fails.
     QCoro::Task<> mergeFromCloud();
-    // Replaces the library by the cloud copy. Throws what fails.
+    // Replaces the library by the cloud copy. Throws what fails, and refuses (ServiceError) while the
+    // last push of this run failed: the cloud copy is then older than the library.
     QCoro::Task<> syncFromCloud();
+    // Finishes when every push started so far has finished.
+    QCoro::Task<> waitForPendingPush();
     Q_INVOKABLE void clearHistory();
     Q_INVOKABLE void clearCache();
     // Adds the records of a backup whose ids the library lacks, like the merge after a sign-in;
@@ -142,7 +145,6 @@ private:
     void startPush();
     QCoro::Task<> runPush(std::shared_ptr<PushOperation> op, std::shared_ptr<PushOperation> previous,
                           QList<MediaFile> files, QList<MediaGroup> groups);
-    QCoro::Task<> waitForPendingPush();
     QCoro::Task<> mergeCloudData(QList<MediaFile> loadedFiles, QList<MediaGroup> loadedGroups);
     // Appends the records whose ids the library lacks; answers how many.
     MergeCount appendMissing(const QList<MediaFile> &files, const QList<MediaGroup> &groups);

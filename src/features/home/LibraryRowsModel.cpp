@@ -29,31 +29,43 @@ void LibraryRowsModel::show(const HomeState &state)
         ++suffix;
     const qsizetype oldMiddle = oldSize - prefix - suffix;
     const qsizetype newMiddle = newSize - prefix - suffix;
-    const qsizetype reused = std::min(oldMiddle, newMiddle);
 
-    auto commit = [&] {
+    auto adopt = [&](QList<qsizetype> shownRows, QStringList shownIds) {
         m_shownState = state;
         m_view = view;
-        m_ids = std::move(ids);
-        adopt(state, std::move(rows));
+        takeList(state);
+        m_rows = std::move(shownRows);
+        m_ids = std::move(shownIds);
+    };
+    auto changed = [this](qsizetype first, qsizetype count) {
+        if (count > 0)
+            Q_EMIT dataChanged(index(int(first)), index(int(first + count - 1)));
     };
     if (newMiddle < oldMiddle) {
-        beginRemoveRows({}, int(prefix + reused), int(prefix + oldMiddle - 1));
-        commit();
+        // The surplus rows of the middle go first, while every row still shows its old record.
+        beginRemoveRows({}, int(prefix + newMiddle), int(prefix + oldMiddle - 1));
+        m_rows.remove(prefix + newMiddle, oldMiddle - newMiddle);
+        m_ids.remove(prefix + newMiddle, oldMiddle - newMiddle);
         endRemoveRows();
+        adopt(std::move(rows), std::move(ids));
+        sameLists ? changed(prefix, newMiddle) : changed(0, newSize);
     } else if (newMiddle > oldMiddle) {
-        beginInsertRows({}, int(prefix + reused), int(prefix + newMiddle - 1));
-        commit();
+        // The rows there are take their new records, then the missing ones come in after them.
+        const qsizetype from = prefix + oldMiddle;
+        const qsizetype count = newMiddle - oldMiddle;
+        QList<qsizetype> keptRows = rows;
+        QStringList keptIds = ids;
+        keptRows.remove(from, count);
+        keptIds.remove(from, count);
+        adopt(std::move(keptRows), std::move(keptIds));
+        sameLists ? changed(prefix, oldMiddle) : changed(0, oldSize);
+        beginInsertRows({}, int(from), int(from + count - 1));
+        m_rows = std::move(rows);
+        m_ids = std::move(ids);
         endInsertRows();
     } else {
-        commit();
-    }
-
-    if (newSize > 0) {
-        if (!sameLists) // records kept at the ends may have new content too
-            Q_EMIT dataChanged(index(0), index(int(newSize - 1)));
-        else if (reused > 0)
-            Q_EMIT dataChanged(index(int(prefix)), index(int(prefix + reused - 1)));
+        adopt(std::move(rows), std::move(ids));
+        sameLists ? changed(prefix, newMiddle) : changed(0, newSize);
     }
     if (oldSize != newSize)
         Q_EMIT countChanged();

@@ -8,8 +8,9 @@
 
 // Base of the library's list models. A new view of the library (another search text, tab, order or
 // a changed list) is applied as the smallest change of rows: rows equal at both ends stay, rows in
-// the middle are re-used in place and only the difference in length is inserted or removed, so a
-// view of 20,000 records never resets and its delegates are never rebuilt.
+// the middle take their new records in place, and only the difference in length is removed (before
+// the others change) or inserted (after they changed). A view of 20,000 records therefore never
+// resets and its delegates are never rebuilt.
 class LibraryRowsModel : public QAbstractListModel {
     Q_OBJECT
     Q_PROPERTY(int count READ rowCount NOTIFY countChanged)
@@ -27,11 +28,12 @@ Q_SIGNALS:
     void countChanged();
 
 protected:
-    // The rows of the state to show: positions in its list, and the ids at those positions.
+    // The rows of the state to show, as positions in its list, and the id at a position.
     virtual QList<qsizetype> rowsOf(const HomeState &state) const = 0;
     virtual QString idAt(const HomeState &state, qsizetype position) const = 0;
-    // Takes over the state and rows shown.
-    virtual void adopt(const HomeState &state, QList<qsizetype> rows) = 0;
+    // Keeps the state's list, which the positions of the rows point into from now on.
+    virtual void takeList(const HomeState &state) = 0;
+    qsizetype positionAt(int row) const { return m_rows.at(row); }
 
 private:
     struct View {
@@ -41,5 +43,6 @@ private:
     };
     std::optional<HomeState> m_shownState;
     View m_view;
+    QList<qsizetype> m_rows;
     QStringList m_ids;
 };

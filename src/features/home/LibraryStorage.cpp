@@ -1,6 +1,7 @@
 #include "features/home/LibraryStorage.h"
 
 #include "core/storage/PreferencesStore.h"
+#include "features/home/LocalPathRebase.h"
 
 #include <QLoggingCategory>
 
@@ -44,6 +45,16 @@ QStringList textsOf(const QList<Record> &records)
 QList<MediaFile> readFiles(const PreferencesStore &prefs)
 {
     return readList<MediaFile>(prefs, kSavedMovieFiles);
+}
+
+Lists readRebasedLists(const PreferencesStore &prefs, const QString &documentsDir)
+{
+    Lists lists{readFiles(prefs), readGroups(prefs)};
+    for (MediaFile &f : lists.files)
+        f = LocalPathRebase::file(f, documentsDir);
+    for (MediaGroup &g : lists.groups)
+        g = LocalPathRebase::group(g, documentsDir);
+    return lists;
 }
 
 QList<MediaGroup> readGroups(const PreferencesStore &prefs)

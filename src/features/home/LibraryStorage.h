@@ -26,6 +26,12 @@ inline const QString kVideoPositionPrefix = QStringLiteral("video_pos_");
 inline const QString kLibraryFolderName = QStringLiteral("Ciravo");
 
 QList<MediaFile> readFiles(const PreferencesStore &prefs);
+// Both lists with local paths moved into this device's documents folder (see LocalPathRebase).
+struct Lists {
+    QList<MediaFile> files;
+    QList<MediaGroup> groups;
+};
+Lists readRebasedLists(const PreferencesStore &prefs, const QString &documentsDir);
 QList<MediaGroup> readGroups(const PreferencesStore &prefs);
 QList<RecentEntry> readRecentEntries(const PreferencesStore &prefs);
 

@@ -15,24 +15,23 @@ MediaFileListModel::MediaFileListModel(SourceAddresses addresses, QObject *paren
 {
 }
 
-void MediaFileListModel::adopt(const HomeState &state, QList<qsizetype> rows)
+void MediaFileListModel::takeList(const HomeState &state)
 {
     m_files = state.movieFiles();
-    m_rows = std::move(rows);
 }
 
 std::optional<MediaFile> MediaFileListModel::fileAt(int row) const
 {
-    if (row < 0 || row >= m_rows.size())
+    if (row < 0 || row >= rowCount())
         return std::nullopt;
-    return m_files.at(m_rows.at(row));
+    return m_files.at(positionAt(row));
 }
 
 QVariant MediaFileListModel::data(const QModelIndex &index, int role) const
 {
-    if (!index.isValid() || index.row() >= m_rows.size())
+    if (!index.isValid() || index.row() >= rowCount())
         return {};
-    const MediaFile &f = m_files.at(m_rows.at(index.row()));
+    const MediaFile &f = m_files.at(positionAt(index.row()));
     switch (role) {
     case IdRole:
         return f.id;

@@ -39,10 +39,9 @@ public:
 protected:
     QList<qsizetype> rowsOf(const HomeState &state) const override { return state.currentTabFileRows(); }
     QString idAt(const HomeState &state, qsizetype position) const override { return state.movieFiles().at(position).id; }
-    void adopt(const HomeState &state, QList<qsizetype> rows) override;
+    void takeList(const HomeState &state) override;
 
 private:
     SourceAddresses m_addresses;
     QList<MediaFile> m_files;
-    QList<qsizetype> m_rows;
 };

@@ -14,24 +14,23 @@ MediaGroupListModel::MediaGroupListModel(SourceAddresses addresses, QObject *par
 {
 }
 
-void MediaGroupListModel::adopt(const HomeState &state, QList<qsizetype> rows)
+void MediaGroupListModel::takeList(const HomeState &state)
 {
     m_groups = state.tvGroups();
-    m_rows = std::move(rows);
 }
 
 std::optional<MediaGroup> MediaGroupListModel::groupAt(int row) const
 {
-    if (row < 0 || row >= m_rows.size())
+    if (row < 0 || row >= rowCount())
         return std::nullopt;
-    return m_groups.at(m_rows.at(row));
+    return m_groups.at(positionAt(row));
 }
 
 QVariant MediaGroupListModel::data(const QModelIndex &index, int role) const
 {
-    if (!index.isValid() || index.row() >= m_rows.size())
+    if (!index.isValid() || index.row() >= rowCount())
         return {};
-    const MediaGroup &g = m_groups.at(m_rows.at(index.row()));
+    const MediaGroup &g = m_groups.at(positionAt(index.row()));
     switch (role) {
     case IdRole:
         return g.id;

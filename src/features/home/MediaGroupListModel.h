@@ -43,10 +43,9 @@ public:
 protected:
     QList<qsizetype> rowsOf(const HomeState &state) const override { return state.currentTabGroupRows(); }
     QString idAt(const HomeState &state, qsizetype position) const override { return state.tvGroups().at(position).id; }
-    void adopt(const HomeState &state, QList<qsizetype> rows) override;
+    void takeList(const HomeState &state) override;
 
 private:
     SourceAddresses m_addresses;
     QList<MediaGroup> m_groups;
-    QList<qsizetype> m_rows;
 };
