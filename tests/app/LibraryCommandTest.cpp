@@ -1,0 +1,194 @@
+// ciravo library list / export / import: on the data dir's store when no window runs, and handed to
+// the running window of that data dir when one does (so that its next save cannot undo an import).
+
+#include "app/DeepLinkIntake.h"
+#include "core/storage/PreferencesStore.h"
+#include "features/home/HomeNotifier.h"
+#include "features/home/LibraryBackup.h"
+#include "features/home/LibraryStorage.h"
+#include "support/LibraryFixtures.h"
+#include "support/OfflineSettings.h"
+#include "support/TestSupport.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace LibraryFixtures;
+
+namespace {
+
+struct Run {
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
+QStringList idsIn(const QJsonArray &records)
+{
+    QStringList ids;
+    for (const QJsonValue &r : records)
+        ids.append(r.toObject().value(QStringLiteral("id")).toString());
+    return ids;
+}
+
+} // namespace
+
+class LibraryCommandTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<TestContainer> m_profile;
+
+    // Runs the program's command line on the profile's data dir, with the event loop running (so
+    // that a window of this process can answer it).
+    Run ciravo(const QStringList &args)
+    {
+        QProcess process;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("CIRAVO_DOCUMENTS_DIR"), m_profile->documentsDir());
+        process.setProcessEnvironment(env);
+        QSignalSpy finished(&process, &QProcess::finished);
+        process.start(QStringLiteral(CIRAVO_BIN_DIR "/ciravo"), QStringList{"--data-dir", m_profile->dataDir(), "library"} + args);
+        if (!finished.wait(30000))
+            return {};
+        return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
+                QString::fromUtf8(process.readAllStandardError())};
+    }
+
+    QString writeBackup(const QByteArray &json)
+    {
+        const QString path = m_profile->dataDir() + QStringLiteral("/backup-in.json");
+        QFile file(path);
+        file.open(QIODevice::WriteOnly);
+        file.write(json);
+        return path;
+    }
+
+    // A backup with one film the library has (renamed), one it lacks, a new group and a broken record.
+    QByteArray mixedBackup(const MediaFile &known, const MediaFile &fresh, const MediaGroup &group)
+    {
+        MediaFile renamed = known;
+        renamed.name = QStringLiteral("renamed.mkv");
+        QJsonObject backup = QJsonDocument::fromJson(LibraryBackup::toJson({renamed, fresh}, {group})).object();
+        QJsonArray files = backup.value(QStringLiteral("files")).toArray();
+        files.append(QJsonObject{{QStringLiteral("id"), 7}});
+        backup.insert(QStringLiteral("files"), files);
+        return QJsonDocument(backup).toJson();
+    }
+
+private Q_SLOTS:
+    void init() { m_profile = std::make_unique<TestContainer>(offlineSettings()); }
+    void cleanup() { m_profile.reset(); }
+
+    void withoutAWindowTheStoreIsUsedDirectly()
+    {
+        const MediaFile known = film(QStringLiteral("known.mkv"));
+        const MediaFile fresh = film(QStringLiteral("fresh.mkv"));
+        const MediaGroup group = series(QStringLiteral("Show"), 2);
+        PreferencesStore *prefs = (*m_profile)->preferences();
+        prefs->setStringList(LibraryStorage::kSavedMovieFiles, {known.toJsonString()});
+        prefs->setString(QStringLiteral("appLocale"), QStringLiteral("vi"));
+        m_profile->restart(); // flushed; this process keeps no window open
+
+        const Run listed = ciravo({"list"});
+        QCOMPARE(listed.exitCode, 0);
+        const QJsonObject library = QJsonDocument::fromJson(listed.out.toUtf8()).object();
+        QCOMPARE(idsIn(library.value(QStringLiteral("files")).toArray()), QStringList{known.id});
+        QCOMPARE(library.value(QStringLiteral("groups")).toArray().size(), 0);
+
+        const Run imported = ciravo({"import", writeBackup(mixedBackup(known, fresh, group))});
+        QCOMPARE(imported.exitCode, 0);
+        QCOMPARE(imported.out.trimmed(), QStringLiteral("Imported 1 films and 1 groups (1 unreadable records skipped)"));
+
+        m_profile->restart();
+        (*m_profile)->home()->init();
+        const HomeState &state = (*m_profile)->home()->state();
+        QCOMPARE(state.movieFiles().size(), 2);
+        QCOMPARE(state.movieFiles().first().name, QStringLiteral("known.mkv")); // the library's record stays
+        QCOMPARE(state.tvGroups().first().preloadedEpisodes->size(), 2);
+        QCOMPARE((*m_profile)->preferences()->getString(QStringLiteral("appLocale")), QStringLiteral("vi"));
+
+        const QString exportPath = m_profile->dataDir() + QStringLiteral("/backup-out.json");
+        QCOMPARE(ciravo({"export", exportPath}).exitCode, 0);
+        QString error;
+        const auto exported = LibraryBackup::readFile(exportPath, &error);
+        QVERIFY2(exported, qPrintable(error));
+        QCOMPARE(exported->files.size(), 2);
+        QCOMPARE(exported->groups.first().toJsonString(), group.toJsonString());
+        QCOMPARE(exported->skipped, 0);
+    }
+
+    void withAWindowTheWindowDoesTheWork()
+    {
+        const MediaFile known = film(QStringLiteral("known.mkv"));
+        const MediaFile fresh = film(QStringLiteral("fresh.mkv"));
+        const MediaGroup group = series(QStringLiteral("Show"), 1);
+        // The "window": this process listens on the data dir's socket, as the program does.
+        DeepLinkIntake *links = (*m_profile)->deepLinks();
+        QVERIFY(!links->handOverOrListen({}));
+        HomeNotifier *home = (*m_profile)->home();
+        links->setCommandHandler([home](const QString &command) { return LibraryBackup::handleCommand(*home, command); });
+        QSignalSpy raised(links, &DeepLinkIntake::activationRequested);
+        home->init();
+        home->addFiles({known});
+
+        const Run imported = ciravo({"import", writeBackup(mixedBackup(known, fresh, group))});
+        QCOMPARE(imported.exitCode, 0);
+        QCOMPARE(imported.out.trimmed(), QStringLiteral("Imported 1 films and 1 groups (1 unreadable records skipped)"));
+        QCOMPARE(home->state().movieFiles().size(), 2);
+        QCOMPARE(home->state().tvGroups().size(), 1);
+        QCOMPARE((*m_profile)->preferences()->getStringList(LibraryStorage::kSavedMovieFiles)->size(), 2); // saved at once
+        QCOMPARE(raised.count(), 0); // a command does not raise the window
+
+        // The list is the window's library, as it holds it.
+        home->addGroups({series(QStringLiteral("Another"))});
+        const Run listed = ciravo({"list"});
+        QCOMPARE(listed.exitCode, 0);
+        const QJsonObject library = QJsonDocument::fromJson(listed.out.toUtf8()).object();
+        QCOMPARE(idsIn(library.value(QStringLiteral("files")).toArray()), (QStringList{known.id, fresh.id}));
+        QCOMPARE(library.value(QStringLiteral("groups")).toArray().size(), 2);
+
+        // The window's next save keeps the import.
+        QSignalSpy saved(home, &HomeNotifier::saved);
+        QVERIFY(saved.wait(3000));
+        QCOMPARE((*m_profile)->preferences()->getStringList(LibraryStorage::kSavedMovieFiles)->size(), 2);
+    }
+
+    void badInputIsReportedAndChangesNothing_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("not JSON") << QByteArray("{files: ") << "not JSON";
+        QTest::newRow("not an object") << QByteArray("[1, 2]") << "not a JSON object";
+        QTest::newRow("files not a list") << QByteArray("{\"files\": {\"a\": 1}}") << "\"files\" is not a list";
+    }
+
+    void badInputIsReportedAndChangesNothing()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(QString, message);
+        const Run run = ciravo({"import", writeBackup(content)});
+        QCOMPARE(run.exitCode, 1);
+        QVERIFY2(run.err.contains(message), qPrintable(run.err));
+        QCOMPARE(ciravo({"import", m_profile->dataDir() + QStringLiteral("/missing.json")}).exitCode, 1);
+        QCOMPARE(ciravo({"frobnicate"}).exitCode, 2);
+        m_profile->restart();
+        QVERIFY(!(*m_profile)->preferences()->contains(LibraryStorage::kSavedMovieFiles));
+    }
+
+    void aProgramWithoutCommandsSaysSo()
+    {
+        DeepLinkIntake running(AppPaths(m_profile->dataDir()).instanceSocketName());
+        QVERIFY(!running.handOverOrListen({}));
+        const Run run = ciravo({"import", writeBackup(LibraryBackup::toJson({film(QStringLiteral("a.mkv"))}, {}))});
+        QCOMPARE(run.exitCode, 1);
+        QVERIFY2(run.err.contains(QStringLiteral("takes no commands")), qPrintable(run.err));
+    }
+};
+
+QTEST_GUILESS_MAIN(LibraryCommandTest)
+#include "LibraryCommandTest.moc"

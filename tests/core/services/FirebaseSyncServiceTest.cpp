@@ -1,0 +1,257 @@
+// The cloud library sync against the development back end: obtaining an identity token from each
+// kind of session, push with its update mask, pull into suggested host accounts, login sessions.
+
+#include "core/net/ApiClient.h"
+#include "core/services/AuthService.h"
+#include "core/services/FirebaseSyncService.h"
+#include "core/storage/TokenStorage.h"
+#include "support/CloudDocuments.h"
+#include "support/DevServer.h"
+#include "support/LibraryFixtures.h"
+#include "support/TestSupport.h"
+#include "support/TestAwait.h"
+#include "support/TestTokens.h"
+
+#include <QJsonArray>
+#include <QTest>
+
+using namespace LibraryFixtures;
+using TestAwait::await;
+
+namespace {
+const QString kEmail = QStringLiteral("sync@ciravo.test");
+const QString kPassword = QStringLiteral("sync-pass-7391");
+
+QStringList maskOf(const QJsonObject &request)
+{
+    const QJsonValue mask = request.value(QStringLiteral("query")).toObject().value(QStringLiteral("updateMask.fieldPaths"));
+    QStringList fields;
+    if (mask.isString())
+        fields.append(mask.toString());
+    for (const QJsonValue &v : mask.toArray())
+        fields.append(v.toString());
+    return fields;
+}
+} // namespace
+
+class FirebaseSyncServiceTest : public QObject {
+    Q_OBJECT
+
+    DevServerProcess m_server;
+    std::unique_ptr<TestContainer> m_container;
+    std::unique_ptr<LogCapture> m_log;
+    QString m_uid;
+
+    FirebaseSyncService *sync() { return (*m_container)->firebaseSync(); }
+    TokenStorage *tokens() { return (*m_container)->tokenStorage(); }
+    CloudDocuments docs() { return CloudDocuments::signIn(m_server, kEmail, kPassword); }
+    void signIn() { await((*m_container)->authService()->loginWithFirebase(kEmail, kPassword)); }
+    QJsonArray requests(const QString &prefix)
+    {
+        QJsonArray found;
+        for (const QJsonValue &r : m_server.requests(prefix))
+            found.append(r);
+        return found;
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY2(m_server.start(), qPrintable(m_server.errorString()));
+        m_uid = m_server.addIdentityUser(kEmail, kPassword, QStringLiteral("Sync User"));
+        QVERIFY(!m_uid.isEmpty());
+    }
+
+    void init()
+    {
+        m_log = std::make_unique<LogCapture>();
+        m_container = std::make_unique<TestContainer>(m_server.settings());
+        docs().remove(docs().appDocument());
+        m_server.clearRequests();
+        m_server.clearFaults();
+    }
+
+    void cleanup()
+    {
+        m_container.reset();
+        QVERIFY2(!m_log->contains(kPassword), "a password reached the log");
+        m_log.reset();
+    }
+
+    void withoutASessionNothingIsSent()
+    {
+        QCOMPARE(await(sync()->isLoggedIn()), false);
+        QCOMPARE(await(sync()->push({film(QStringLiteral("a.mkv"))}, {})).status, PushResult::Status::notSignedIn);
+        QVERIFY(!await(sync()->pull()));
+        QVERIFY(await(sync()->fetchLoginSessions()).isEmpty());
+        QVERIFY(m_log->contains(QStringLiteral("[Sync] ⚠️ No JWT — skipping Firebase sign-in")));
+        QCOMPARE(requests(QStringLiteral("/firestore")).size(), 0);
+    }
+
+    void aRefreshTokenGivesACachedIdentityToken()
+    {
+        signIn();
+        m_server.clearRequests();
+        QVERIFY(await(sync()->ensureSignedIn()));
+        QCOMPARE(sync()->cachedUid(), m_uid);
+        QCOMPARE(requests(QStringLiteral("/securetoken")).size(), 1);
+        QVERIFY(await(sync()->ensureSignedIn())); // from the cache
+        QCOMPARE(requests(QStringLiteral("/securetoken")).size(), 1);
+        QVERIFY(m_log->contains(QStringLiteral("[Sync] ✅ Cached token for ") + m_uid));
+
+        sync()->signOut();
+        QVERIFY(!sync()->cachedUid());
+        QVERIFY(await(sync()->ensureSignedIn()));
+        QCOMPARE(requests(QStringLiteral("/securetoken")).size(), 2);
+    }
+
+    void aStoredIdentityTokenIsUsedAsItIs()
+    {
+        await(tokens()->saveToken(docs().idToken()));
+        QVERIFY(await(sync()->ensureSignedIn()));
+        QCOMPARE(sync()->cachedUid(), m_uid);
+        QVERIFY(m_log->contains(QStringLiteral("[Sync] ✅ Using Firebase ID token for ") + m_uid));
+        QCOMPARE(requests(QStringLiteral("/securetoken")).size(), 0);
+    }
+
+    void aBackEndTokenIsTradedAndARefreshTokenKept()
+    {
+        const QString email = QStringLiteral("otp-sync@ciravo.test");
+        m_server.addBackendAccount(email);
+        ApiClient *api = (*m_container)->apiClient();
+        await(api->checkEmail(email));
+        const QString sessionToken = await(api->verifyOtp(email, m_server.lastOtp(email), QStringLiteral("device-1")));
+        await(tokens()->saveToken(sessionToken));
+
+        QVERIFY(await(sync()->ensureSignedIn()));
+        QVERIFY(sync()->cachedUid());
+        QVERIFY(m_log->contains(QStringLiteral("[Sync] ✅ Signed in as ")));
+        QCOMPARE(await(tokens()->getToken()), sessionToken); // the session token stays the back end's
+        QVERIFY(await(tokens()->getRefreshToken()));
+        QVERIFY(!m_log->contains(sessionToken));
+    }
+
+    void aRefusedRefreshTokenFallsBackToTheSessionToken()
+    {
+        signIn();
+        m_server.expireToken(*await(tokens()->getRefreshToken()));
+        QVERIFY(await(sync()->ensureSignedIn()));
+        QVERIFY(m_log->contains(QStringLiteral("[Sync] ⚠️ Refresh token exchange failed — falling back")));
+        QVERIFY(m_log->contains(QStringLiteral("[Sync] ✅ Using Firebase ID token for ") + m_uid));
+    }
+
+    void pushNamesOnlyTheHostsThisDeviceHas()
+    {
+        signIn();
+        // Another device wrote its PikPak account earlier.
+        docs().patch(docs().appDocument(), {{QStringLiteral("pikpakEmail"), stringValue(QStringLiteral("p@x.vn"))},
+                                            {QStringLiteral("pikpakPassword"), stringValue(QStringLiteral("pikpak-pw"))}});
+        await(tokens()->saveWebDavCredentials(QStringLiteral("http://nas.local:5005"), QStringLiteral("me"), QStringLiteral("dav-pw-1")));
+        m_server.clearRequests();
+
+        const PushResult result = await(sync()->push({film(QStringLiteral("a.mkv"))}, {series(QStringLiteral("Show"))}));
+        QCOMPARE(result.status, PushResult::Status::written);
+        const QJsonArray patches = requests(QStringLiteral("/firestore"));
+        QCOMPARE(patches.size(), 1);
+        QCOMPARE(maskOf(patches.first().toObject()),
+                 (QStringList{"groups", "files", "webdavServerUrl", "webdavUsername", "webdavPassword"}));
+
+        const QJsonObject fields = docs().fields(docs().appDocument());
+        QCOMPARE(fields.value(QStringLiteral("pikpakPassword")).toObject().value(QStringLiteral("stringValue")).toString(),
+                 QStringLiteral("pikpak-pw")); // left as it was
+        QCOMPARE(fields.value(QStringLiteral("webdavUsername")).toObject().value(QStringLiteral("stringValue")).toString(),
+                 QStringLiteral("me"));
+        QVERIFY(!fields.contains(QStringLiteral("fshareEmail")));
+        const CloudLibrary back = FirebaseSyncService::libraryFromFields(fields);
+        QCOMPARE(back.files.size(), 1);
+        QCOMPARE(back.groups.first().preloadedEpisodes->size(), 3);
+        QVERIFY(m_log->contains(QStringLiteral("[Sync] ⬆️ Pushing 1 files, 1 groups...")));
+        QVERIFY(m_log->contains(QStringLiteral("[Sync] ✅ Push OK")));
+        QVERIFY(!m_log->contains(QStringLiteral("dav-pw-1")));
+
+        // An empty library empties the lists.
+        QCOMPARE(await(sync()->push({}, {})).status, PushResult::Status::written);
+        const CloudLibrary empty = FirebaseSyncService::libraryFromFields(docs().fields(docs().appDocument()));
+        QVERIFY(empty.files.isEmpty() && empty.groups.isEmpty());
+    }
+
+    void pullTurnsCloudAccountsIntoSuggestionsOnly()
+    {
+        signIn();
+        await(tokens()->saveFshareCredentials(QStringLiteral("mine@x.vn"), QStringLiteral("my-own-pw")));
+        await(tokens()->saveSuggestedWebDavCredentials(QStringLiteral("http://old"), QStringLiteral("old"), QStringLiteral("old-pw")));
+        docs().patch(docs().appDocument(),
+                     {{QStringLiteral("fshareEmail"), stringValue(QStringLiteral("cloud@x.vn"))},
+                      {QStringLiteral("fsharePassword"), stringValue(QStringLiteral("cloud-fs-pw"))},
+                      {QStringLiteral("pikpakEmail"), stringValue(QStringLiteral("p@x.vn"))},
+                      {QStringLiteral("pikpakPassword"), stringValue(QString())},
+                      {QStringLiteral("files"), QJsonObject{{QStringLiteral("arrayValue"), QJsonObject{}}}}});
+        const auto pulled = await(sync()->pull());
+        QVERIFY(pulled);
+        QVERIFY(pulled->files.isEmpty());
+        QCOMPARE(await(tokens()->getSuggestedFshareCredentials()),
+                 (EmailCredentials{QStringLiteral("cloud@x.vn"), QStringLiteral("cloud-fs-pw")}));
+        QCOMPARE(await(tokens()->getSuggestedPikPakCredentials()), std::nullopt); // "" password clears it
+        QCOMPARE(await(tokens()->getSuggestedWebDavCredentials()), std::nullopt); // no fields clear it
+        QCOMPARE(await(tokens()->getFshareCredentials()),
+                 (EmailCredentials{QStringLiteral("mine@x.vn"), QStringLiteral("my-own-pw")})); // never replaced
+        QVERIFY(m_log->contains(QStringLiteral("[Sync] ✅ Saved Fshare credentials from cloud: cloud@x.vn")));
+        QVERIFY(m_log->contains(QStringLiteral("[Sync] 🗑️ Cleared PikPak credentials from cloud")));
+        QVERIFY(!m_log->contains(QStringLiteral("cloud-fs-pw")));
+    }
+
+    void aNewAccountHasNoDocumentAndKeepsItsSuggestions()
+    {
+        signIn();
+        await(tokens()->saveSuggestedFshareCredentials(QStringLiteral("s@x.vn"), QStringLiteral("sugg-pw")));
+        QVERIFY(!await(sync()->pull()));
+        QVERIFY(m_log->contains(QStringLiteral("[Sync] ⚠️ No document yet")));
+        QVERIFY(await(tokens()->getSuggestedFshareCredentials()));
+    }
+
+    void aFailedPushIsReportedWithItsCause()
+    {
+        signIn();
+        m_server.addFault({{QStringLiteral("path"), QStringLiteral("/firestore")}, {QStringLiteral("method"), QStringLiteral("PATCH")},
+                           {QStringLiteral("status"), 503}});
+        const PushResult result = await(sync()->push({film(QStringLiteral("a.mkv"))}, {}));
+        QCOMPARE(result.status, PushResult::Status::failed);
+        QVERIFY(result.error.startsWith(QStringLiteral("503")));
+        QVERIFY(m_log->contains(QStringLiteral("[Sync] ❌ Push failed 503")));
+        m_server.addFault({{QStringLiteral("path"), QStringLiteral("/firestore")}, {QStringLiteral("status"), 500}});
+        QVERIFY(!await(sync()->pull()));
+        QVERIFY(m_log->contains(QStringLiteral("[Sync] ❌ Pull failed 500")));
+    }
+
+    void sessionsListTheNewestFive()
+    {
+        signIn();
+        const QString deviceId = QStringLiteral("0123456789abcdef");
+        await(sync()->recordLoginSession(deviceId));
+        const QJsonObject mine = docs().fields(docs().appDocument() + QStringLiteral("/sessions/") + deviceId);
+        QCOMPARE(mine.value(QStringLiteral("appLabel")).toObject().value(QStringLiteral("stringValue")).toString(),
+                 QStringLiteral("Ciravo Desktop"));
+        QCOMPARE(mine.value(QStringLiteral("platformLabel")).toObject().value(QStringLiteral("stringValue")).toString(),
+                 FirebaseSyncService::platformLabel());
+        QVERIFY(mine.value(QStringLiteral("updatedAt")).toObject().contains(QStringLiteral("timestampValue")));
+
+        // Six older sessions of other devices, one of them without a time.
+        for (int i = 1; i <= 6; ++i) {
+            QJsonObject fields{{QStringLiteral("appLabel"), stringValue(QStringLiteral("Phone"))},
+                               {QStringLiteral("platformLabel"), stringValue(QStringLiteral("Android"))}};
+            if (i != 3)
+                fields.insert(QStringLiteral("updatedAt"),
+                              QJsonObject{{QStringLiteral("timestampValue"), QStringLiteral("2024-01-0%1T10:00:00.000Z").arg(i)}});
+            docs().patch(docs().appDocument() + QStringLiteral("/sessions/device-") + QString::number(i), fields);
+        }
+        const QList<LoginSessionRecord> sessions = await(sync()->fetchLoginSessions());
+        QStringList ids;
+        for (const LoginSessionRecord &s : sessions)
+            ids.append(s.deviceId);
+        QCOMPARE(ids, (QStringList{deviceId, "device-6", "device-5", "device-4", "device-2"}));
+        QCOMPARE(sessions.at(1).platformLabel, QStringLiteral("Android"));
+    }
+};
+
+QTEST_GUILESS_MAIN(FirebaseSyncServiceTest)
+#include "FirebaseSyncServiceTest.moc"

@@ -1,0 +1,474 @@
+// The library store on its own (nobody signed in, so nothing reaches the cloud): loading with bad
+// records, every operation, the delayed save, recent entries, the last opened file, deletion and
+// the cache.
+
+#include "core/storage/PreferencesStore.h"
+#include "features/home/HomeNotifier.h"
+#include "features/home/LibraryStorage.h"
+#include "features/home/LocalPathRebase.h"
+#include "features/home/MediaGroupRegistry.h"
+#include "support/LibraryFixtures.h"
+#include "support/OfflineSettings.h"
+#include "support/TestAwait.h"
+#include "support/TestSupport.h"
+
+#include <QDir>
+#include <QJsonDocument>
+#include <QFile>
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace LibraryFixtures;
+using namespace LibraryStorage;
+
+namespace {
+
+QStringList idsOf(const QList<MediaFile> &files)
+{
+    QStringList ids;
+    for (const MediaFile &f : files)
+        ids.append(f.id);
+    return ids;
+}
+
+QStringList idsOf(const QList<MediaGroup> &groups)
+{
+    QStringList ids;
+    for (const MediaGroup &g : groups)
+        ids.append(g.id);
+    return ids;
+}
+
+ReadingProgress progressAt(int seconds)
+{
+    ReadingProgress p;
+    p.current = seconds;
+    p.total = 3600;
+    p.label = QStringLiteral("00:00:%1 / 01:00:00").arg(seconds, 2, 10, QLatin1Char('0'));
+    p.isTimeBased = true;
+    return p;
+}
+
+RecentEntry recent(const QString &input)
+{
+    RecentEntry e;
+    e.input = input;
+    e.isUrl = input.startsWith(QLatin1String("http"));
+    e.addedAt = day(1);
+    return e;
+}
+
+} // namespace
+
+class HomeNotifierTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<TestContainer> m_container;
+
+    HomeNotifier *home() { return (*m_container)->home(); }
+    PreferencesStore *prefs() { return (*m_container)->preferences(); }
+    QString docs() const { return m_container->documentsDir(); }
+    void waitForSave()
+    {
+        QSignalSpy saved(home(), &HomeNotifier::saved);
+        QVERIFY(saved.wait(3000));
+    }
+    QStringList storedFileIds()
+    {
+        QStringList ids;
+        for (const QString &text : prefs()->getStringList(kSavedMovieFiles).value_or(QStringList()))
+            ids.append(MediaFile::fromJsonString(text)->id);
+        return ids;
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        m_container = std::make_unique<TestContainer>(offlineSettings());
+    }
+    void cleanup() { m_container.reset(); }
+
+    void loadingDropsOnlyTheUnreadableRecords()
+    {
+        const MediaFile a = film(QStringLiteral("a.mkv")), b = film(QStringLiteral("b.mkv"));
+        const MediaGroup g = series(QStringLiteral("Show"));
+        QJsonObject badArtist = g.toJson();
+        badArtist.insert(QStringLiteral("artist"), QStringLiteral("not a list"));
+        prefs()->setStringList(kSavedMovieFiles, {a.toJsonString(), QStringLiteral("{not json"),
+                                                  QStringLiteral("{\"id\": 1, \"name\": \"x\"}"), b.toJsonString()});
+        prefs()->setStringList(kSavedTvGroups, {QString::fromUtf8(QJsonDocument(badArtist).toJson()), g.toJsonString()});
+        prefs()->setStringList(kRecentEntries, {recent(QStringLiteral("ABC")).toJsonString(), QStringLiteral("[]")});
+        prefs()->setString(kLastOpenedFile, QStringLiteral("{\"id\": \"unreadable\"}"));
+
+        QSignalSpy changed(home(), &HomeNotifier::stateChanged);
+        home()->init();
+        const HomeState &s = home()->state();
+        QVERIFY(!s.isLoading());
+        QVERIFY(!s.errorMessage());
+        QCOMPARE(idsOf(s.movieFiles()), (QStringList{a.id, b.id}));
+        QCOMPARE(idsOf(s.tvGroups()), QStringList{g.id});
+        QCOMPARE(s.recentEntries().size(), 1);
+        QVERIFY(!s.lastOpenedFile());
+        QVERIFY(!s.lastProgress());
+        QCOMPARE(changed.count(), 2); // loading, then loaded
+
+        // The next save rewrites the lists without the dropped entries.
+        home()->addFiles({});
+        waitForSave();
+        QCOMPARE(prefs()->getStringList(kSavedMovieFiles)->size(), 2);
+        QCOMPARE(prefs()->getStringList(kSavedTvGroups)->size(), 1);
+    }
+
+    void lastOpenedFileComesFromTheLibraryWithItsProgress()
+    {
+        MediaFile inLibrary = film(QStringLiteral("a.mkv"));
+        inLibrary.coverPath = QStringLiteral("https://img.example/a.jpg");
+        MediaFile stored = film(QStringLiteral("a.mkv")); // same id, no cover
+        prefs()->setStringList(kSavedMovieFiles, {inLibrary.toJsonString()});
+        prefs()->setString(kLastOpenedFile, stored.toJsonString());
+        prefs()->setString(kReadingProgressPrefix + QStringLiteral("a.mkv"), progressAt(42).toJsonString());
+        home()->init();
+        QCOMPARE(home()->state().lastOpenedFile()->coverPath, inLibrary.coverPath);
+        QCOMPARE(home()->state().lastProgress()->current, 42);
+
+        // An unreadable progress leaves the file without progress.
+        m_container->restart();
+        prefs()->setString(kReadingProgressPrefix + QStringLiteral("a.mkv"), QStringLiteral("{\"current\": \"x\"}"));
+        home()->init();
+        QVERIFY(home()->state().lastOpenedFile());
+        QVERIFY(!home()->state().lastProgress());
+    }
+
+    void rebasing_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("expected"); // relative to the documents folder when it starts with "~/"
+        QTest::newRow("program folder of another device") << "/var/mobile/x/Documents/Ciravo/a.mp4" << "~/Ciravo/a.mp4";
+        QTest::newRow("documents of another user") << "/home/u/Documents/films/a.mp4" << "~/films/a.mp4";
+        QTest::newRow("windows path") << "C:\\Users\\u\\Documents\\Ciravo\\a.mp4" << "C:\\Users\\u\\Documents\\Ciravo\\a.mp4";
+        QTest::newRow("address") << "https://x.example/Documents/Ciravo/a.mp4" << "https://x.example/Documents/Ciravo/a.mp4";
+        QTest::newRow("host path") << "fshare:file:ABC123" << "fshare:file:ABC123";
+        QTest::newRow("empty") << "" << "";
+        QTest::newRow("elsewhere") << "/mnt/films/a.mp4" << "/mnt/films/a.mp4";
+    }
+
+    void rebasing()
+    {
+        QFETCH(QString, path);
+        QFETCH(QString, expected);
+        if (expected.startsWith(QLatin1String("~/")))
+            expected = docs() + expected.mid(1);
+        QCOMPARE(LocalPathRebase::path(path, docs()), expected);
+        QCOMPARE(LocalPathRebase::path(path, QString()), path); // documents folder not known yet
+    }
+
+    void loadingRebasesFilesAndGroupCovers()
+    {
+        const MediaFile f = film(QStringLiteral("a.mp4"), 0, QStringLiteral("/var/mobile/x/Documents/Ciravo/a.mp4"));
+        MediaGroup g = series(QStringLiteral("Local"), 1);
+        g.coverPath = QStringLiteral("/home/u/Documents/Ciravo/covers/c.jpg");
+        prefs()->setStringList(kSavedMovieFiles, {f.toJsonString()});
+        prefs()->setStringList(kSavedTvGroups, {g.toJsonString()});
+        home()->init();
+        QCOMPARE(home()->state().movieFiles().first().path, docs() + QStringLiteral("/Ciravo/a.mp4"));
+        QCOMPARE(home()->state().movieFiles().first().id, f.id); // the id stays that of the source path
+        QCOMPARE(*home()->state().tvGroups().first().coverPath, docs() + QStringLiteral("/Ciravo/covers/c.jpg"));
+    }
+
+    void addingKeepsOneRecordPerIdAndSavesOnceAfterQuickChanges()
+    {
+        home()->init();
+        QSignalSpy writes(prefs(), &PreferencesStore::changed);
+        const MediaFile a = film(QStringLiteral("a.mkv")), b = film(QStringLiteral("b.mkv"));
+        home()->addFiles({a, a, b});
+        QCOMPARE(idsOf(home()->state().movieFiles()), (QStringList{a.id, b.id}));
+        QSignalSpy changed(home(), &HomeNotifier::stateChanged);
+        home()->addFiles({a}); // already there: nothing changes, but it still saves
+        QCOMPARE(changed.count(), 0);
+        for (int i = 0; i < 8; ++i)
+            home()->addGroups({series(QStringLiteral("S%1").arg(i % 4))});
+        QCOMPARE(home()->state().tvGroups().size(), 4);
+        QCOMPARE(writes.count(), 0);
+        waitForSave();
+        QStringList keys;
+        for (const QList<QVariant> &w : writes)
+            keys.append(w.first().toString());
+        QCOMPARE(keys, (QStringList{kSavedMovieFiles, kSavedTvGroups}));
+        QCOMPARE(storedFileIds(), (QStringList{a.id, b.id}));
+        QCOMPARE(prefs()->getStringList(kSavedTvGroups)->size(), 4);
+    }
+
+    void aPendingSaveIsWrittenWhenTheProgramEnds()
+    {
+        home()->init();
+        const MediaFile a = film(QStringLiteral("a.mkv"));
+        home()->addFiles({a});
+        m_container->restart(); // well within the 500 ms
+        home()->init();
+        QCOMPARE(idsOf(home()->state().movieFiles()), QStringList{a.id});
+    }
+
+    void disposeDropsThePendingSave()
+    {
+        home()->init();
+        home()->addFiles({film(QStringLiteral("a.mkv"))});
+        home()->dispose();
+        QSignalSpy saved(home(), &HomeNotifier::saved);
+        QVERIFY(!saved.wait(800));
+        QVERIFY(!prefs()->contains(kSavedMovieFiles));
+    }
+
+    void addPostMakesThenExtendsTheCodesGroup()
+    {
+        home()->init();
+        PostAddition post;
+        post.code = QStringLiteral("AB12");
+        post.title = QStringLiteral("The Post");
+        post.cover = QStringLiteral("https://img.example/p.jpg");
+        post.genre = {QStringLiteral("Action")};
+        post.year = 2021;
+        post.rating = 7.5;
+        post.totalEpisodes = 10;
+        MediaFile e1 = film(QStringLiteral("Show.S01E01.mkv"), 0, QStringLiteral("/srv/Show/Show.S01E01.mkv"));
+        e1.serverKey = QStringLiteral("k9");
+        post.files = {e1};
+        home()->addPost(post);
+        const MediaGroup g = home()->state().tvGroups().first();
+        QCOMPARE(g.id, MediaGroup::idFromPath(QStringLiteral("post:AB12")));
+        QCOMPARE(g.folderPath, QStringLiteral("post:AB12"));
+        QCOMPARE(g.serverKey, QStringLiteral("k9"));
+        QCOMPARE(g.sourceCode, QStringLiteral("AB12"));
+        QCOMPARE(g.episodeCount, 1);
+        QCOMPARE(g.totalEpisodes, 10);
+        QCOMPARE(g.rating, 7.5);
+
+        PostAddition more = post;
+        more.title = QStringLiteral("Renamed");
+        more.cover = QStringLiteral("https://img.example/other.jpg");
+        more.files = {e1, film(QStringLiteral("Show.S01E02.mkv"), 0, QStringLiteral("/srv/Show/Show.S01E02.mkv"))};
+        home()->addPost(more);
+        QCOMPARE(home()->state().tvGroups().size(), 1);
+        const MediaGroup extended = home()->state().tvGroups().first();
+        QCOMPARE(extended.preloadedEpisodes->size(), 2);
+        QCOMPARE(extended.episodeCount, 2);
+        QCOMPARE(extended.name, QStringLiteral("The Post")); // metadata unchanged
+        QCOMPARE(extended.coverPath, post.cover);
+        waitForSave();
+
+        // The same episodes again: nothing at all happens (no state, no save).
+        QSignalSpy changed(home(), &HomeNotifier::stateChanged);
+        QSignalSpy saved(home(), &HomeNotifier::saved);
+        home()->addPost(more);
+        PostAddition empty = post;
+        empty.files.clear();
+        home()->addPost(empty);
+        QVERIFY(!saved.wait(800));
+        QCOMPARE(changed.count(), 0);
+    }
+
+    void recentEntriesKeepTheNewestTwenty()
+    {
+        home()->init();
+        for (int i = 1; i <= 21; ++i)
+            home()->addRecentEntry(recent(QStringLiteral("CODE%1").arg(i)));
+        QCOMPARE(home()->state().recentEntries().size(), 20);
+        QCOMPARE(home()->state().recentEntries().first().input, QStringLiteral("CODE21"));
+        QCOMPARE(home()->state().recentEntries().last().input, QStringLiteral("CODE2")); // CODE1 dropped
+        home()->addRecentEntry(recent(QStringLiteral("CODE10")));
+        QCOMPARE(home()->state().recentEntries().size(), 20);
+        QCOMPARE(home()->state().recentEntries().first().input, QStringLiteral("CODE10"));
+        QCOMPARE(prefs()->getStringList(kRecentEntries)->size(), 20); // written at once
+        QCOMPARE(RecentEntry::fromJsonString(prefs()->getStringList(kRecentEntries)->first())->input,
+                 QStringLiteral("CODE10"));
+
+        home()->clearHistory();
+        QVERIFY(home()->state().recentEntries().isEmpty());
+        QVERIFY(!prefs()->contains(kRecentEntries));
+    }
+
+    void openingAFileRecordsItWithTheGroupsCover()
+    {
+        home()->init();
+        MediaGroup byCode = series(QStringLiteral("Coded"), 1);
+        byCode.sourceCode = QStringLiteral("XY99");
+        byCode.coverPath = QStringLiteral("https://img.example/coded.jpg");
+        const MediaGroup byEpisode = series(QStringLiteral("Listed"), 2);
+        home()->addGroups({byCode, byEpisode});
+
+        MediaFile coded = film(QStringLiteral("x.mkv"));
+        coded.sourceCode = QStringLiteral("XY99");
+        prefs()->setString(kReadingProgressPrefix + coded.name, progressAt(7).toJsonString());
+        home()->recordFileOpened(coded);
+        QCOMPARE(home()->state().lastOpenedFile()->coverPath, byCode.coverPath);
+        QCOMPARE(home()->state().lastProgress()->current, 7);
+        QCOMPARE(MediaFile::fromJsonString(*prefs()->getString(kLastOpenedFile))->coverPath, byCode.coverPath);
+
+        const MediaFile episode = byEpisode.preloadedEpisodes->at(1);
+        home()->recordFileOpened(episode);
+        QCOMPARE(home()->state().lastOpenedFile()->id, episode.id);
+        QCOMPARE(home()->state().lastOpenedFile()->coverPath, byEpisode.coverPath);
+        QVERIFY(!home()->state().lastProgress());
+
+        // Back from the player: the new progress is shown; a missing one changes nothing.
+        prefs()->setString(kReadingProgressPrefix + episode.name, progressAt(30).toJsonString());
+        home()->refreshLastProgress();
+        QCOMPARE(home()->state().lastProgress()->current, 30);
+        prefs()->remove(kReadingProgressPrefix + episode.name);
+        home()->refreshLastProgress();
+        QCOMPARE(home()->state().lastProgress()->current, 30);
+    }
+
+    void metadataReplacesAGroupOrPromotesAFilm()
+    {
+        home()->init();
+        const MediaFile single = film(QStringLiteral("Solo.mkv"));
+        const MediaGroup show = series(QStringLiteral("Show"), 2);
+        home()->addFiles({single, film(QStringLiteral("Other.mkv"))});
+        home()->addGroups({show});
+        home()->recordFileOpened(single);
+
+        MediaGroup promoted;
+        promoted.id = single.id;
+        promoted.name = QStringLiteral("Solo (2020)");
+        promoted.folderPath = single.path;
+        promoted.isMovie = true;
+        promoted.addedAt = day(3);
+        promoted.coverPath = QStringLiteral("https://img.example/solo.jpg");
+        home()->applyTmdbMeta(promoted);
+        QCOMPARE(home()->state().movieFiles().size(), 1);
+        QCOMPARE(idsOf(home()->state().tvGroups()), (QStringList{show.id, single.id}));
+        QCOMPARE(home()->state().lastOpenedFile()->coverPath, promoted.coverPath);
+        QCOMPARE(MediaFile::fromJsonString(*prefs()->getString(kLastOpenedFile))->coverPath, promoted.coverPath);
+
+        MediaGroup::Changes rename;
+        rename.name = QStringLiteral("Show Renamed");
+        home()->applyTmdbMeta(show.copyWith(rename));
+        QCOMPARE(home()->state().tvGroups().first().name, QStringLiteral("Show Renamed"));
+        QCOMPARE(home()->state().tvGroups().size(), 2);
+        waitForSave();
+        QCOMPARE(prefs()->getStringList(kSavedTvGroups)->size(), 2);
+    }
+
+    void deletingFilesRemovesOnlyTheProgramsOwnCopies()
+    {
+        home()->init();
+        QDir().mkpath(docs() + QStringLiteral("/Ciravo"));
+        const QString ownCopy = docs() + QStringLiteral("/Ciravo/own.mp4");
+        QTemporaryDir elsewhere;
+        const QString usersFile = elsewhere.filePath(QStringLiteral("keep.mp4"));
+        for (const QString &path : {ownCopy, usersFile}) {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("video");
+        }
+        const MediaFile own = film(QStringLiteral("own.mp4"), 0, ownCopy);
+        const MediaFile users = film(QStringLiteral("keep.mp4"), 0, usersFile);
+        const MediaFile remote = film(QStringLiteral("remote.mkv"), 0, QStringLiteral("https://x.example/remote.mkv"));
+        home()->addFiles({own, users, remote});
+        home()->recordFileOpened(own);
+        prefs()->setString(kLastOpenedProgress, QStringLiteral("legacy"));
+
+        home()->deleteFiles({own, users});
+        QCOMPARE(idsOf(home()->state().movieFiles()), QStringList{remote.id});
+        QVERIFY(!home()->state().lastOpenedFile());
+        QVERIFY(!prefs()->contains(kLastOpenedFile));
+        QVERIFY(!prefs()->contains(kLastOpenedProgress));
+        QVERIFY(!QFile::exists(ownCopy));
+        QVERIFY(QFile::exists(usersFile)); // a path that came from elsewhere never deletes a user's file
+
+        // Deleting a group never touches the last opened file.
+        const MediaGroup show = series(QStringLiteral("Show"), 1);
+        home()->addGroups({show});
+        home()->recordFileOpened(show.preloadedEpisodes->first());
+        home()->deleteGroups({show});
+        QVERIFY(home()->state().tvGroups().isEmpty());
+        QVERIFY(home()->state().lastOpenedFile());
+        QVERIFY(prefs()->contains(kLastOpenedFile));
+    }
+
+    void clearingTheCacheKeepsSettingsAndEmptiesTheLibrary()
+    {
+        home()->init();
+        home()->addFiles({film(QStringLiteral("a.mkv"))});
+        home()->addRecentEntry(recent(QStringLiteral("ABC")));
+        home()->recordFileOpened(film(QStringLiteral("a.mkv")));
+        home()->setTab(2);
+        prefs()->setDouble(QStringLiteral("video_pos_a.mkv"), 12.5);
+        prefs()->setString(kReadingProgressPrefix + QStringLiteral("a.mkv"), progressAt(1).toJsonString());
+        prefs()->setString(QStringLiteral("appLocale"), QStringLiteral("en"));
+        prefs()->setString(QStringLiteral("ciravo_device_id"), QStringLiteral("abc"));
+        QDir().mkpath(docs() + QStringLiteral("/Ciravo/sub"));
+        QFile(docs() + QStringLiteral("/Ciravo/sub/x.mp4")).open(QIODevice::WriteOnly);
+        waitForSave();
+
+        home()->addFiles({film(QStringLiteral("b.mkv"))}); // pending save, cancelled by the clear
+        home()->clearCache();
+        QVERIFY(home()->state().movieFiles().isEmpty());
+        QVERIFY(home()->state().recentEntries().isEmpty());
+        QVERIFY(!home()->state().lastOpenedFile());
+        QCOMPARE(home()->state().selectedTab(), 0);
+        QCOMPARE(prefs()->keys(), (QStringList{QStringLiteral("appLocale"), QStringLiteral("ciravo_device_id")}));
+        QVERIFY(!QDir(docs() + QStringLiteral("/Ciravo")).exists());
+        QSignalSpy saved(home(), &HomeNotifier::saved);
+        QVERIFY(!saved.wait(800));
+    }
+
+    void viewChangesAreNotSaved()
+    {
+        home()->init();
+        QSignalSpy writes(prefs(), &PreferencesStore::changed);
+        home()->setSearchQuery(QStringLiteral("abc"));
+        home()->setSortOrder(SortOrder::nameZA);
+        home()->setViewMode(ViewMode::list);
+        QCOMPARE(home()->state().searchQuery(), QStringLiteral("abc"));
+        home()->setTab(1);
+        QCOMPARE(home()->state().selectedTab(), 1);
+        QCOMPARE(home()->state().searchQuery(), QString()); // a new tab starts without search
+        QCOMPARE(home()->state().sortOrder(), SortOrder::nameZA);
+        QCOMPARE(home()->state().viewMode(), ViewMode::list);
+        QCOMPARE(writes.count(), 0);
+    }
+
+    void cloudOperationsWithoutASessionChangeNothing()
+    {
+        const MediaFile a = film(QStringLiteral("a.mkv"));
+        prefs()->setStringList(kSavedMovieFiles, {a.toJsonString()});
+        home()->init();
+        QSignalSpy merged(home(), &HomeNotifier::startupMergeFinished);
+        QVERIFY(merged.wait(3000));
+        TestAwait::await(home()->syncFromCloud());
+        TestAwait::await(home()->mergeFromCloud());
+        QCOMPARE(idsOf(home()->state().movieFiles()), QStringList{a.id});
+        QCOMPARE(home()->cloudPushError(), QString());
+    }
+
+    void importingMergesByIdLoadingTheLibraryFirst()
+    {
+        const MediaFile a = film(QStringLiteral("a.mkv")), b = film(QStringLiteral("b.mkv"));
+        const MediaGroup s = series(QStringLiteral("S"));
+        prefs()->setStringList(kSavedMovieFiles, {a.toJsonString()});
+        QVERIFY(!home()->isInitialized());
+        MediaFile renamed = a;
+        renamed.name = QStringLiteral("renamed.mkv");
+        const HomeNotifier::MergeCount added = home()->importLibrary({renamed, b, b}, {s});
+        QCOMPARE(added.files, 1);
+        QCOMPARE(added.groups, 1);
+        QCOMPARE(idsOf(home()->state().movieFiles()), (QStringList{a.id, b.id}));
+        QCOMPARE(home()->state().movieFiles().first().name, QStringLiteral("a.mkv")); // the library's record stays
+        QCOMPARE(storedFileIds(), (QStringList{a.id, b.id})); // saved at once
+    }
+
+    void registryHandsGroupsOver()
+    {
+        const MediaGroup g = series(QStringLiteral("Reg"));
+        QVERIFY(!MediaGroupRegistry::get(g.id));
+        QCOMPARE(MediaGroupRegistry::registerGroup(g).id, g.id);
+        MediaGroup::Changes rename;
+        rename.name = QStringLiteral("Reg 2");
+        MediaGroupRegistry::registerGroup(g.copyWith(rename));
+        QCOMPARE(MediaGroupRegistry::get(g.id)->name, QStringLiteral("Reg 2"));
+    }
+};
+
+QTEST_GUILESS_MAIN(HomeNotifierTest)
+#include "HomeNotifierTest.moc"

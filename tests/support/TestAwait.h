@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QCoroTask>
+#include <exception>
+#include <optional>
+
+// Runs a task to its end in a test (spinning the event loop while waiting) and answers its result,
+// or throws what it threw. (QCoro::waitFor alone never returns when the task throws.)
+namespace TestAwait {
+
+template <typename T>
+T await(QCoro::Task<T> task)
+{
+    std::optional<T> result;
+    std::exception_ptr error;
+    QCoro::waitFor([](QCoro::Task<T> task, std::optional<T> &result, std::exception_ptr &error) -> QCoro::Task<> {
+        try {
+            result = co_await std::move(task);
+        } catch (...) {
+            error = std::current_exception();
+        }
+    }(std::move(task), result, error));
+    if (error)
+        std::rethrow_exception(error);
+    return std::move(*result);
+}
+
+inline void await(QCoro::Task<> task)
+{
+    std::exception_ptr error;
+    QCoro::waitFor([](QCoro::Task<> task, std::exception_ptr &error) -> QCoro::Task<> {
+        try {
+            co_await std::move(task);
+        } catch (...) {
+            error = std::current_exception();
+        }
+    }(std::move(task), error));
+    if (error)
+        std::rethrow_exception(error);
+}
+
+} // namespace TestAwait
