@@ -1,0 +1,130 @@
+// Prints one JSON line per figure: {"bench", "metric", "value", "unit", "baseline", "ratio"}; each
+// value is the median of several runs, and its baseline is measured in the same run.
+
+#include "core/services/FirebaseSyncService.h"
+#include "core/storage/PreferencesStore.h"
+#include "features/home/HomeNotifier.h"
+#include "features/home/LibraryStorage.h"
+#include "support/LibraryFixtures.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+
+namespace {
+
+constexpr int kRuns = 7;
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+// Milliseconds of one call of `work` after an untimed `prepare`, median of kRuns runs.
+double measure(const std::function<void()> &work, const std::function<void()> &prepare = {})
+{
+    std::vector<double> times;
+    for (int i = 0; i < kRuns; ++i) {
+        if (prepare)
+            prepare();
+        QElapsedTimer clock;
+        clock.start();
+        work();
+        times.push_back(clock.nsecsElapsed() / 1e6);
+    }
+    return median(times);
+}
+
+void figure(const char *metric, double value, double baseline)
+{
+    std::printf(R"({"bench": "library", "metric": "%s", "value": %.3f, "unit": "ms", "baseline": %.3f, "ratio": %.3f})"
+                "\n",
+                metric, value, baseline, baseline > 0 ? value / baseline : 0.0);
+    std::fflush(stdout);
+}
+
+template <typename Record>
+QJsonArray asJson(const QList<Record> &records)
+{
+    QJsonArray array;
+    for (const Record &r : records)
+        array.append(r.toJson());
+    return array;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    QTemporaryDir dir;
+    const LibraryFixtures::Library library = LibraryFixtures::large(10000, 1000, 20);
+    const QString prefsFile = dir.filePath(QStringLiteral("preferences.json"));
+    {
+        PreferencesStore prefs(prefsFile);
+        LibraryStorage::writeLists(prefs, library.files, library.groups);
+        prefs.flush();
+    }
+    PreferencesStore prefs(prefsFile);
+    QFile file(prefsFile);
+    file.open(QIODevice::ReadOnly);
+    const QByteArray stored = file.readAll();
+    const QJsonArray filesJson = asJson(library.files);
+    const QJsonArray groupsJson = asJson(library.groups);
+
+    auto makeHome = [&] {
+        HomeNotifier::Dependencies deps;
+        deps.preferences = &prefs;
+        deps.documentsDir = dir.filePath(QStringLiteral("Documents"));
+        return std::make_unique<HomeNotifier>(deps);
+    };
+
+    // init(): the stored lists decoded into the library (the store has the file in memory already).
+    std::unique_ptr<HomeNotifier> home;
+    const double init = measure([&] { home->init(); }, [&] { home = makeHome(); });
+    const double parse = measure([&] { (void)QJsonDocument::fromJson(stored); });
+    figure("init", init, parse);
+    if (home->state().movieFiles().size() != 10000 || home->state().tvGroups().size() != 1000)
+        return 1;
+
+    // One delayed save: the two lists written into the store (the disk write runs off this thread).
+    const double save = measure([&] { home->saveBeforeExit(); }, [&] { home->addFiles({}); });
+    const double write = measure([&] {
+        (void)QJsonDocument(QJsonObject{{QStringLiteral("files"), filesJson}, {QStringLiteral("groups"), groupsJson}})
+            .toJson(QJsonDocument::Compact);
+    });
+    figure("save", save, write);
+    prefs.flush();
+
+    // One search keystroke on each tab: the state, both list models and their row changes.
+    double slowest = 0;
+    for (int tab = 0; tab < 3; ++tab) {
+        home->setTab(tab);
+        home->setSearchQuery(QStringLiteral("serie"));
+        int n = 0;
+        const double keystroke = measure([&] { home->setSearchQuery(n++ % 2 ? QStringLiteral("series 1") : QStringLiteral("series 12")); });
+        slowest = std::max(slowest, keystroke);
+    }
+    const double scan = measure([&] {
+        int hits = 0;
+        const QString query = QStringLiteral("series 12");
+        for (const MediaFile &f : library.files)
+            hits += f.name.toLower().contains(query) || (f.title && f.title->toLower().contains(query));
+        for (const MediaGroup &g : library.groups)
+            hits += g.name.toLower().contains(query);
+        (void)hits;
+    });
+    figure("search_keystroke", slowest, scan);
+
+    // The body of one push (what the cloud document receives).
+    const double push = measure([&] { (void)FirebaseSyncService::pushBody(library.files, library.groups, {}); });
+    figure("push_body", push, write);
+    return 0;
+}
