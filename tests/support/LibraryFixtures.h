@@ -6,6 +6,7 @@
 #include <QDateTime>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 // Library records for the tests and benchmarks of the library store and its sync.
 namespace LibraryFixtures {
@@ -70,6 +71,16 @@ inline Library large(int films, int seriesCount, int episodes)
     for (int i = 0; i < seriesCount; ++i)
         library.groups.append(series(QStringLiteral("Series %1").arg(i), episodes, i % 900, i % 10 == 0));
     return library;
+}
+
+// The ids of records, in order.
+template <typename Record>
+QStringList idsOf(const QList<Record> &records)
+{
+    QStringList ids;
+    for (const Record &r : records)
+        ids.append(r.id);
+    return ids;
 }
 
 } // namespace LibraryFixtures

@@ -4,6 +4,7 @@
 
 #include <QAbstractListModel>
 #include <QStringList>
+#include <QtQml/qqmlregistration.h>
 #include <functional>
 
 // Base of the library's list models. A new view of the library (another search text, tab, order or
@@ -13,6 +14,7 @@
 // resets and its delegates are never rebuilt.
 class LibraryRowsModel : public QAbstractListModel {
     Q_OBJECT
+    QML_ANONYMOUS
     Q_PROPERTY(int count READ rowCount NOTIFY countChanged)
 public:
     using QAbstractListModel::QAbstractListModel;

@@ -23,22 +23,6 @@ using namespace LibraryStorage;
 
 namespace {
 
-QStringList idsOf(const QList<MediaFile> &files)
-{
-    QStringList ids;
-    for (const MediaFile &f : files)
-        ids.append(f.id);
-    return ids;
-}
-
-QStringList idsOf(const QList<MediaGroup> &groups)
-{
-    QStringList ids;
-    for (const MediaGroup &g : groups)
-        ids.append(g.id);
-    return ids;
-}
-
 ReadingProgress progressAt(int seconds)
 {
     ReadingProgress p;
@@ -105,8 +89,8 @@ private Q_SLOTS:
         const HomeState &s = home()->state();
         QVERIFY(!s.isLoading());
         QVERIFY(!s.errorMessage());
-        QCOMPARE(idsOf(s.movieFiles()), (QStringList{a.id, b.id}));
-        QCOMPARE(idsOf(s.tvGroups()), QStringList{g.id});
+        QCOMPARE(LibraryFixtures::idsOf(s.movieFiles()), (QStringList{a.id, b.id}));
+        QCOMPARE(LibraryFixtures::idsOf(s.tvGroups()), QStringList{g.id});
         QCOMPARE(s.recentEntries().size(), 1);
         QVERIFY(!s.lastOpenedFile());
         QVERIFY(!s.lastProgress());
@@ -181,7 +165,7 @@ private Q_SLOTS:
         QSignalSpy writes(prefs(), &PreferencesStore::changed);
         const MediaFile a = film(QStringLiteral("a.mkv")), b = film(QStringLiteral("b.mkv"));
         home()->addFiles({a, a, b});
-        QCOMPARE(idsOf(home()->state().movieFiles()), (QStringList{a.id, b.id}));
+        QCOMPARE(LibraryFixtures::idsOf(home()->state().movieFiles()), (QStringList{a.id, b.id}));
         QSignalSpy changed(home(), &HomeNotifier::stateChanged);
         home()->addFiles({a}); // already there: nothing changes, but it still saves
         QCOMPARE(changed.count(), 0);
@@ -205,7 +189,7 @@ private Q_SLOTS:
         home()->addFiles({a});
         m_container->restart(); // well within the 500 ms
         home()->init();
-        QCOMPARE(idsOf(home()->state().movieFiles()), QStringList{a.id});
+        QCOMPARE(LibraryFixtures::idsOf(home()->state().movieFiles()), QStringList{a.id});
     }
 
     void disposeDropsThePendingSave()
@@ -336,7 +320,7 @@ private Q_SLOTS:
         promoted.coverPath = QStringLiteral("https://img.example/solo.jpg");
         home()->applyTmdbMeta(promoted);
         QCOMPARE(home()->state().movieFiles().size(), 1);
-        QCOMPARE(idsOf(home()->state().tvGroups()), (QStringList{show.id, single.id}));
+        QCOMPARE(LibraryFixtures::idsOf(home()->state().tvGroups()), (QStringList{show.id, single.id}));
         QCOMPARE(home()->state().lastOpenedFile()->coverPath, promoted.coverPath);
         QCOMPARE(MediaFile::fromJsonString(*prefs()->getString(kLastOpenedFile))->coverPath, promoted.coverPath);
 
@@ -369,7 +353,7 @@ private Q_SLOTS:
         prefs()->setString(kLastOpenedProgress, QStringLiteral("legacy"));
 
         home()->deleteFiles({own, users});
-        QCOMPARE(idsOf(home()->state().movieFiles()), QStringList{remote.id});
+        QCOMPARE(LibraryFixtures::idsOf(home()->state().movieFiles()), QStringList{remote.id});
         QVERIFY(!home()->state().lastOpenedFile());
         QVERIFY(!prefs()->contains(kLastOpenedFile));
         QVERIFY(!prefs()->contains(kLastOpenedProgress));
@@ -438,7 +422,7 @@ private Q_SLOTS:
         QVERIFY(merged.wait(3000));
         TestAwait::await(home()->syncFromCloud());
         TestAwait::await(home()->mergeFromCloud());
-        QCOMPARE(idsOf(home()->state().movieFiles()), QStringList{a.id});
+        QCOMPARE(LibraryFixtures::idsOf(home()->state().movieFiles()), QStringList{a.id});
         QCOMPARE(home()->cloudPushError(), QString());
     }
 
@@ -453,7 +437,7 @@ private Q_SLOTS:
         const HomeNotifier::MergeCount added = home()->importLibrary({renamed, b, b}, {s});
         QCOMPARE(added.files, 1);
         QCOMPARE(added.groups, 1);
-        QCOMPARE(idsOf(home()->state().movieFiles()), (QStringList{a.id, b.id}));
+        QCOMPARE(LibraryFixtures::idsOf(home()->state().movieFiles()), (QStringList{a.id, b.id}));
         QCOMPARE(home()->state().movieFiles().first().name, QStringLiteral("a.mkv")); // the library's record stays
         QCOMPARE(storedFileIds(), (QStringList{a.id, b.id})); // saved at once
     }

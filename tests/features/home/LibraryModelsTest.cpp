@@ -18,20 +18,8 @@ class LibraryModelsTest : public QObject {
     std::unique_ptr<TestContainer> m_container;
     HomeNotifier *home() { return (*m_container)->home(); }
 
-    QStringList expectedFileIds()
-    {
-        QStringList ids;
-        for (const MediaFile &f : home()->state().currentTabFiles())
-            ids.append(f.id);
-        return ids;
-    }
-    QStringList expectedGroupIds()
-    {
-        QStringList ids;
-        for (const MediaGroup &g : home()->state().currentTabGroups())
-            ids.append(g.id);
-        return ids;
-    }
+    QStringList expectedFileIds() { return idsOf(home()->state().currentTabFiles()); }
+    QStringList expectedGroupIds() { return idsOf(home()->state().currentTabGroups()); }
     void checkModels()
     {
         QCOMPARE(home()->filesModel()->ids(), expectedFileIds());

@@ -25,26 +25,6 @@
 using namespace LibraryFixtures;
 using TestAwait::await;
 
-namespace {
-
-QStringList idsOf(const QList<MediaFile> &files)
-{
-    QStringList ids;
-    for (const MediaFile &f : files)
-        ids.append(f.id);
-    return ids;
-}
-
-QStringList idsOf(const QList<MediaGroup> &groups)
-{
-    QStringList ids;
-    for (const MediaGroup &g : groups)
-        ids.append(g.id);
-    return ids;
-}
-
-} // namespace
-
 class LibrarySyncEndToEndTest : public QObject {
     Q_OBJECT
 
