@@ -1,51 +1,13 @@
 #pragma once
 
 #include <QByteArray>
-#include <QCoroTask>
 #include <QDateTime>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QString>
-#include <exception>
-#include <optional>
 
 // Helpers for tests of the session code.
 namespace TestTokens {
-
-// Runs a task to its end and rethrows its failure (tests only: it spins the event loop while
-// waiting). QCoro::waitFor alone would wait forever for a task that throws.
-template<typename T>
-T await(QCoro::Task<T> task)
-{
-    std::exception_ptr error;
-    auto guarded = [](QCoro::Task<T> task, std::exception_ptr *error) -> QCoro::Task<std::optional<T>> {
-        try {
-            co_return co_await std::move(task);
-        } catch (...) {
-            *error = std::current_exception();
-        }
-        co_return std::nullopt;
-    };
-    std::optional<T> result = QCoro::waitFor(guarded(std::move(task), &error));
-    if (error)
-        std::rethrow_exception(error);
-    return std::move(*result);
-}
-inline void await(QCoro::Task<> task)
-{
-    std::exception_ptr error;
-    auto guarded = [](QCoro::Task<> task, std::exception_ptr *error) -> QCoro::Task<bool> {
-        try {
-            co_await std::move(task);
-        } catch (...) {
-            *error = std::current_exception();
-        }
-        co_return true;
-    };
-    QCoro::waitFor(guarded(std::move(task), &error));
-    if (error)
-        std::rethrow_exception(error);
-}
 
 // A token in the JSON Web Token form with the given claims and a meaningless signature.
 inline QString jwt(const QJsonObject &claims)

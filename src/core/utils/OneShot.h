@@ -6,11 +6,12 @@
 #include <memory>
 #include <optional>
 #include <utility>
+#include <vector>
 
-// A value that arrives once and is awaited by at most one coroutine. The waiting coroutine is
-// resumed from the event loop, never from inside resolve(): the code that resolves (an event
-// handler, a timer) finishes before the waiter runs, so the waiter may freely tear down whatever
-// resolved it. Copies share the same value.
+// A value that arrives once and may be awaited by several coroutines. Waiting coroutines are
+// resumed from the event loop, in the order they began waiting, never from inside resolve(): the
+// code that resolves (an event handler, a timer) finishes before the waiters run, so a waiter may
+// freely tear down whatever resolved it. Copies share the same value.
 //
 //   OneShot<int> reply;             // handed to whoever will answer
 //   int value = co_await reply;     // in a QCoro::Task
@@ -19,7 +20,7 @@ template<typename T>
 class OneShot {
     struct State {
         std::optional<T> value;
-        std::coroutine_handle<> waiter;
+        std::vector<std::coroutine_handle<>> waiters;
     };
 
 public:
@@ -36,7 +37,7 @@ public:
         if (m_state->value)
             return false;
         m_state->value = std::move(value);
-        if (auto waiter = std::exchange(m_state->waiter, {})) {
+        for (std::coroutine_handle<> waiter : std::exchange(m_state->waiters, {})) {
             // Keeps the state alive until the waiter has read it.
             QMetaObject::invokeMethod(
                 QCoreApplication::instance(), [state = m_state, waiter] { waiter.resume(); }, Qt::QueuedConnection);
@@ -49,7 +50,7 @@ public:
         struct Awaiter {
             std::shared_ptr<State> state;
             bool await_ready() const noexcept { return state->value.has_value(); }
-            void await_suspend(std::coroutine_handle<> handle) noexcept { state->waiter = handle; }
+            void await_suspend(std::coroutine_handle<> handle) noexcept { state->waiters.push_back(handle); }
             T await_resume() { return *state->value; }
         };
         return Awaiter{m_state};

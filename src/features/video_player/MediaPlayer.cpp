@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QLoggingCategory>
 #include <QPointer>
+#include <QThreadPool>
 #include <QTimer>
 
 Q_LOGGING_CATEGORY(lcVideoPlayer, "ciravo.videoplayer")
@@ -82,46 +83,88 @@ QList<QPair<QByteArray, QByteArray>> MediaPlayer::engineOptions(const QString &c
 MediaPlayer::MediaPlayer(const QString &cacheDir, QObject *parent)
     : QObject(parent)
 {
-    QDir().mkpath(cacheDir);
-    m_core = MpvCore::create(engineOptions(cacheDir), &m_createError);
-    if (!m_core) {
-        qCWarning(lcVideoPlayer).noquote() << "[VideoPlayer] engine unavailable:" << m_createError;
-        return;
-    }
-    const MpvApi &api = m_core->api();
-    mpv_handle *h = m_core->handle();
-    api.request_log_messages(h, "error");
-    api.observe_property(h, 0, "time-pos", MPV_FORMAT_DOUBLE);
-    api.observe_property(h, 0, "duration", MPV_FORMAT_DOUBLE);
-    api.observe_property(h, 0, "pause", MPV_FORMAT_FLAG);
-    api.observe_property(h, 0, "eof-reached", MPV_FORMAT_FLAG);
-    api.observe_property(h, 0, "track-list", MPV_FORMAT_NODE);
-
-    // Both notifiers run on engine or render threads: they only post to this (interface) thread.
+    // Creating and initialising the engine takes a frame or two: it happens beside the interface
+    // thread, and the engine is adopted here once it exists.
     QPointer<MediaPlayer> self(this);
-    m_core->setEventNotifier([this] {
-        QMetaObject::invokeMethod(this, &MediaPlayer::drainEvents, Qt::QueuedConnection);
-    });
-    m_core->setRenderContextReadyNotifier([self] {
+    const auto options = engineOptions(cacheDir);
+    QThreadPool::globalInstance()->start([self, options, cacheDir] {
+        QDir().mkpath(cacheDir);
+        QString error;
+        std::shared_ptr<MpvCore> core = MpvCore::create(options, &error);
+        if (core) {
+            const MpvApi &api = core->api();
+            mpv_handle *h = core->handle();
+            api.request_log_messages(h, "error");
+            api.observe_property(h, 0, "time-pos", MPV_FORMAT_DOUBLE);
+            api.observe_property(h, 0, "duration", MPV_FORMAT_DOUBLE);
+            api.observe_property(h, 0, "pause", MPV_FORMAT_FLAG);
+            api.observe_property(h, 0, "eof-reached", MPV_FORMAT_FLAG);
+            api.observe_property(h, 0, "track-list", MPV_FORMAT_NODE);
+        }
         QMetaObject::invokeMethod(
             QCoreApplication::instance(),
-            [self] {
-                if (self && self->m_renderReady)
-                    self->m_renderReady->resolve(true);
+            [self, core, error] {
+                if (self)
+                    self->adoptEngine(core, error);
+                else if (core)
+                    core->release(nullptr); // the player went away meanwhile
             },
             Qt::QueuedConnection);
     });
-    // Events may already be waiting (the observations above answer at once).
-    QMetaObject::invokeMethod(this, &MediaPlayer::drainEvents, Qt::QueuedConnection);
+}
+
+void MediaPlayer::adoptEngine(std::shared_ptr<MpvCore> core, const QString &error)
+{
+    if (!core) {
+        m_engineState = EngineState::Failed;
+        m_createError = error;
+        qCWarning(lcVideoPlayer).noquote() << "[VideoPlayer] engine unavailable:" << error;
+        m_engineCreated.resolve(false);
+        return;
+    }
+    m_core = std::move(core);
+    m_engineState = EngineState::Ready;
+    if (!m_disposed) {
+        // Both notifiers run on engine or render threads: they only post to this (interface) thread.
+        QPointer<MediaPlayer> self(this);
+        m_core->setEventNotifier([this] {
+            QMetaObject::invokeMethod(this, &MediaPlayer::drainEvents, Qt::QueuedConnection);
+        });
+        m_core->setRenderContextReadyNotifier([self] {
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(),
+                [self] {
+                    if (self && self->m_renderReady)
+                        self->m_renderReady->resolve(true);
+                },
+                Qt::QueuedConnection);
+        });
+        // Events may already be waiting (the observations answer at once).
+        QMetaObject::invokeMethod(this, &MediaPlayer::drainEvents, Qt::QueuedConnection);
+        Q_EMIT engineCreated();
+    }
+    m_engineCreated.resolve(true);
+}
+
+QCoro::Task<bool> MediaPlayer::engineReady()
+{
+    if (m_engineState == EngineState::Creating) {
+        QPointer<MediaPlayer> self(this);
+        OneShot<bool> created = m_engineCreated;
+        co_await created;
+        if (!self)
+            co_return false;
+    }
+    co_return m_engineState == EngineState::Ready && !m_disposed;
 }
 
 MediaPlayer::~MediaPlayer()
 {
-    if (m_core && !m_disposed) {
-        m_disposed = true;
+    if (m_core && !m_released) {
         m_core->setRenderContextReadyNotifier(nullptr);
         m_core->release(nullptr);
     }
+    m_disposed = true;
     finishPending(MPV_ERROR_UNINITIALIZED);
 }
 
@@ -155,7 +198,7 @@ quint64 MediaPlayer::startRequest(bool waitsForRestart)
 
 QCoro::Task<int> MediaPlayer::setProperty(const QString &name, const QString &value)
 {
-    if (m_disposed || !m_core)
+    if (!co_await engineReady())
         co_return MPV_ERROR_UNINITIALIZED;
     qCDebug(lcVideoPlayer).noquote() << "[VideoPlayer] set" << name << "=" << value;
     const quint64 id = startRequest();
@@ -179,7 +222,7 @@ void MediaPlayer::setPropertyLater(const QString &name, const QString &value)
 
 QCoro::Task<MediaPlayer::Reply> MediaPlayer::getProperty(const QString &name)
 {
-    if (m_disposed || !m_core)
+    if (!co_await engineReady())
         co_return Reply{MPV_ERROR_UNINITIALIZED, {}};
     const quint64 id = startRequest();
     OneShot<Reply> reply = m_pending.value(id).reply;
@@ -193,7 +236,7 @@ QCoro::Task<MediaPlayer::Reply> MediaPlayer::getProperty(const QString &name)
 
 QCoro::Task<int> MediaPlayer::command(const QStringList &arguments)
 {
-    if (m_disposed || !m_core)
+    if (!co_await engineReady())
         co_return MPV_ERROR_UNINITIALIZED;
     qCDebug(lcVideoPlayer).noquote() << "[VideoPlayer] command" << redactUrls(arguments.join(QLatin1Char(' ')));
     QList<QByteArray> bytes;
@@ -214,11 +257,12 @@ QCoro::Task<int> MediaPlayer::command(const QStringList &arguments)
 QCoro::Task<void> MediaPlayer::open(const QString &address, const QMap<QString, QString> &httpHeaders, bool play)
 {
     const QString closed = QStringLiteral("the player was closed");
-    if (!m_core)
-        throw PlaybackError(m_createError);
-    if (m_disposed)
-        throw PlaybackError(closed);
     QPointer<MediaPlayer> self(this);
+    const bool ready = co_await engineReady();
+    if (!self)
+        throw PlaybackError(closed);
+    if (!ready)
+        throw PlaybackError(m_engineState == EngineState::Failed ? m_createError : closed);
 
     if (m_surface && !m_core->hasRenderContext()) {
         OneShot<bool> ready;
@@ -276,7 +320,7 @@ QCoro::Task<int> MediaPlayer::pause()
 
 QCoro::Task<bool> MediaPlayer::seek(double seconds)
 {
-    if (m_disposed || !m_core)
+    if (!co_await engineReady())
         co_return false;
     qCDebug(lcVideoPlayer) << "[VideoPlayer] seek to" << seconds;
     MpvCommandNode node({QByteArrayLiteral("seek"), QByteArray::number(seconds, 'f', 3), QByteArrayLiteral("absolute")});
@@ -295,17 +339,25 @@ QCoro::Task<bool> MediaPlayer::seek(double seconds)
 
 QCoro::Task<void> MediaPlayer::dispose()
 {
-    if (!m_core || m_disposed) {
-        m_disposed = true;
+    if (m_disposed)
         co_return;
-    }
     m_disposed = true;
-    qCDebug(lcVideoPlayer) << "[VideoPlayer] releasing the engine";
     finishPending(MPV_ERROR_UNINITIALIZED);
+    Q_EMIT disposed();
+    QPointer<MediaPlayer> self(this);
+    if (m_engineState == EngineState::Creating) {
+        OneShot<bool> created = m_engineCreated;
+        co_await created;
+        if (!self)
+            co_return; // the destructor released the engine
+    }
+    if (!m_core)
+        co_return;
+    qCDebug(lcVideoPlayer) << "[VideoPlayer] releasing the engine";
     m_core->setRenderContextReadyNotifier(nullptr);
     OneShot<bool> released;
+    m_released = true;
     m_core->release([released]() mutable { released.resolve(true); });
-    Q_EMIT disposed();
     co_await released;
     qCDebug(lcVideoPlayer) << "[VideoPlayer] engine released";
 }

@@ -29,15 +29,15 @@ private:
     QString m_message;
 };
 
-// One media-engine player (libmpv) on the interface thread. Every request is asynchronous: property
-// writes, commands and reads are answered through the engine's event queue, which is drained on the
+// One media-engine player (libmpv) on the interface thread. Every request is asynchronous: the
+// engine is created on a worker thread (requests made meanwhile wait for it), property writes,
+// commands and reads are answered through the engine's event queue, which is drained on the
 // interface thread whenever the engine signals that events are waiting. Position, duration, pause
 // state and the track list are observed and cached, so reading them never waits on the engine.
 class MediaPlayer : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("made by VideoPlayerController")
-    Q_PROPERTY(bool valid READ isValid CONSTANT)
     Q_PROPERTY(double position READ position NOTIFY positionChanged)
     Q_PROPERTY(double duration READ duration NOTIFY durationChanged)
     Q_PROPERTY(bool paused READ isPaused NOTIFY pausedChanged)
@@ -51,16 +51,17 @@ public:
         bool ok() const { return error >= 0; }
     };
 
-    // Creates the engine with the player's option table. `cacheDir` holds the on-disk cache of
-    // network streams. When the engine cannot be created, isValid() is false and every request fails.
+    // Starts creating the engine with the player's option table. `cacheDir` holds the on-disk cache
+    // of network streams. When the engine cannot be created, every request fails (open() with the
+    // reason, errorString()).
     explicit MediaPlayer(const QString &cacheDir, QObject *parent = nullptr);
     ~MediaPlayer() override;
 
     // The options the engine is created with, in order.
     static QList<QPair<QByteArray, QByteArray>> engineOptions(const QString &cacheDir);
 
-    bool isValid() const { return m_core != nullptr; }
     QString errorString() const { return m_createError; }
+    // The engine, once created (null before, and when creation failed).
     std::shared_ptr<MpvCore> core() const { return m_core; }
 
     double position() const { return m_position; }
@@ -121,6 +122,8 @@ Q_SIGNALS:
     // The first video frame of the file has been drawn by the surface.
     void firstFrameRendered();
     void disposed();
+    // The engine has been created (core() is set).
+    void engineCreated();
 
 private:
     struct Pending {
@@ -128,6 +131,11 @@ private:
         bool waitsForRestart = false;
     };
 
+    enum class EngineState { Creating, Ready, Failed };
+
+    void adoptEngine(std::shared_ptr<MpvCore> core, const QString &error);
+    // Waits until the engine exists; false when it could not be made or the player is closed.
+    QCoro::Task<bool> engineReady();
     void drainEvents();
     void handleEvent(void *event);
     void handlePropertyChange(void *property);
@@ -137,8 +145,11 @@ private:
     QString failureText(int error) const;
 
     std::shared_ptr<MpvCore> m_core;
+    EngineState m_engineState = EngineState::Creating;
+    OneShot<bool> m_engineCreated;
     QString m_createError;
     bool m_disposed = false;
+    bool m_released = false;
     quint64 m_nextRequest = 1;
     QHash<quint64, Pending> m_pending;
     QList<OneShot<Reply>> m_restartWaiters;

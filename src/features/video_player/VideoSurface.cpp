@@ -83,14 +83,30 @@ void VideoSurface::setPlayer(MediaPlayer *player)
         return;
     unbind();
     m_player = player;
-    m_core = player ? player->core() : nullptr;
     if (m_player) {
         m_player->attachSurface(this);
         connect(m_player, &QObject::destroyed, this, [this] {
             m_player = nullptr;
             setPlayer(nullptr);
         });
+        // The engine is made beside the interface thread; it may arrive after the player.
+        connect(m_player, &MediaPlayer::engineCreated, this, &VideoSurface::bindEngine);
     }
+    bindEngine();
+    update(); // the renderer takes the new engine, or lets go of the old one
+    Q_EMIT playerChanged();
+}
+
+void VideoSurface::bindEngine()
+{
+    std::shared_ptr<MpvCore> core = m_player ? m_player->core() : nullptr;
+    if (core == m_core)
+        return;
+    if (m_core) {
+        m_core->setFrameNotifier(nullptr);
+        m_core->setFrameDrawnNotifier(nullptr);
+    }
+    m_core = std::move(core);
     if (m_core) {
         // Both run on engine or render threads and only post to this item; they are cleared (under
         // the engine's lock) before the item goes away.
@@ -98,7 +114,6 @@ void VideoSurface::setPlayer(MediaPlayer *player)
         m_core->setFrameDrawnNotifier([this] { QMetaObject::invokeMethod(this, &VideoSurface::onFrameDrawn, Qt::QueuedConnection); });
     }
     update();
-    Q_EMIT playerChanged();
 }
 
 void VideoSurface::unbind()

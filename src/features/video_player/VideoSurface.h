@@ -37,6 +37,7 @@ private:
     friend class VideoSurfaceRenderer;
     void onFrameDrawn();
     void unbind();
+    void bindEngine();
 
     QPointer<MediaPlayer> m_player;
     std::shared_ptr<MpvCore> m_core;

@@ -7,6 +7,7 @@
 #include "core/services/VerifyDeviceService.h"
 #include "support/DevServer.h"
 #include "support/TestSupport.h"
+#include "support/TestAwait.h"
 #include "support/TestTokens.h"
 
 #include <QElapsedTimer>
@@ -18,7 +19,7 @@
 
 Q_IMPORT_QML_PLUGIN(CiravoPlugin)
 
-using TestTokens::await;
+using TestAwait::await;
 
 Q_DECLARE_METATYPE(DeviceCheckResult)
 

@@ -10,13 +10,14 @@
 #include "support/SessionTestSupport.h"
 #include "support/ScriptedHttpServer.h"
 #include "support/TestSupport.h"
+#include "support/TestAwait.h"
 #include "support/TestTokens.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QTest>
 
-using TestTokens::await;
+using TestAwait::await;
 
 namespace {
 

@@ -3,6 +3,7 @@
 
 #include "core/net/HttpClient.h"
 #include "support/ScriptedHttpServer.h"
+#include "support/TestAwait.h"
 #include "support/TestTokens.h"
 
 #include <QElapsedTimer>
@@ -17,7 +18,7 @@
 #include <QTest>
 
 using namespace std::chrono_literals;
-using TestTokens::await;
+using TestAwait::await;
 
 namespace {
 

@@ -2,12 +2,13 @@
 #include "core/services/DeviceTypeService.h"
 #include "core/storage/PreferencesStore.h"
 #include "support/TestSupport.h"
+#include "support/TestAwait.h"
 #include "support/TestTokens.h"
 
 #include <QRegularExpression>
 #include <QTest>
 
-using TestTokens::await;
+using TestAwait::await;
 
 class DeviceServicesTest : public QObject {
     Q_OBJECT

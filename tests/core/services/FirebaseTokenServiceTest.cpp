@@ -7,13 +7,14 @@
 #include "support/DevServer.h"
 #include "support/SessionTestSupport.h"
 #include "support/TestSupport.h"
+#include "support/TestAwait.h"
 #include "support/TestTokens.h"
 
 #include <QElapsedTimer>
 #include <QTest>
 
 using namespace std::chrono_literals;
-using TestTokens::await;
+using TestAwait::await;
 
 Q_DECLARE_METATYPE(FirebaseTokenStatus)
 

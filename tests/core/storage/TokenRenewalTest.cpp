@@ -6,11 +6,12 @@
 #include "support/DevServer.h"
 #include "support/SessionTestSupport.h"
 #include "support/TestSupport.h"
+#include "support/TestAwait.h"
 #include "support/TestTokens.h"
 
 #include <QTest>
 
-using TestTokens::await;
+using TestAwait::await;
 
 class TokenRenewalTest : public QObject {
     Q_OBJECT

@@ -5,11 +5,12 @@
 #include "core/storage/SecureStore.h"
 #include "core/storage/TokenStorage.h"
 #include "support/TestSupport.h"
+#include "support/TestAwait.h"
 #include "support/TestTokens.h"
 
 #include <QTest>
 
-using TestTokens::await;
+using TestAwait::await;
 
 class TokenStorageTest : public QObject {
     Q_OBJECT

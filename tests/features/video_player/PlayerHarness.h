@@ -2,10 +2,8 @@
 
 #include "core/models/MediaFile.h"
 
-#include <QCoroTask>
-#include <QEventLoop>
-#include <exception>
-#include <optional>
+#include "support/TestAwait.h"
+
 #include <QMap>
 #include <QQuickWindow>
 #include <memory>
@@ -22,52 +20,7 @@ bool prepareEngine(QString *error);
 // A file record for a path or address, named as the library would name it.
 MediaFile fileFor(const QString &pathOrUrl, const QString &name = {});
 
-// Runs a task to its end in a nested event loop (tests only); a failure of the task is rethrown.
-// (QCoro::waitFor of this QCoro version never returns when the task throws.)
-template<typename T>
-T await(QCoro::Task<T> &&task)
-{
-    QEventLoop loop;
-    std::optional<T> result;
-    std::exception_ptr failure;
-    bool done = false;
-    auto run = [&]() -> QCoro::Task<void> {
-        try {
-            result = co_await std::move(task);
-        } catch (...) {
-            failure = std::current_exception();
-        }
-        done = true;
-        loop.quit();
-    };
-    run();
-    if (!done)
-        loop.exec();
-    if (failure)
-        std::rethrow_exception(failure);
-    return std::move(*result);
-}
-
-inline void await(QCoro::Task<void> &&task)
-{
-    QEventLoop loop;
-    std::exception_ptr failure;
-    bool done = false;
-    auto run = [&]() -> QCoro::Task<void> {
-        try {
-            co_await std::move(task);
-        } catch (...) {
-            failure = std::current_exception();
-        }
-        done = true;
-        loop.quit();
-    };
-    run();
-    if (!done)
-        loop.exec();
-    if (failure)
-        std::rethrow_exception(failure);
-}
+using TestAwait::await;
 
 } // namespace PlayerTesting
 
