@@ -213,7 +213,11 @@ HomeNotifier *AppContainer::home()
         deps.sync = firebaseSync();
         deps.documentsDir = m_paths.documentsDir();
         deps.addresses = SourceAddresses::fromSettings(m_settings);
-        deps.onCloudPulled = [this] { fshareSuggestedCredentials()->invalidate(); };
+        // A pull may store both hosts' suggested accounts.
+        deps.onCloudPulled = [this] {
+            fshareSuggestedCredentials()->invalidate();
+            pikpakSuggestedCredentials()->invalidate();
+        };
         return std::make_unique<HomeNotifier>(std::move(deps));
     });
 }

@@ -71,30 +71,43 @@ void DeepLinkIntake::onNewConnection()
             }
             if (!buffer->endsWith("\n\n") && *buffer != "\n")
                 return;
-            const QList<QByteArray> lines = buffer->split('\n');
-            QByteArray answers;
-            bool hadLink = false;
-            bool hadCommand = false;
-            for (const QByteArray &line : lines) {
-                const QString text = QString::fromUtf8(line).trimmed();
-                if (text.startsWith(QLatin1Char('@'))) {
-                    hadCommand = true;
-                    const QString answer = m_commandHandler ? m_commandHandler(text.mid(1))
-                                                            : QStringLiteral("error this program takes no commands");
-                    answers += answer.simplified().toUtf8() + '\n';
-                } else if (!linksIn({text}).isEmpty()) { // only links of our scheme are accepted
-                    hadLink = true;
-                    Q_EMIT linkReceived(text);
-                }
-            }
-            if (hadLink || !hadCommand) // a command alone does not raise the window
-                Q_EMIT activationRequested();
-            socket->write(answers);
-            socket->write("ok\n");
-            socket->flush();
-            socket->disconnectFromServer();
+            // Complete: whatever the peer sends after this is not read.
+            disconnect(socket, &QLocalSocket::readyRead, this, nullptr);
+            answerPeer(socket, buffer->split('\n'));
         });
     }
+}
+
+QCoro::Task<> DeepLinkIntake::answerPeer(QPointer<QLocalSocket> socket, QList<QByteArray> lines)
+{
+    QPointer<DeepLinkIntake> self(this);
+    QByteArray answers;
+    bool hadLink = false;
+    bool hadCommand = false;
+    for (const QByteArray &line : lines) {
+        const QString text = QString::fromUtf8(line).trimmed();
+        if (text.startsWith(QLatin1Char('@'))) {
+            hadCommand = true;
+            QString answer = QStringLiteral("error this program takes no commands");
+            if (m_commandHandler) {
+                answer = co_await m_commandHandler(text.mid(1));
+                if (!self)
+                    co_return;
+            }
+            answers += answer.simplified().toUtf8() + '\n';
+        } else if (!linksIn({text}).isEmpty()) { // only links of our scheme are accepted
+            hadLink = true;
+            Q_EMIT linkReceived(text);
+        }
+    }
+    if (hadLink || !hadCommand) // a command alone does not raise the window
+        Q_EMIT activationRequested();
+    if (!socket) // the peer gave up waiting
+        co_return;
+    socket->write(answers);
+    socket->write("ok\n");
+    socket->flush();
+    socket->disconnectFromServer();
 }
 
 std::optional<QStringList> DeepLinkIntake::sendCommands(const QString &socketName, const QStringList &commands,
@@ -106,7 +119,7 @@ std::optional<QStringList> DeepLinkIntake::sendCommands(const QString &socketNam
         return std::nullopt;
     QByteArray payload;
     for (const QString &command : commands)
-        payload += '@' + command.simplified().toUtf8() + '\n';
+        payload += '@' + QString(command).replace(QLatin1Char('\n'), QLatin1Char(' ')).replace(QLatin1Char('\r'), QLatin1Char(' ')).toUtf8() + '\n';
     payload += '\n';
     socket.write(payload);
     socket.waitForBytesWritten(timeoutMs);

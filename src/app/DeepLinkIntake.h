@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QCoroTask>
+#include <QLocalSocket>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QtQml/qqmlregistration.h>
@@ -35,7 +38,7 @@ public:
     bool handOverOrListen(const QStringList &links);
 
     // Answers a command (the text after "@") with one line.
-    using CommandHandler = std::function<QString(const QString &command)>;
+    using CommandHandler = std::function<QCoro::Task<QString>(const QString &command)>;
     void setCommandHandler(CommandHandler handler) { m_commandHandler = std::move(handler); }
     // Sends commands to the running program of that socket and answers its answer lines (in order,
     // one per command; fewer when it does not know commands); none when no program runs there.
@@ -51,6 +54,7 @@ Q_SIGNALS:
 
 private:
     void onNewConnection();
+    QCoro::Task<> answerPeer(QPointer<QLocalSocket> socket, QList<QByteArray> lines);
 
     QString m_socketName;
     QString m_initialLink;

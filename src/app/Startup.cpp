@@ -78,7 +78,7 @@ int runCiravoApp(QGuiApplication &app, const CommandLine &commandLine)
         return 0;
     // The command line's library commands act on this program's library while it runs.
     links->setCommandHandler([&container](const QString &command) {
-        return LibraryBackup::handleCommand(*container.home(), command);
+        return LibraryBackup::handleCommand(container.home(), command);
     });
 
     // 1-2. Window preparation: the frame is drawn by the program itself.

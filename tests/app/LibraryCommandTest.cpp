@@ -15,6 +15,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QFileInfo>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -131,7 +132,7 @@ private Q_SLOTS:
         DeepLinkIntake *links = (*m_profile)->deepLinks();
         QVERIFY(!links->handOverOrListen({}));
         HomeNotifier *home = (*m_profile)->home();
-        links->setCommandHandler([home](const QString &command) { return LibraryBackup::handleCommand(*home, command); });
+        links->setCommandHandler([home](const QString &command) { return LibraryBackup::handleCommand(home, command); });
         QSignalSpy raised(links, &DeepLinkIntake::activationRequested);
         home->init();
         home->addFiles({known});
@@ -151,6 +152,12 @@ private Q_SLOTS:
         const QJsonObject library = QJsonDocument::fromJson(listed.out.toUtf8()).object();
         QCOMPARE(idsIn(library.value(QStringLiteral("files")).toArray()), (QStringList{known.id, fresh.id}));
         QCOMPARE(library.value(QStringLiteral("groups")).toArray().size(), 2);
+
+        // A path reaches the window with its spaces as they are.
+        const QString spaced = m_profile->dataDir() + QStringLiteral("/my  library  backup.json");
+        const Run exported = ciravo({"export", spaced});
+        QCOMPARE(exported.exitCode, 0);
+        QVERIFY2(QFileInfo::exists(spaced), qPrintable(exported.err));
 
         // The window's next save keeps the import.
         QSignalSpy saved(home, &HomeNotifier::saved);

@@ -17,8 +17,6 @@ const QString ApiClient::buildNumber = QStringLiteral("100");
 
 namespace {
 
-constexpr std::chrono::seconds kConnectTimeout{15};
-constexpr std::chrono::seconds kReceiveTimeout{30};
 const QString kLanguage = QStringLiteral("vi");
 
 QString kindOf(const QJsonValue &value)
@@ -61,8 +59,8 @@ HttpClient *ApiClient::_buildDio(const AppSettings &settings, TokenStorage *stor
     HttpClientOptions options;
     options.baseUrl = settings.backendBaseUrl;
     options.defaultHeaders = {{"Content-Type", "application/json"}};
-    options.connectTimeout = kConnectTimeout;
-    options.receiveTimeout = kReceiveTimeout;
+    options.connectTimeout = kServiceConnectTimeout;
+    options.receiveTimeout = kServiceReceiveTimeout;
     auto *client = new HttpClient(options, parent);
     *interceptor = std::make_shared<ApiAuthInterceptor>(client, storage, exchange, settings.externalApiDomains);
     client->addInterceptor(*interceptor);

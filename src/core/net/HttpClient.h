@@ -23,6 +23,11 @@ public:
     virtual QCoro::Task<HttpOutcome> onError(HttpFailure failure);
 };
 
+// The clocks of the program's own service requests (the back end and the cloud document): a
+// request that hangs fails instead of holding up whatever waits for it.
+inline constexpr std::chrono::seconds kServiceConnectTimeout{15};
+inline constexpr std::chrono::seconds kServiceReceiveTimeout{30};
+
 struct HttpClientOptions {
     QString baseUrl; // prefix of relative paths; empty when every path is absolute
     HttpHeaders defaultHeaders;

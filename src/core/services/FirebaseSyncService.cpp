@@ -59,10 +59,18 @@ template <typename Record>
 void appendRecords(QString &out, const QString &key, const QList<Record> &records)
 {
     out += JsonWriter::quoted(key) + QLatin1String(":{\"arrayValue\":{\"values\":[");
-    for (qsizetype i = 0; i < records.size(); ++i) {
-        if (i > 0)
+    bool first = true;
+    for (const Record &record : records) {
+        const qsizetype mark = out.size();
+        if (!first)
             out += QLatin1Char(',');
-        FirestoreCodec::appendTypedValue(out, records.at(i).toJsonString());
+        // A record the codec cannot type would make the whole body unreadable: it stays out.
+        if (!FirestoreCodec::appendTypedValue(out, record.toJsonString())) {
+            out.truncate(mark);
+            qCWarning(lcSync).noquote() << "[Sync] ⚠️ Left an unwritable record of" << key << "out of the push";
+            continue;
+        }
+        first = false;
     }
     out += QLatin1String("]}}");
 }
@@ -95,7 +103,7 @@ FirebaseSyncService::FirebaseSyncService(AppSettings settings, ApiClient *api, T
     , m_api(api)
     , m_tokens(tokens)
     , m_exchange(exchange)
-    , m_http(new HttpClient(HttpClientOptions{}, this))
+    , m_http(new HttpClient(HttpClientOptions{.connectTimeout = kServiceConnectTimeout, .receiveTimeout = kServiceReceiveTimeout}, this))
 {
 }
 

@@ -80,6 +80,9 @@ void HomeNotifier::publish(const HomeState &state)
 
 void HomeNotifier::init()
 {
+    // Loading again reads the store: changes still waiting for the delayed save go there first.
+    if (m_persistTimer.isActive())
+        persistNow();
     m_initialized = true;
     publish(m_state.copyWith({.isLoading = true}));
     QList<MediaFile> files;
@@ -201,6 +204,14 @@ void HomeNotifier::dispose()
     m_disposed = true;
 }
 
+void HomeNotifier::setCloudPushError(const QString &error)
+{
+    if (error == m_cloudPushError)
+        return;
+    m_cloudPushError = error;
+    Q_EMIT cloudPushErrorChanged();
+}
+
 void HomeNotifier::startPush()
 {
     if (m_disposed || !m_deps.sync)
@@ -219,15 +230,14 @@ QCoro::Task<> HomeNotifier::runPush(std::shared_ptr<PushOperation> op, std::shar
         co_await qCoro(&previous->finished, &AsyncValueSignal::settled);
     previous.reset();
     // A push started later carries a newer library; this one would only be overwritten by it.
-    if (self && m_pendingPush == op && co_await sync->isLoggedIn() && self) {
-        const PushResult result = co_await sync->push(files, groups);
-        if (self && result.status != PushResult::Status::notSignedIn) {
-            const QString error = result.failed() ? result.error : QString();
-            if (error != m_cloudPushError) {
-                m_cloudPushError = error;
-                Q_EMIT cloudPushErrorChanged();
-            }
-        }
+    if (self && m_pendingPush == op) {
+        const bool signedIn = co_await sync->isLoggedIn();
+        PushResult result;
+        if (signedIn && self)
+            result = co_await sync->push(files, groups);
+        // Signed out: a failure kept from before belonged to the account that is gone.
+        if (self)
+            setCloudPushError(result.failed() ? result.error : QString());
     }
     op->finish();
 }
@@ -576,6 +586,7 @@ void HomeNotifier::clearCache()
             qCWarning(lcHome).noquote() << "[HomeScreen] could not delete every file of" << folder.path();
     }
     m_persistTimer.stop();
+    setCloudPushError({});
     publish(HomeState());
 }
 

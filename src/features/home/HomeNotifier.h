@@ -143,6 +143,7 @@ private:
     void schedulePersist();
     void persistNow();
     void startPush();
+    void setCloudPushError(const QString &error);
     QCoro::Task<> runPush(std::shared_ptr<PushOperation> op, std::shared_ptr<PushOperation> previous,
                           QList<MediaFile> files, QList<MediaGroup> groups);
     QCoro::Task<> mergeCloudData(QList<MediaFile> loadedFiles, QList<MediaGroup> loadedGroups);

@@ -1,6 +1,7 @@
 #include "features/home/LibraryBackup.h"
 
 #include "core/storage/PreferencesStore.h"
+#include "core/utils/InBackground.h"
 #include "features/home/HomeNotifier.h"
 #include "features/home/LibraryStorage.h"
 
@@ -10,6 +11,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QPointer>
 #include <QSaveFile>
 
 namespace LibraryBackup {
@@ -107,27 +109,44 @@ bool writeFile(const QString &path, const QByteArray &json, QString *error)
     return true;
 }
 
-QString handleCommand(HomeNotifier &home, const QString &command)
+QCoro::Task<QString> handleCommand(HomeNotifier *home, QString command)
 {
     static const QString importVerb = QStringLiteral("library-import");
     static const QString exportVerb = QStringLiteral("library-export");
-    QString error;
+    static const QString closing = QStringLiteral("error the program is closing");
+    QPointer<HomeNotifier> self(home);
     if (command.startsWith(importVerb + QLatin1Char(' '))) {
-        const auto backup = readFile(pathArgument(command, importVerb), &error);
-        if (!backup)
-            return QStringLiteral("error ") + error;
-        const HomeNotifier::MergeCount added = home.importLibrary(backup->files, backup->groups);
-        return QStringLiteral("imported %1 %2 %3").arg(added.files).arg(added.groups).arg(backup->skipped);
+        struct Read {
+            std::optional<Contents> backup;
+            QString error;
+        };
+        const Read read = co_await inBackground([path = pathArgument(command, importVerb)] {
+            Read r;
+            r.backup = readFile(path, &r.error);
+            return r;
+        });
+        if (!self)
+            co_return closing;
+        if (!read.backup)
+            co_return QStringLiteral("error ") + read.error;
+        const HomeNotifier::MergeCount added = home->importLibrary(read.backup->files, read.backup->groups);
+        co_return QStringLiteral("imported %1 %2 %3").arg(added.files).arg(added.groups).arg(read.backup->skipped);
     }
     if (command.startsWith(exportVerb + QLatin1Char(' '))) {
-        if (!home.isInitialized())
-            home.init();
-        const HomeState &state = home.state();
-        if (!writeFile(pathArgument(command, exportVerb), toJson(state.movieFiles(), state.tvGroups()), &error))
-            return QStringLiteral("error ") + error;
-        return QStringLiteral("exported %1 %2").arg(state.movieFiles().size()).arg(state.tvGroups().size());
+        if (!home->isInitialized())
+            home->init();
+        const QList<MediaFile> files = home->state().movieFiles();
+        const QList<MediaGroup> groups = home->state().tvGroups();
+        const QString error = co_await inBackground([path = pathArgument(command, exportVerb), files, groups] {
+            QString e;
+            writeFile(path, toJson(files, groups), &e);
+            return e;
+        });
+        if (!error.isEmpty())
+            co_return QStringLiteral("error ") + error;
+        co_return QStringLiteral("exported %1 %2").arg(files.size()).arg(groups.size());
     }
-    return QStringLiteral("error unknown command: ") + command.section(QLatin1Char(' '), 0, 0);
+    co_return QStringLiteral("error unknown command: ") + command.section(QLatin1Char(' '), 0, 0);
 }
 
 Merged importIntoStore(PreferencesStore &prefs, const QString &documentsDir, const Contents &backup)

@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QCoroTask>
 #include <QString>
 #include <optional>
 
@@ -29,8 +30,9 @@ bool writeFile(const QString &path, const QByteArray &json, QString *error);
 
 // The running program's answers to the command line's library commands (handed over through the
 // instance socket): "library-import PATH" → "imported FILES GROUPS SKIPPED", "library-export PATH"
-// → "exported FILES GROUPS", anything that fails → "error TEXT".
-QString handleCommand(HomeNotifier &home, const QString &command);
+// → "exported FILES GROUPS", anything that fails → "error TEXT". The backup file is read and
+// written beside the interface thread.
+QCoro::Task<QString> handleCommand(HomeNotifier *home, QString command);
 
 // The same without a running program: straight on the preferences store of the data dir.
 struct Merged {

@@ -2,6 +2,8 @@
 
 #include "features/home/LibraryStorage.h"
 
+#include <QRegularExpression>
+
 namespace LocalPathRebase {
 
 namespace {
@@ -11,11 +13,20 @@ QString joined(const QString &dir, QStringView rest)
         return dir + rest.toString();
     return dir + QLatin1Char('/') + rest.toString();
 }
+
+
+// "webdav:", "fshare:file:" and the like; a drive letter ("C:") is a single letter.
+bool hasHostPrefix(const QString &p)
+{
+    static const QRegularExpression prefix(QStringLiteral("^[A-Za-z][A-Za-z0-9_+.-]+:"));
+    return prefix.match(p).hasMatch();
+}
+
 } // namespace
 
 QString path(const QString &p, const QString &documentsDir)
 {
-    if (p.isEmpty() || p.startsWith(QLatin1String("http")) || documentsDir.isEmpty())
+    if (p.isEmpty() || p.startsWith(QLatin1String("http")) || documentsDir.isEmpty() || hasHostPrefix(p))
         return p;
     const QString folderMarker = LibraryStorage::kLibraryFolderName + QLatin1Char('/');
     const qsizetype folder = p.indexOf(folderMarker);
@@ -30,7 +41,9 @@ QString path(const QString &p, const QString &documentsDir)
 
 MediaFile file(const MediaFile &f, const QString &documentsDir)
 {
-    const QString newPath = path(f.path, documentsDir);
+    // A back-end file server's path is a path on that server, not on a device.
+    const bool onServer = f.serverKey && !f.serverKey->isEmpty();
+    const QString newPath = onServer ? f.path : path(f.path, documentsDir);
     std::optional<QString> newCover;
     if (f.coverPath)
         newCover = path(*f.coverPath, documentsDir);

@@ -8,8 +8,8 @@
 // Moves local paths written on another device into this device's documents folder: a path that
 // contains "Ciravo/" becomes the documents folder joined with the part from there on, else one that
 // contains "/Documents/" becomes the documents folder joined with the part after it. Addresses, host
-// paths and native paths with backslashes stay as they are, and so does everything while the
-// documents folder is unknown (empty).
+// paths ("webdav:/...", "fshare:file:..."), paths on a back-end file server and native paths with
+// backslashes stay as they are, and so does everything while the documents folder is unknown (empty).
 namespace LocalPathRebase {
 
 QString path(const QString &path, const QString &documentsDir);

@@ -132,6 +132,9 @@ private Q_SLOTS:
         QTest::newRow("windows path") << "C:\\Users\\u\\Documents\\Ciravo\\a.mp4" << "C:\\Users\\u\\Documents\\Ciravo\\a.mp4";
         QTest::newRow("address") << "https://x.example/Documents/Ciravo/a.mp4" << "https://x.example/Documents/Ciravo/a.mp4";
         QTest::newRow("host path") << "fshare:file:ABC123" << "fshare:file:ABC123";
+        QTest::newRow("webdav path with documents") << "webdav:/homes/me/Documents/x.mkv" << "webdav:/homes/me/Documents/x.mkv";
+        QTest::newRow("webdav path with program folder") << "webdav:/Ciravo/a.mkv" << "webdav:/Ciravo/a.mkv";
+        QTest::newRow("windows path with forward slashes") << "C:/Users/u/Documents/Ciravo/a.mp4" << "~/Ciravo/a.mp4";
         QTest::newRow("empty") << "" << "";
         QTest::newRow("elsewhere") << "/mnt/films/a.mp4" << "/mnt/films/a.mp4";
     }
@@ -148,7 +151,8 @@ private Q_SLOTS:
 
     void loadingRebasesFilesAndGroupCovers()
     {
-        const MediaFile f = film(QStringLiteral("a.mp4"), 0, QStringLiteral("/var/mobile/x/Documents/Ciravo/a.mp4"));
+        MediaFile f = film(QStringLiteral("a.mp4"), 0, QStringLiteral("/var/mobile/x/Documents/Ciravo/a.mp4"));
+        f.serverKey.reset(); // a local file
         MediaGroup g = series(QStringLiteral("Local"), 1);
         g.coverPath = QStringLiteral("/home/u/Documents/Ciravo/covers/c.jpg");
         prefs()->setStringList(kSavedMovieFiles, {f.toJsonString()});
@@ -157,6 +161,16 @@ private Q_SLOTS:
         QCOMPARE(home()->state().movieFiles().first().path, docs() + QStringLiteral("/Ciravo/a.mp4"));
         QCOMPARE(home()->state().movieFiles().first().id, f.id); // the id stays that of the source path
         QCOMPARE(*home()->state().tvGroups().first().coverPath, docs() + QStringLiteral("/Ciravo/covers/c.jpg"));
+    }
+
+    // A back-end file server's folders may well be called "Documents": its paths are not re-based.
+    void serverPathsStay()
+    {
+        const MediaFile onServer = film(QStringLiteral("a.mkv"), 0, QStringLiteral("/Documents/Ciravo/a.mkv"));
+        QVERIFY(onServer.serverKey);
+        prefs()->setStringList(kSavedMovieFiles, {onServer.toJsonString()});
+        home()->init();
+        QCOMPARE(home()->state().movieFiles().first().path, onServer.path);
     }
 
     void addingKeepsOneRecordPerIdAndSavesOnceAfterQuickChanges()
@@ -190,6 +204,17 @@ private Q_SLOTS:
         m_container->restart(); // well within the 500 ms
         home()->init();
         QCOMPARE(LibraryFixtures::idsOf(home()->state().movieFiles()), QStringList{a.id});
+    }
+
+    // Loading again (another screen, a command) keeps changes that were still waiting to be saved.
+    void loadingAgainKeepsPendingChanges()
+    {
+        home()->init();
+        const MediaFile a = film(QStringLiteral("a.mkv"));
+        home()->addFiles({a});
+        home()->init();
+        QCOMPARE(LibraryFixtures::idsOf(home()->state().movieFiles()), QStringList{a.id});
+        QCOMPARE(storedFileIds(), QStringList{a.id});
     }
 
     void disposeDropsThePendingSave()

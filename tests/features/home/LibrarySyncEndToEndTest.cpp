@@ -5,6 +5,7 @@
 
 #include "core/services/AuthService.h"
 #include "core/services/FirebaseSyncService.h"
+#include "core/utils/AsyncValue.h"
 #include "core/services/LoginCodeService.h"
 #include "core/services/ServiceError.h"
 #include "core/storage/PreferencesStore.h"
@@ -116,12 +117,14 @@ private Q_SLOTS:
         QVERIFY(m_log->contains(QStringLiteral("[Sync] ⚠️ No document yet")));
         QVERIFY((*m_a)->home()->state().movieFiles().isEmpty());
 
-        // A adds films and a series, and has a WebDAV account of its own.
+        // A adds films and a series, and has WebDAV and PikPak accounts of its own.
         await((*m_a)->tokenStorage()->saveWebDavCredentials(QStringLiteral("http://nas.local:5005"), QStringLiteral("me"),
                                                              QStringLiteral("dav-secret-1")));
-        m_secrets.append(QStringLiteral("dav-secret-1"));
+        await((*m_a)->tokenStorage()->savePikPakCredentials(QStringLiteral("me@pikpak.test"), QStringLiteral("pp-secret-1")));
+        m_secrets << QStringLiteral("dav-secret-1") << QStringLiteral("pp-secret-1");
         const MediaFile f1 = film(QStringLiteral("Alpha.2019.mkv"), 1);
-        const MediaFile local = film(QStringLiteral("home.mp4"), 2, QStringLiteral("/home/a/Documents/Ciravo/home.mp4"));
+        MediaFile local = film(QStringLiteral("home.mp4"), 2, QStringLiteral("/home/a/Documents/Ciravo/home.mp4"));
+        local.serverKey.reset(); // a file of A's own
         const MediaGroup show = series(QStringLiteral("The Show"), 3, 3);
         (*m_a)->home()->addFiles({f1, local});
         (*m_a)->home()->addGroups({show});
@@ -131,8 +134,13 @@ private Q_SLOTS:
         // B signs in with a code from A and starts: the merge brings A's library, paths re-based.
         const MediaFile onlyOnB = film(QStringLiteral("Beta.mkv"), 4);
         (*m_b)->preferences()->setStringList(LibraryStorage::kSavedMovieFiles, {onlyOnB.toJsonString()});
+        // B's screens have already read its (empty) suggestions; the pull makes them read again.
+        QCOMPARE(await((*m_b)->pikpakSuggestedCredentials()->get()), std::nullopt);
         signInWithCodeFrom(*m_a, *m_b);
         startLibrary(*m_b);
+        QCOMPARE(await((*m_b)->pikpakSuggestedCredentials()->get()),
+                 (EmailCredentials{QStringLiteral("me@pikpak.test"), QStringLiteral("pp-secret-1")}));
+        QCOMPARE(await((*m_b)->tokenStorage()->getPikPakCredentials()), std::nullopt);
         const HomeState &b = (*m_b)->home()->state();
         QCOMPARE(idsOf(b.movieFiles()), (QStringList{onlyOnB.id, f1.id, local.id}));
         QCOMPARE(idsOf(b.tvGroups()), QStringList{show.id});
@@ -281,6 +289,26 @@ private Q_SLOTS:
         settlePushes(*m_a);
         QCOMPARE((*m_a)->home()->cloudPushError(), QString());
         QCOMPARE(cloudOf(account).files.size(), 101);
+    }
+
+    // A failed push is reported until a push succeeds, or until nobody is signed in any more (the
+    // failure belonged to that session).
+    void aPushFailureLastsUntilSignOut()
+    {
+        const Account account = newAccount();
+        registerOn(*m_a, account);
+        startLibrary(*m_a);
+        m_server.addFault({{"path", "/firestore"}, {"method", "PATCH"}, {"status", 503}, {"times", 1}});
+        (*m_a)->home()->addFiles({film(QStringLiteral("One.mkv"))});
+        settlePushes(*m_a);
+        QVERIFY((*m_a)->home()->cloudPushError().startsWith(QStringLiteral("503")));
+
+        await((*m_a)->tokenStorage()->deleteToken());
+        (*m_a)->firebaseSync()->signOut();
+        (*m_a)->home()->addFiles({film(QStringLiteral("Two.mkv"))});
+        settlePushes(*m_a);
+        QCOMPARE((*m_a)->home()->cloudPushError(), QString());
+        QCOMPARE((*m_a)->home()->state().movieFiles().size(), 2);
     }
 };
 
