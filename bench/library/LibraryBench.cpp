@@ -5,6 +5,7 @@
 #include "core/storage/PreferencesStore.h"
 #include "features/home/HomeNotifier.h"
 #include "features/home/LibraryStorage.h"
+#include "features/home/MediaFileListModel.h"
 #include "support/LibraryFixtures.h"
 
 #include <QCoreApplication>
@@ -122,6 +123,35 @@ int main(int argc, char *argv[])
         (void)hits;
     });
     figure("search_keystroke", slowest, scan);
+
+    // The list models at 20,000 films: a new sort order moves every row, and clearing a search that
+    // matched nothing brings every row back. Baseline: sorting the 20,000 names alone.
+    {
+        const LibraryFixtures::Library big = LibraryFixtures::large(20000, 0, 0);
+        PreferencesStore bigPrefs(dir.filePath(QStringLiteral("big.json")));
+        LibraryStorage::writeLists(bigPrefs, big.files, {});
+        HomeNotifier::Dependencies deps;
+        deps.preferences = &bigPrefs;
+        deps.documentsDir = dir.filePath(QStringLiteral("Documents"));
+        HomeNotifier bigHome(deps);
+        bigHome.init();
+        bigHome.setTab(0);
+        int n = 0;
+        const double resort = measure([&] { bigHome.setSortOrder(n++ % 2 ? SortOrder::nameAZ : SortOrder::nameZA); });
+        int m = 0;
+        const double refill = measure([&] { bigHome.setSearchQuery(m++ % 2 ? QStringLiteral("no such film") : QString()); });
+        if (bigHome.filesModel()->rowCount() != 20000 && bigHome.filesModel()->rowCount() != 0)
+            return 1;
+        const double sortNames = measure([&] {
+            QStringList names;
+            names.reserve(big.files.size());
+            for (const MediaFile &f : big.files)
+                names.append(f.name);
+            std::sort(names.begin(), names.end(), [](const QString &a, const QString &b) { return a.compare(b, Qt::CaseInsensitive) > 0; });
+        });
+        figure("resort_20000_rows", resort, sortNames);
+        figure("search_refill_20000_rows", refill, sortNames);
+    }
 
     // The body of one push (what the cloud document receives).
     const double push = measure([&] { (void)FirebaseSyncService::pushBody(library.files, library.groups, {}); });
