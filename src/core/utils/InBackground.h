@@ -8,9 +8,18 @@
 #include <QThreadPool>
 #include <type_traits>
 
+namespace InBackgroundDetail {
+template<typename T>
+QCoro::Task<T> awaitResult(OneShot<T> result)
+{
+    co_return co_await result;
+}
+} // namespace InBackgroundDetail
+
 // Runs `work` on a thread of the global pool and answers its result on the interface thread, so
 // that file reads and writes or long computations never hold up the window. `work` gets its data
-// by value and touches no object of the interface thread.
+// by value and touches no object of the interface thread. (Not itself a coroutine: this compiler
+// destroys some lambdas twice when they are coroutine parameters. Callers name the lambda they pass.)
 template<typename Work>
 QCoro::Task<std::invoke_result_t<Work>> inBackground(Work work)
 {
@@ -24,5 +33,5 @@ QCoro::Task<std::invoke_result_t<Work>> inBackground(Work work)
             [done, result = std::move(result)]() mutable { done.resolve(std::move(result)); },
             Qt::QueuedConnection);
     });
-    co_return co_await done;
+    return InBackgroundDetail::awaitResult(done);
 }

@@ -120,11 +120,12 @@ QCoro::Task<QString> handleCommand(HomeNotifier *home, QString command)
             std::optional<Contents> backup;
             QString error;
         };
-        const Read read = co_await inBackground([path = pathArgument(command, importVerb)] {
+        auto readBackup = [path = pathArgument(command, importVerb)] {
             Read r;
             r.backup = readFile(path, &r.error);
             return r;
-        });
+        };
+        const Read read = co_await inBackground(std::move(readBackup));
         if (!self)
             co_return closing;
         if (!read.backup)
@@ -137,11 +138,12 @@ QCoro::Task<QString> handleCommand(HomeNotifier *home, QString command)
             home->init();
         const QList<MediaFile> files = home->state().movieFiles();
         const QList<MediaGroup> groups = home->state().tvGroups();
-        const QString error = co_await inBackground([path = pathArgument(command, exportVerb), files, groups] {
+        auto writeBackup = [path = pathArgument(command, exportVerb), files, groups] {
             QString e;
             writeFile(path, toJson(files, groups), &e);
             return e;
-        });
+        };
+        const QString error = co_await inBackground(std::move(writeBackup));
         if (!error.isEmpty())
             co_return QStringLiteral("error ") + error;
         co_return QStringLiteral("exported %1 %2").arg(files.size()).arg(groups.size());

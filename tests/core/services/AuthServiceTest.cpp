@@ -80,6 +80,7 @@ private Q_SLOTS:
         response.body = body;
         try {
             AuthService::_handleRestError(response);
+            QFAIL("the answer raised no refusal");
         } catch (const AuthException &e) {
             QCOMPARE(e.code(), code);
             QCOMPARE(e.message(), message);

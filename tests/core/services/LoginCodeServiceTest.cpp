@@ -14,6 +14,7 @@
 
 #include <QDateTime>
 #include <QSignalSpy>
+#include <QHash>
 #include <QTest>
 
 using TestAwait::await;
@@ -71,16 +72,20 @@ private Q_SLOTS:
 
     void codesUseTheAlphabetEvenly()
     {
-        QSet<QChar> seen;
+        QHash<QChar, int> counts;
         for (int i = 0; i < 2000; ++i) {
             const QString code = LoginCodeService::_randomCode();
             QCOMPARE(code.size(), 4);
             for (QChar c : code) {
                 QVERIFY2(LoginCodeService::kAlphabet.contains(c), qPrintable(code));
-                seen.insert(c);
+                ++counts[c];
             }
         }
-        QCOMPARE(seen.size(), 32);
+        QCOMPARE(counts.size(), 32);
+        // 8000 characters: about 250 of each. A fair draw strays by more than 100 about once in a
+        // billion runs; a draw that favours some characters strays far more.
+        for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+            QVERIFY2(it.value() > 150 && it.value() < 350, qPrintable(QStringLiteral("%1: %2").arg(it.key()).arg(it.value())));
     }
 
     void inputIsNormalised_data()

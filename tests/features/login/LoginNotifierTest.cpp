@@ -6,6 +6,7 @@
 #include "core/storage/TokenStorage.h"
 #include "features/login/LoginNotifier.h"
 #include "support/DevServer.h"
+#include "support/ScriptedHttpServer.h"
 #include "support/TestSupport.h"
 #include "support/TestAwait.h"
 #include "support/TestTokens.h"
@@ -218,6 +219,58 @@ private Q_SLOTS:
         settle();
         QCOMPARE(state().passwordError.value_or(QString()), key);
         QCOMPARE(m_successes, key.isEmpty() ? 1 : 0);
+    }
+
+    // Identity-service answers that are not among the named refusals, and a service that cannot be
+    // reached, lead to the general keys of each page.
+    void otherAnswersLeadToTheGeneralKeys_data()
+    {
+        QTest::addColumn<bool>("registering");
+        QTest::addColumn<int>("status"); // 0: nothing listens at the service's address
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QString>("key");
+        auto refusal = [](const char *message) {
+            return QByteArray("{\"error\":{\"code\":400,\"message\":\"") + message + "\"}}";
+        };
+        const QByteArray page = "<html><body>Service unavailable</body></html>";
+        QTest::newRow("sign-in, a page that is not JSON") << false << 503 << page << "loginFailed";
+        QTest::newRow("sign-in, another refusal") << false << 400 << refusal("TOO_MANY_ATTEMPTS_TRY_LATER") << "loginFailed";
+        QTest::newRow("sign-in, unreachable") << false << 0 << QByteArray() << "somethingWentWrong";
+        QTest::newRow("register, a page that is not JSON") << true << 503 << page << "registerFailed";
+        QTest::newRow("register, invalid e-mail") << true << 400 << refusal("INVALID_EMAIL") << "invalidEmail";
+        QTest::newRow("register, weak password")
+            << true << 400 << refusal("WEAK_PASSWORD : Password should be at least 6 characters") << "weakPassword";
+        QTest::newRow("register, another refusal") << true << 400 << refusal("TOO_MANY_ATTEMPTS_TRY_LATER") << "registerFailed";
+        QTest::newRow("register, unreachable") << true << 0 << QByteArray() << "somethingWentWrong";
+    }
+
+    void otherAnswersLeadToTheGeneralKeys()
+    {
+        QFETCH(bool, registering);
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
+        QFETCH(QString, key);
+        ScriptedHttpServer identity;
+        identity.onRequest([&](ScriptedHttpServer::Exchange &x) {
+            x.reply(status, body, body.startsWith('{') ? "application/json" : "text/html");
+        });
+        AppSettings settings = m_server.settings();
+        settings.identityBaseUrl = status ? identity.baseUrl() : QStringLiteral("http://127.0.0.1:1");
+        TestContainer container(settings);
+        LoginNotifier notifier(container->authService(), container->loginCodeService(), container->tokenStorage());
+        int successes = 0;
+        notifier.setOnSuccess([&] { ++successes; });
+        if (registering) {
+            notifier.goToRegister();
+            notifier.setDisplayName(QStringLiteral("New One"));
+        }
+        notifier.setEmail(QStringLiteral("someone@ciravo.test"));
+        notifier.setPassword(QStringLiteral("long-enough-1"));
+        registering ? notifier.submitRegister() : notifier.submitPassword();
+        QTRY_VERIFY_WITH_TIMEOUT(!notifier.state().isLoading, 10000);
+        QCOMPARE(notifier.state().passwordError.value_or(QString()), key);
+        QCOMPARE(successes, 0);
+        QCOMPARE(identity.requests().size(), status ? 1 : 0);
     }
 
     void anUnknownAccountIsNamedWhenTheServiceSaysSo()
