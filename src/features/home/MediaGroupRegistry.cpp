@@ -10,7 +10,7 @@ QHash<QString, MediaGroup> &table()
 }
 } // namespace
 
-const MediaGroup &MediaGroupRegistry::registerGroup(const MediaGroup &group)
+MediaGroup MediaGroupRegistry::registerGroup(const MediaGroup &group)
 {
     return *table().insert(group.id, group);
 }

@@ -10,6 +10,6 @@
 class MediaGroupRegistry {
 public:
     // Stores the group under its id (replacing an earlier one) and returns it.
-    static const MediaGroup &registerGroup(const MediaGroup &group);
+    static MediaGroup registerGroup(const MediaGroup &group);
     static std::optional<MediaGroup> get(const QString &id);
 };
