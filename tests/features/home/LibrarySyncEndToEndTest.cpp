@@ -194,6 +194,47 @@ private Q_SLOTS:
         QCOMPARE(idsOf(cloudOf(account).files), (QStringList{second.id, third.id}));
     }
 
+    // A restore replaces the library with the cloud's and forgets the last opened file; a merge asked
+    // for while one runs returns at once and adds nothing twice.
+    void restoreReplacesAndMergesDoNotOverlap()
+    {
+        const Account account = newAccount();
+        registerOn(*m_a, account);
+        startLibrary(*m_a);
+        const MediaFile inCloud = film(QStringLiteral("Cloud.mkv"));
+        (*m_a)->home()->addFiles({inCloud});
+        settlePushes(*m_a);
+
+        signInWithCodeFrom(*m_a, *m_b);
+        startLibrary(*m_b);
+        HomeNotifier *b = (*m_b)->home();
+        const MediaFile onlyOnB = film(QStringLiteral("Local.mkv"));
+        b->addFiles({onlyOnB});
+        b->recordFileOpened(onlyOnB);
+        QVERIFY(b->state().lastOpenedFile());
+
+        // Two merges close together: the first pull is slow, the second merge returns meanwhile.
+        m_server.addFault({{"path", "/firestore"}, {"method", "GET"}, {"delayMs", 800}, {"times", 1}});
+        bool firstDone = false;
+        auto first = [&]() -> QCoro::Task<> {
+            co_await b->mergeFromCloud();
+            firstDone = true;
+        };
+        first();
+        await(b->mergeFromCloud());
+        QVERIFY(!firstDone);
+        QTRY_VERIFY_WITH_TIMEOUT(firstDone, 10000);
+        QCOMPARE(idsOf(b->state().movieFiles()), (QStringList{inCloud.id, onlyOnB.id}));
+
+        // The restore: B's own film has reached the cloud with B's pushes, so the cloud's list is
+        // the whole library; the last opened file and its progress are gone.
+        settlePushes(*m_b);
+        await(b->syncFromCloud());
+        QCOMPARE(idsOf(b->state().movieFiles()), idsOf(cloudOf(account).files));
+        QVERIFY(!b->state().lastOpenedFile());
+        QVERIFY(!b->state().lastProgress());
+    }
+
     void oneTimeCodeAndPasswordReachTheSameLibrary()
     {
         const Account account = newAccount();
