@@ -145,7 +145,8 @@ private Q_SLOTS:
         QCOMPARE((*m_profile)->preferences()->getStringList(LibraryStorage::kSavedMovieFiles)->size(), 2); // saved at once
         QCOMPARE(raised.count(), 0); // a command does not raise the window
 
-        // The list is the window's library, as it holds it.
+        // The list is the window's library, as it holds it (the group waits for the delayed save).
+        QSignalSpy saved(home, &HomeNotifier::saved);
         home->addGroups({series(QStringLiteral("Another"))});
         const Run listed = ciravo({"list"});
         QCOMPARE(listed.exitCode, 0);
@@ -159,10 +160,11 @@ private Q_SLOTS:
         QCOMPARE(exported.exitCode, 0);
         QVERIFY2(QFileInfo::exists(spaced), qPrintable(exported.err));
 
-        // The window's next save keeps the import.
-        QSignalSpy saved(home, &HomeNotifier::saved);
-        QVERIFY(saved.wait(3000));
+        // The window's next save (which may have come while the commands ran) keeps the import.
+        if (saved.isEmpty())
+            QVERIFY(saved.wait(3000));
         QCOMPARE((*m_profile)->preferences()->getStringList(LibraryStorage::kSavedMovieFiles)->size(), 2);
+        QCOMPARE((*m_profile)->preferences()->getStringList(LibraryStorage::kSavedTvGroups)->size(), 2);
     }
 
     void badInputIsReportedAndChangesNothing_data()
