@@ -14,6 +14,7 @@
 #include "core/services/AuthService.h"
 #include "core/services/FirebaseSyncService.h"
 #include "core/services/LoginCodeService.h"
+#include "core/services/ResolverService.h"
 #include "features/home/HomeNotifier.h"
 #include "core/widgets/DesktopFullScreen.h"
 #include "features/video_player/MediaEngine.h"
@@ -44,6 +45,7 @@ AppContainer::~AppContainer()
     if (m_home)
         m_home->saveBeforeExit(); // a change made just before the end is not lost
     m_home.reset();
+    m_resolverService.reset();
     m_firebaseSync.reset();
     m_loginCodeService.reset();
     m_authService.reset();
@@ -220,4 +222,9 @@ HomeNotifier *AppContainer::home()
         };
         return std::make_unique<HomeNotifier>(std::move(deps));
     });
+}
+
+ResolverService *AppContainer::resolverService()
+{
+    return lazy(m_resolverService, [this] { return std::make_unique<ResolverService>(apiClient()); });
 }

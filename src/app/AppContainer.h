@@ -23,6 +23,7 @@ class FirebaseSyncService;
 class HomeNotifier;
 class AuthService;
 class LoginCodeService;
+class ResolverService;
 struct CredentialEntries;
 struct DeviceCheckResult;
 struct EmailCredentials;
@@ -74,6 +75,9 @@ public:
     FirebaseSyncService *firebaseSync();
     HomeNotifier *home();
 
+    // Codes, folder links and folder groups turned into library records.
+    ResolverService *resolverService();
+
     // Start-up step: the media engine, once per process. Loading the engine's library takes a
     // while, so it happens beside the interface thread; a player that opens first waits for it.
     // A failure is logged and only playback fails.
@@ -108,4 +112,5 @@ private:
     std::unique_ptr<LoginCodeService> m_loginCodeService;
     std::unique_ptr<FirebaseSyncService> m_firebaseSync;
     std::unique_ptr<HomeNotifier> m_home;
+    std::unique_ptr<ResolverService> m_resolverService;
 };

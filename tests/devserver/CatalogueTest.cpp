@@ -132,6 +132,25 @@ private Q_SLOTS:
         QCOMPARE(httpCall(m_nam, "GET", QUrl(base + QStringLiteral("/api?path=/Series&$skiptoken=garbage"))).status, 400);
     }
 
+    // Query keys are read decoded, as clients that encode every key send them.
+    void indexListingReadsEncodedQueryKeys()
+    {
+        const QString base = serverBase(QStringLiteral("hn1"));
+        const QString path = encoded(QStringLiteral("/Series/Long.Road.Home.S02.720p"));
+        const QString next = httpCall(m_nam, "GET", QUrl(base + QStringLiteral("/api?path=") + path))
+                                 .json().value(QStringLiteral("folder")).toObject()
+                                 .value(QStringLiteral("@odata.nextLink")).toString();
+        const QString token = QUrlQuery(QUrl(next)).queryItemValue(QStringLiteral("$skiptoken"), QUrl::FullyDecoded);
+        QVERIFY(!token.isEmpty());
+        const HttpResult second = httpCall(m_nam, "GET", QUrl(base + QStringLiteral("/api?path=") + path
+                                                              + QStringLiteral("&%24skiptoken=") + encoded(token)));
+        QCOMPARE(second.status, 200);
+        const QJsonArray items = second.json().value(QStringLiteral("folder")).toObject().value(QStringLiteral("value")).toArray();
+        QCOMPARE(items.size(), 6);
+        QCOMPARE(items.first().toObject().value(QStringLiteral("name")).toString(),
+                 QStringLiteral("Long.Road.Home.S02E21.720p.HDTV.mp4"));
+    }
+
     void indexListingShowsWhatTheFolderHolds()
     {
         const HttpResult r = httpCall(m_nam, "GET", QUrl(serverBase(QStringLiteral("hn1")) + QStringLiteral("/api?path=")

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QCoroTask>
+#include <QDebug>
 #include <exception>
 #include <optional>
 
@@ -37,6 +38,23 @@ inline void await(QCoro::Task<> task)
     }(std::move(task), error));
     if (error)
         std::rethrow_exception(error);
+}
+
+// Runs a task that must throw E and answers the exception; none, after a warning that says what
+// happened instead, when it succeeded or threw something else.
+template <typename E, typename T>
+std::optional<E> failureOf(QCoro::Task<T> task)
+{
+    try {
+        await(std::move(task));
+    } catch (const E &e) {
+        return e;
+    } catch (const std::exception &e) {
+        qWarning() << "unexpected exception:" << e.what();
+        return std::nullopt;
+    }
+    qWarning() << "the operation did not fail";
+    return std::nullopt;
 }
 
 } // namespace TestAwait

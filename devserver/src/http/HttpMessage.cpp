@@ -14,14 +14,30 @@ QByteArray HttpRequest::header(QByteArrayView name) const
     return {};
 }
 
-QString HttpRequest::queryValue(const QString &key) const
-{
-    return query.queryItemValue(key, QUrl::FullyDecoded);
-}
-
+// Keys are compared decoded, as any web server does: "%24skiptoken" is the key "$skiptoken".
 QStringList HttpRequest::queryValues(const QString &key) const
 {
-    return query.allQueryItemValues(key, QUrl::FullyDecoded);
+    QStringList values;
+    for (const auto &[name, value] : query.queryItems(QUrl::FullyDecoded)) {
+        if (name == key)
+            values.append(value);
+    }
+    return values;
+}
+
+QString HttpRequest::queryValue(const QString &key) const
+{
+    const QStringList values = queryValues(key);
+    return values.isEmpty() ? QString() : values.first();
+}
+
+bool HttpRequest::hasQuery(const QString &key) const
+{
+    for (const auto &[name, value] : query.queryItems(QUrl::FullyDecoded)) {
+        if (name == key)
+            return true;
+    }
+    return false;
 }
 
 QString HttpRequest::bearerToken() const

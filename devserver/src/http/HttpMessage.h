@@ -23,9 +23,10 @@ struct HttpRequest {
     QHostAddress peer;
 
     QByteArray header(QByteArrayView name) const;
-    QString queryValue(const QString &key) const;     // fully decoded, "" when absent
+    // Keys and values fully decoded; "" when absent.
+    QString queryValue(const QString &key) const;
     QStringList queryValues(const QString &key) const;
-    bool hasQuery(const QString &key) const { return query.hasQueryItem(key); }
+    bool hasQuery(const QString &key) const;
     // The bearer credential of the Authorization header, or "" when there is none.
     QString bearerToken() const;
     // Parses the body as JSON; false when it is not a JSON object.

@@ -50,6 +50,9 @@ std::optional<qint64> asInteger(const QJsonValue &value);
 QString textForm(const QJsonValue &value);
 // The text form of every element of a list.
 QStringList textForms(const QJsonArray &list);
+// The kind of a value for messages: "object", "array", "string", "number", "boolean", "null", or
+// "text that is not JSON" for an undefined value (a body that did not parse).
+QString kindName(const QJsonValue &value);
 // Compact JSON text of a value of any type, for messages.
 QString compactText(const QJsonValue &value);
 }

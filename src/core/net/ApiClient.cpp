@@ -2,6 +2,7 @@
 
 #include "core/config/AppSettings.h"
 #include "core/net/ApiAuthInterceptor.h"
+#include "core/models/JsonFieldReader.h"
 #include "core/models/TmdbResult.h"
 #include "core/net/ApiExceptions.h"
 #include "core/storage/TokenStorage.h"
@@ -19,32 +20,11 @@ namespace {
 
 const QString kLanguage = QStringLiteral("vi");
 
-QString kindOf(const QJsonValue &value)
-{
-    switch (value.type()) {
-    case QJsonValue::Array:
-        return QStringLiteral("array");
-    case QJsonValue::String:
-        return QStringLiteral("string");
-    case QJsonValue::Double:
-        return QStringLiteral("number");
-    case QJsonValue::Bool:
-        return QStringLiteral("boolean");
-    case QJsonValue::Null:
-        return QStringLiteral("null");
-    case QJsonValue::Object:
-        return QStringLiteral("object");
-    case QJsonValue::Undefined:
-        break;
-    }
-    return QStringLiteral("text that is not JSON");
-}
-
 // The metadata record of an answer that must be a JSON object.
 TmdbResult tmdbResultOf(const QJsonValue &json)
 {
     if (!json.isObject())
-        throw ApiException(std::nullopt, QStringLiteral("Unexpected TMDB response: ") + kindOf(json));
+        throw ApiException(std::nullopt, QStringLiteral("Unexpected TMDB response: ") + JsonValues::kindName(json));
     auto result = TmdbResult::fromJson(json);
     if (!result)
         throw ApiException(std::nullopt, QStringLiteral("Unexpected TMDB response: ") + result.error());
@@ -69,6 +49,7 @@ HttpClient *ApiClient::_buildDio(const AppSettings &settings, TokenStorage *stor
 
 ApiClient::ApiClient(const AppSettings &settings, TokenStorage *storage, FirebaseTokenService *exchange, QObject *parent)
     : QObject(parent)
+    , m_settings(settings)
     , m_storage(storage)
     , m_http(_buildDio(settings, storage, exchange, this, &m_auth))
 {

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "core/config/AppSettings.h"
 #include "core/net/HttpClient.h"
+#include "core/net/IndexListing.h"
 #include "core/storage/TokenStorage.h"
 
 #include <QCoroTask>
@@ -9,7 +11,7 @@
 #include <QPointer>
 #include <QString>
 
-struct AppSettings;
+struct PostMeta;
 struct TmdbResult;
 class TokenStorage;
 class FirebaseTokenService;
@@ -29,6 +31,7 @@ public:
               QObject *parent = nullptr);
     ~ApiClient() override;
 
+    const AppSettings &settings() const { return m_settings; }
     HttpClient *http() const { return m_http; }
     TokenStorage *tokenStorage() const { return m_storage; }
     // True when the address belongs to a service that must never see the session token.
@@ -52,10 +55,27 @@ public:
     // The best metadata match for a file name; NotFoundException when it has no title and no id.
     QCoro::Task<TmdbResult> resolveTmdbFilename(QString filename);
 
+    // ---- Sources: catalogue codes, index servers, Google Drive and OneDrive (ApiClientSources.cpp) ----
+    // The catalogue post of a code (GET /meta/<code>); NotFoundException for an unknown code.
+    QCoro::Task<PostMeta> resolveCode(QString code);
+    // Every index server of the back end by its key (GET /servers).
+    QCoro::Task<ServerList> getServers();
+    // The address of a file of an index server (GET <serverBase>/api/raw, redirect not followed).
+    QCoro::Task<QString> getDownloadUrl(QString path, QString serverBase);
+    // The items of the first page of an index-server folder.
+    QCoro::Task<QJsonArray> listFiles(QString path, QString serverBase);
+    // One page of an index-server folder; pass the previous page's token for the next one.
+    QCoro::Task<IndexPage> listFilesPage(QString path, QString serverBase, std::optional<QString> skipToken = {});
+    // The entries of a shared Google Drive folder (at most 1000; no continuation).
+    QCoro::Task<QJsonArray> listGoogleDriveFiles(QString folderId, QString apiKey);
+    // The entries of a OneDrive share's root, or of one of its folders (no continuation).
+    QCoro::Task<QJsonArray> listOneDriveFiles(QString shareToken, std::optional<QString> itemId = {});
+
 private:
     static HttpClient *_buildDio(const AppSettings &settings, TokenStorage *storage, FirebaseTokenService *exchange,
                                  QObject *parent, std::shared_ptr<ApiAuthInterceptor> *interceptor);
 
+    AppSettings m_settings;
     QPointer<TokenStorage> m_storage;
     std::shared_ptr<ApiAuthInterceptor> m_auth;
     HttpClient *m_http;

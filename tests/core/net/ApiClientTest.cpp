@@ -18,28 +18,13 @@
 #include <QTest>
 
 using TestAwait::await;
+using TestAwait::failureOf;
 
 namespace {
 
 bool carriesAuthorization(const QJsonValue &loggedRequest)
 {
     return loggedRequest.toObject().value("headers").toObject().contains("authorization");
-}
-
-// Runs an operation that must throw E; answers the exception.
-template<typename E, typename T>
-std::optional<E> failureOf(QCoro::Task<T> task)
-{
-    try {
-        await(std::move(task));
-    } catch (const E &e) {
-        return e;
-    } catch (const std::exception &e) {
-        qWarning() << "unexpected exception:" << e.what();
-        return std::nullopt;
-    }
-    qWarning() << "the operation did not fail";
-    return std::nullopt;
 }
 
 } // namespace

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "core/models/MediaGroup.h"
+
+#include <QJsonObject>
+#include <QList>
+#include <QString>
+#include <optional>
+
+// Library records built from the entries of host folder listings, shared by every lister.
+namespace SourceRecords {
+
+// Whether a listed entry is kept: its name is not empty and does not begin with ".".
+bool keepsName(const QString &name);
+// The same for hosts that identify entries by id: the id must not be empty either.
+bool keeps(const QString &name, const QString &id);
+
+// An entry's text field (such as its name or id): text as given, a number as its decimal text,
+// anything else (missing, null, an object) empty.
+QString textOf(const QJsonObject &item, QLatin1String key);
+// An entry's `size`: an integer, or text holding an integer; 0 otherwise.
+qint64 sizeOf(const QJsonObject &item);
+
+// A video file added now, with category movie and the format of its name; none when the name is
+// not a video. The id is the digest of the path.
+std::optional<MediaFile> videoFile(const QString &name, const QString &path, qint64 size,
+                                   std::optional<QString> serverKey = std::nullopt);
+// A sub-folder group added now (not a film, no genres or cast), listed later on demand.
+MediaGroup folderGroup(const QString &name, const QString &folderPath, const QString &serverKey,
+                       std::optional<int> episodeCount = std::nullopt);
+
+// Ascending by the lower-cased name, compared code unit by code unit; equal names keep their order.
+void sortByName(QList<MediaFile> &files);
+
+} // namespace SourceRecords
