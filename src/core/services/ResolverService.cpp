@@ -26,6 +26,7 @@ struct FolderLevel {
     };
     QList<MediaFile> files;
     QList<SubFolder> folders;
+    QDateTime addedAt = QDateTime::currentDateTime();
 };
 
 QString googleDriveMediaPath(const AppSettings &settings, const QString &fileId)
@@ -67,7 +68,7 @@ FolderLevel googleDriveLevel(const QJsonArray &items, const AppSettings &setting
         if (entry->item.value(QLatin1String("mimeType")).toString() == kDriveFolderMime)
             level.folders.append({entry->name, entry->id});
         else if (auto file = SourceRecords::videoFile(entry->name, googleDriveMediaPath(settings, entry->id),
-                                                      SourceRecords::sizeOf(entry->item)))
+                                                      SourceRecords::sizeOf(entry->item), level.addedAt))
             level.files.append(std::move(*file));
     }
     return level;
@@ -84,7 +85,7 @@ FolderLevel oneDriveLevel(const QJsonArray &items, const AppSettings &settings, 
             level.folders.append({entry->name, entry->id});
         } else if (entry->item.contains(QLatin1String("file"))) {
             if (auto file = SourceRecords::videoFile(entry->name, oneDriveContentPath(settings, shareToken, entry->id),
-                                                     SourceRecords::sizeOf(entry->item)))
+                                                     SourceRecords::sizeOf(entry->item), level.addedAt))
                 level.files.append(std::move(*file));
         }
     }
@@ -154,9 +155,10 @@ QCoro::Task<QString> ResolverService::_serverBase(QString key)
 }
 
 std::optional<MediaFile> ResolverService::_buildMediaFile(const QJsonObject &item, const QString &name,
-                                                          const QString &path, const QString &serverKey)
+                                                          const QString &path, const QString &serverKey,
+                                                          const QDateTime &addedAt)
 {
-    return SourceRecords::videoFile(name, path, SourceRecords::sizeOf(item), serverKey);
+    return SourceRecords::videoFile(name, path, SourceRecords::sizeOf(item), addedAt, serverKey);
 }
 
 QCoro::Task<ResolverResult> ResolverService::resolvePostMeta(PostMeta meta)
@@ -167,6 +169,7 @@ QCoro::Task<ResolverResult> ResolverService::resolvePostMeta(PostMeta meta)
     const QJsonArray items = co_await m_api->listFiles(meta.linkPath, base);
     _ensureAlive(self);
 
+    const QDateTime now = QDateTime::currentDateTime();
     ResolverResult result;
     for (const QJsonValue &value : items) {
         const QJsonObject item = value.toObject();
@@ -175,14 +178,14 @@ QCoro::Task<ResolverResult> ResolverService::resolvePostMeta(PostMeta meta)
             continue;
         const QString fullPath = meta.linkPath + QLatin1Char('/') + name;
         if (item.contains(QLatin1String("file"))) {
-            if (auto file = _buildMediaFile(item, name, fullPath, meta.server))
+            if (auto file = _buildMediaFile(item, name, fullPath, meta.server, now))
                 result.files.append(std::move(*file));
         } else if (item.contains(QLatin1String("folder"))) {
             const QJsonValue childCount = item.value(QLatin1String("folder")).toObject().value(QLatin1String("childCount"));
             std::optional<int> episodes;
             if (const auto count = JsonValues::asInteger(childCount); count && *count >= 0 && *count <= INT_MAX)
                 episodes = int(*count);
-            result.groups.append(SourceRecords::folderGroup(name, fullPath, meta.server, episodes));
+            result.groups.append(SourceRecords::folderGroup(name, fullPath, meta.server, now, episodes));
         }
     }
     co_return result;
@@ -218,7 +221,7 @@ QCoro::Task<ResolverResult> ResolverService::_resolveGoogleDriveFolder(QString f
     result.files = std::move(level.files);
     for (const FolderLevel::SubFolder &folder : level.folders) {
         const QString path = QStringLiteral("gdrive:") + folderId + QLatin1Char('/') + folder.id;
-        result.groups.append(SourceRecords::folderGroup(folder.name, path, QString()));
+        result.groups.append(SourceRecords::folderGroup(folder.name, path, QString(), level.addedAt));
     }
     co_return result;
 }
@@ -233,7 +236,7 @@ QCoro::Task<ResolverResult> ResolverService::_resolveOneDriveFolder(QString shar
     result.files = std::move(level.files);
     for (const FolderLevel::SubFolder &folder : level.folders) {
         const QString path = QStringLiteral("onedrive:") + shareToken + QLatin1Char('/') + folder.id;
-        result.groups.append(SourceRecords::folderGroup(folder.name, path, QString()));
+        result.groups.append(SourceRecords::folderGroup(folder.name, path, QString(), level.addedAt));
     }
     co_return result;
 }
@@ -311,6 +314,7 @@ QCoro::Task<EpisodesPage> ResolverService::_listIndexPage(MediaGroup group, std:
     _ensureAlive(self);
     const IndexPage listing = co_await m_api->listFilesPage(group.folderPath, base, std::move(skipToken));
     _ensureAlive(self);
+    const QDateTime now = QDateTime::currentDateTime();
     EpisodesPage page;
     page.nextSkipToken = listing.nextSkipToken;
     for (const QJsonValue &value : listing.items) {
@@ -318,7 +322,7 @@ QCoro::Task<EpisodesPage> ResolverService::_listIndexPage(MediaGroup group, std:
         const QString name = SourceRecords::textOf(item, QLatin1String("name"));
         if (!SourceRecords::keepsName(name) || !item.contains(QLatin1String("file")))
             continue;
-        if (auto file = _buildMediaFile(item, name, group.folderPath + QLatin1Char('/') + name, group.serverKey))
+        if (auto file = _buildMediaFile(item, name, group.folderPath + QLatin1Char('/') + name, group.serverKey, now))
             page.episodes.append(std::move(*file));
     }
     SourceRecords::sortByName(page.episodes);

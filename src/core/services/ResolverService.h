@@ -70,7 +70,7 @@ private:
     QCoro::Task<QString> _serverBase(QString key);
     // A file of an index-server listing; none when the name is not a video.
     static std::optional<MediaFile> _buildMediaFile(const QJsonObject &item, const QString &name, const QString &path,
-                                                    const QString &serverKey);
+                                                    const QString &serverKey, const QDateTime &addedAt);
     QCoro::Task<ResolverResult> _resolveGoogleDriveFolder(QString folderId);
     QCoro::Task<ResolverResult> _resolveOneDriveFolder(QString shareToken);
     QCoro::Task<QList<MediaFile>> _fetchGDriveRec(QString folderId, int depth);

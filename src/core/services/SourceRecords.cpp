@@ -40,7 +40,7 @@ qint64 sizeOf(const QJsonObject &item)
     return 0;
 }
 
-std::optional<MediaFile> videoFile(const QString &name, const QString &path, qint64 size,
+std::optional<MediaFile> videoFile(const QString &name, const QString &path, qint64 size, const QDateTime &addedAt,
                                    std::optional<QString> serverKey)
 {
     const std::optional<FileFormat> format = VideoFormatParsing::toVideoFormat(name);
@@ -53,13 +53,13 @@ std::optional<MediaFile> videoFile(const QString &name, const QString &path, qin
     file.size = size;
     file.format = *format;
     file.category = FileCategory::movie;
-    file.addedAt = QDateTime::currentDateTime();
+    file.addedAt = addedAt;
     file.serverKey = std::move(serverKey);
     return file;
 }
 
 MediaGroup folderGroup(const QString &name, const QString &folderPath, const QString &serverKey,
-                       std::optional<int> episodeCount)
+                       const QDateTime &addedAt, std::optional<int> episodeCount)
 {
     MediaGroup group;
     group.id = MediaGroup::idFromPath(folderPath);
@@ -67,7 +67,7 @@ MediaGroup folderGroup(const QString &name, const QString &folderPath, const QSt
     group.folderPath = folderPath;
     group.serverKey = serverKey;
     group.isMovie = false;
-    group.addedAt = QDateTime::currentDateTime();
+    group.addedAt = addedAt;
     group.episodeCount = episodeCount;
     return group;
 }

@@ -21,13 +21,16 @@ QString textOf(const QJsonObject &item, QLatin1String key);
 // An entry's `size`: an integer, or text holding an integer; 0 otherwise.
 qint64 sizeOf(const QJsonObject &item);
 
-// A video file added now, with category movie and the format of its name; none when the name is
-// not a video. The id is the digest of the path.
-std::optional<MediaFile> videoFile(const QString &name, const QString &path, qint64 size,
+// The records of one listing share the time they were built (`addedAt`): reading the clock for
+// each of a thousand entries would double the cost of a listing.
+
+// A video file with category movie and the format of its name; none when the name is not a video.
+// The id is the digest of the path.
+std::optional<MediaFile> videoFile(const QString &name, const QString &path, qint64 size, const QDateTime &addedAt,
                                    std::optional<QString> serverKey = std::nullopt);
-// A sub-folder group added now (not a film, no genres or cast), listed later on demand.
+// A sub-folder group (not a film, no genres or cast), listed later on demand.
 MediaGroup folderGroup(const QString &name, const QString &folderPath, const QString &serverKey,
-                       std::optional<int> episodeCount = std::nullopt);
+                       const QDateTime &addedAt, std::optional<int> episodeCount = std::nullopt);
 
 // Ascending by the lower-cased name, compared code unit by code unit; equal names keep their order.
 void sortByName(QList<MediaFile> &files);

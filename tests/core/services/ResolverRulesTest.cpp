@@ -206,25 +206,27 @@ private Q_SLOTS:
 
     void filesAndGroupsBuilt()
     {
-        const QDateTime before = QDateTime::currentDateTime();
-        const auto file = SourceRecords::videoFile("Show.S01E02.MKV", "/Series/Show/Show.S01E02.MKV", 42, QString("hn1"));
+        const QDateTime built(QDate(2024, 5, 1), QTime(20, 15, 3, 250));
+        const auto file = SourceRecords::videoFile("Show.S01E02.MKV", "/Series/Show/Show.S01E02.MKV", 42, built, QString("hn1"));
         QVERIFY(file);
         QCOMPARE(file->id, QString::fromLatin1(QCryptographicHash::hash("/Series/Show/Show.S01E02.MKV",
                                                                           QCryptographicHash::Sha1).toHex()));
+        QCOMPARE(file->name, QStringLiteral("Show.S01E02.MKV"));
         QCOMPARE(file->format, FileFormat::mkv);
         QCOMPARE(file->category, FileCategory::movie);
         QCOMPARE(file->size, 42);
         QCOMPARE(file->serverKey, std::optional<QString>("hn1"));
-        QVERIFY(file->addedAt >= before && file->addedAt <= QDateTime::currentDateTime());
-        QVERIFY(file->addedAt.timeSpec() == Qt::LocalTime);
-        QCOMPARE(SourceRecords::videoFile("a.mp4", "p", 0)->serverKey, std::nullopt);
-        QVERIFY(!SourceRecords::videoFile("notes.txt", "/n/notes.txt", 1));
-        QVERIFY(!SourceRecords::videoFile("Show.S01E09", "/n/Show.S01E09", 1));
+        QCOMPARE(file->addedAt, built);
+        QVERIFY(!file->title && !file->coverPath && !file->duration && !file->sourceCode);
+        QCOMPARE(SourceRecords::videoFile("a.mp4", "p", 0, built)->serverKey, std::nullopt);
+        QVERIFY(!SourceRecords::videoFile("notes.txt", "/n/notes.txt", 1, built));
+        QVERIFY(!SourceRecords::videoFile("Show.S01E09", "/n/Show.S01E09", 1, built));
 
-        const MediaGroup group = SourceRecords::folderGroup("Extras", "/Series/Show/Extras", "hn1", 2);
+        const MediaGroup group = SourceRecords::folderGroup("Extras", "/Series/Show/Extras", "hn1", built, 2);
         QCOMPARE(group.id, MediaGroup::idFromPath("/Series/Show/Extras"));
         QCOMPARE(group.serverKey, QStringLiteral("hn1"));
         QCOMPARE(group.episodeCount, std::optional<int>(2));
+        QCOMPARE(group.addedAt, built);
         QVERIFY(!group.isMovie && group.genre.isEmpty() && group.artist.isEmpty());
         QCOMPARE(group.preloadedEpisodes, std::nullopt);
     }

@@ -177,6 +177,8 @@ private Q_SLOTS:
         QCOMPARE(first.category, FileCategory::movie);
         QCOMPARE(first.size, demoFileSize("index/hn1" + first.path));
         QVERIFY(first.size > 0);
+        QVERIFY(qAbs(first.addedAt.secsTo(QDateTime::currentDateTime())) < 60);
+        QCOMPARE(first.addedAt.timeSpec(), Qt::LocalTime);
 
         QCOMPARE(namesOf(result.groups), QStringList{"Extras"});
         const MediaGroup &extras = result.groups.first();
