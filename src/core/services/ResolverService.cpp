@@ -17,6 +17,7 @@ Q_LOGGING_CATEGORY(lcResolver, "ciravo.resolver")
 namespace {
 
 const QString kDriveFolderMime = QStringLiteral("application/vnd.google-apps.folder");
+const QString kUnsupportedLink = QStringLiteral("Định dạng liên kết không hỗ trợ");
 
 // The kept entries of one drive folder listing: its video files and its sub-folders.
 struct FolderLevel {
@@ -98,6 +99,12 @@ QString hostName(SourceHost host)
 }
 
 } // namespace
+
+QCoro::Task<ResolverResult> HostFolders::resolveFolder(QString)
+{
+    throw ApiException(std::nullopt, kUnsupportedLink);
+    co_return {};
+}
 
 ResolverService::ResolverService(ApiClient *api, QObject *parent)
     : QObject(parent)
@@ -208,7 +215,7 @@ QCoro::Task<ResolverResult> ResolverService::resolveFolderUrl(QString url)
         const std::shared_ptr<HostFolders> fshare = _hostFolders(SourceHost::fshare);
         co_return co_await fshare->resolveFolder(*code);
     }
-    throw ApiException(std::nullopt, QStringLiteral("Định dạng liên kết không hỗ trợ"));
+    throw ApiException(std::nullopt, kUnsupportedLink);
 }
 
 QCoro::Task<ResolverResult> ResolverService::_resolveGoogleDriveFolder(QString folderId)

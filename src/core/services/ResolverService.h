@@ -21,8 +21,9 @@ class ApiClient;
 class HostFolders {
 public:
     virtual ~HostFolders() = default;
-    // The files and sub-folders of the folder a shared link names (Fshare folder links).
-    virtual QCoro::Task<ResolverResult> resolveFolder(QString folderId) = 0;
+    // The files and sub-folders of the folder a shared link names. Only Fshare has such links;
+    // by default a host has none ("Định dạng liên kết không hỗ trợ").
+    virtual QCoro::Task<ResolverResult> resolveFolder(QString folderId);
     // The files of a folder group: the folder's own and those of its direct sub-folders for the
     // drives (FolderExpansion), the folder's own files for WebDAV.
     virtual QCoro::Task<QList<MediaFile>> listGroupFiles(QString folderId) = 0;

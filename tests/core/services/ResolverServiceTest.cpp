@@ -490,6 +490,19 @@ private Q_SLOTS:
         QCOMPARE(m_server.requests("/").size(), 0);
     }
 
+    // A host without folder links of its own refuses one.
+    void hostWithoutFolderLinks()
+    {
+        class ListingOnly : public HostFolders {
+        public:
+            QCoro::Task<QList<MediaFile>> listGroupFiles(QString) override { co_return {}; }
+        };
+        resolver()->setHostFolders(SourceHost::fshare, std::make_shared<ListingOnly>());
+        const auto failure = failureOf<ApiException>(resolver()->resolveFolderUrl("https://www.fshare.vn/folder/SALTMARSH22"));
+        QVERIFY(failure);
+        QCOMPARE(failure->message(), QStringLiteral("Định dạng liên kết không hỗ trợ"));
+    }
+
     void folderLinkRecognisersAndIds()
     {
         QVERIFY(resolver()->isGoogleDriveFolder("https://drive.google.com/drive/folders/" + kTidewater));
