@@ -15,6 +15,7 @@
 #include "core/services/FirebaseSyncService.h"
 #include "core/services/LoginCodeService.h"
 #include "core/services/ResolverService.h"
+#include "core/services/WebDavResolverService.h"
 #include "features/home/HomeNotifier.h"
 #include "core/widgets/DesktopFullScreen.h"
 #include "features/video_player/MediaEngine.h"
@@ -44,6 +45,7 @@ AppContainer::~AppContainer()
     // so that services may still write while they shut down.
     if (m_home)
         m_home->saveBeforeExit(); // a change made just before the end is not lost
+    m_webdavResolverService.reset();
     m_home.reset();
     m_resolverService.reset();
     m_firebaseSync.reset();
@@ -227,4 +229,9 @@ HomeNotifier *AppContainer::home()
 ResolverService *AppContainer::resolverService()
 {
     return lazy(m_resolverService, [this] { return std::make_unique<ResolverService>(apiClient()); });
+}
+
+WebDavResolverService *AppContainer::webdavResolverService()
+{
+    return lazy(m_webdavResolverService, [this] { return std::make_unique<WebDavResolverService>(tokenStorage()); });
 }

@@ -24,6 +24,7 @@ class HomeNotifier;
 class AuthService;
 class LoginCodeService;
 class ResolverService;
+class WebDavResolverService;
 struct CredentialEntries;
 struct DeviceCheckResult;
 struct EmailCredentials;
@@ -77,6 +78,8 @@ public:
 
     // Codes, folder links and folder groups turned into library records.
     ResolverService *resolverService();
+    // Folders of the user's WebDAV server (the drive explorer).
+    WebDavResolverService *webdavResolverService();
 
     // Start-up step: the media engine, once per process. Loading the engine's library takes a
     // while, so it happens beside the interface thread; a player that opens first waits for it.
@@ -113,4 +116,5 @@ private:
     std::unique_ptr<FirebaseSyncService> m_firebaseSync;
     std::unique_ptr<HomeNotifier> m_home;
     std::unique_ptr<ResolverService> m_resolverService;
+    std::unique_ptr<WebDavResolverService> m_webdavResolverService;
 };
