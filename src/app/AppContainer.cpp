@@ -128,7 +128,7 @@ TokenStorage *AppContainer::tokenStorage()
 ApiClient *AppContainer::apiClient()
 {
     return lazy(m_apiClient, [this] {
-        return std::make_unique<ApiClient>(m_settings, tokenStorage(), firebaseTokenService());
+        return std::make_unique<ApiClient>(m_settings, tokenStorage(), firebaseTokenService(), preferences());
     });
 }
 

@@ -5,6 +5,7 @@
 #include "core/models/JsonFieldReader.h"
 #include "core/models/TmdbResult.h"
 #include "core/net/ApiExceptions.h"
+#include "core/storage/PreferencesStore.h"
 #include "core/storage/TokenStorage.h"
 
 #include <QJsonArray>
@@ -47,11 +48,13 @@ HttpClient *ApiClient::_buildDio(const AppSettings &settings, TokenStorage *stor
     return client;
 }
 
-ApiClient::ApiClient(const AppSettings &settings, TokenStorage *storage, FirebaseTokenService *exchange, QObject *parent)
+ApiClient::ApiClient(const AppSettings &settings, TokenStorage *storage, FirebaseTokenService *exchange,
+                     PreferencesStore *preferences, QObject *parent)
     : QObject(parent)
     , m_settings(settings)
     , m_storage(storage)
     , m_http(_buildDio(settings, storage, exchange, this, &m_auth))
+    , m_preferences(preferences)
 {
 }
 

@@ -6,6 +6,7 @@
 #include "core/storage/TokenStorage.h"
 
 #include <QCoroTask>
+#include <QJsonArray>
 #include <QJsonObject>
 #include <QObject>
 #include <QPointer>
@@ -16,6 +17,7 @@ struct TmdbResult;
 class TokenStorage;
 class FirebaseTokenService;
 class ApiAuthInterceptor;
+class PreferencesStore;
 
 // The one HTTP client through which the program talks to its back end (and, with absolute
 // addresses, to the outside services of the host clients). Every operation throws ApiException,
@@ -28,7 +30,7 @@ public:
     static const QString buildNumber;
 
     ApiClient(const AppSettings &settings, TokenStorage *storage, FirebaseTokenService *exchange,
-              QObject *parent = nullptr);
+              PreferencesStore *preferences, QObject *parent = nullptr);
     ~ApiClient() override;
 
     const AppSettings &settings() const { return m_settings; }
@@ -79,4 +81,26 @@ private:
     QPointer<TokenStorage> m_storage;
     std::shared_ptr<ApiAuthInterceptor> m_auth;
     HttpClient *m_http;
+
+    // ---- Fshare, the file host of the user's VIP account (ApiClientFshare.cpp) ----
+public:
+    // What the host asks of a sign-in: the application key and the user agent it was issued for.
+    struct FshareConfig {
+        QString appKey;
+        QString userAgent;
+    };
+    // From the back end, cached for a day in the preferences store; the fallback key and the default
+    // user agent when the back end gives none. Never fails.
+    QCoro::Task<FshareConfig> _getFshareConfig();
+    // A new host session for the account. ApiException with the host's sentence when it refuses.
+    QCoro::Task<FshareSession> loginFshare(QString email, QString password);
+    // The direct (VIP) link of a file page ("<Fshare web>/file/<code>?share=<n>") for a session.
+    QCoro::Task<QString> getFshareDownloadUrl(QString pageUrl, QString sessionId, QString token);
+    // The entries of a shared folder: objects with `name`, `linkcode`, `type` (0 for a folder) and
+    // `size`. One page of at most 100 entries.
+    QCoro::Task<QJsonArray> listFshareFiles(QString linkCode);
+
+private:
+    // Keeps the configuration cache.
+    QPointer<PreferencesStore> m_preferences;
 };
