@@ -15,6 +15,8 @@
 #include "core/services/FirebaseSyncService.h"
 #include "core/services/LoginCodeService.h"
 #include "core/services/ResolverService.h"
+#include "core/services/FshareFolders.h"
+#include "core/services/WebDavFolders.h"
 #include "core/services/WebDavResolverService.h"
 #include "features/home/HomeNotifier.h"
 #include "core/widgets/DesktopFullScreen.h"
@@ -228,7 +230,12 @@ HomeNotifier *AppContainer::home()
 
 ResolverService *AppContainer::resolverService()
 {
-    return lazy(m_resolverService, [this] { return std::make_unique<ResolverService>(apiClient()); });
+    return lazy(m_resolverService, [this] {
+        auto resolver = std::make_unique<ResolverService>(apiClient());
+        resolver->setHostFolders(SourceHost::fshare, std::make_shared<FshareFolders>(apiClient()));
+        resolver->setHostFolders(SourceHost::webdav, std::make_shared<WebDavFolders>(tokenStorage()));
+        return resolver;
+    });
 }
 
 WebDavResolverService *AppContainer::webdavResolverService()

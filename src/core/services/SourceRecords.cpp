@@ -72,21 +72,34 @@ MediaGroup folderGroup(const QString &name, const QString &folderPath, const QSt
     return group;
 }
 
-void sortByName(QList<MediaFile> &files)
+namespace {
+template<typename Record>
+void sortRecordsByName(QList<Record> &records)
 {
-    // Lower-case once per file rather than once per comparison.
+    // Lower-case once per record rather than once per comparison.
     QList<std::pair<QString, qsizetype>> keys;
-    keys.reserve(files.size());
-    for (qsizetype i = 0; i < files.size(); ++i)
-        keys.append({files[i].name.toLower(), i});
+    keys.reserve(records.size());
+    for (qsizetype i = 0; i < records.size(); ++i)
+        keys.append({records[i].name.toLower(), i});
     std::stable_sort(keys.begin(), keys.end(), [](const auto &a, const auto &b) {
         return QStringView(a.first).compare(QStringView(b.first), Qt::CaseSensitive) < 0;
     });
-    QList<MediaFile> sorted;
-    sorted.reserve(files.size());
+    QList<Record> sorted;
+    sorted.reserve(records.size());
     for (const auto &key : keys)
-        sorted.append(std::move(files[key.second]));
-    files = std::move(sorted);
+        sorted.append(std::move(records[key.second]));
+    records = std::move(sorted);
+}
+} // namespace
+
+void sortByName(QList<MediaFile> &files)
+{
+    sortRecordsByName(files);
+}
+
+void sortByName(QList<MediaGroup> &groups)
+{
+    sortRecordsByName(groups);
 }
 
 } // namespace SourceRecords

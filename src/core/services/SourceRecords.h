@@ -34,5 +34,6 @@ MediaGroup folderGroup(const QString &name, const QString &folderPath, const QSt
 
 // Ascending by the lower-cased name, compared code unit by code unit; equal names keep their order.
 void sortByName(QList<MediaFile> &files);
+void sortByName(QList<MediaGroup> &groups);
 
 } // namespace SourceRecords

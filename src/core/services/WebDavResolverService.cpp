@@ -3,12 +3,11 @@
 #include "core/net/ApiExceptions.h"
 #include "core/net/HttpClient.h"
 #include "core/storage/TokenStorage.h"
-#include "core/utils/VideoFormat.h"
+#include "core/services/SourceRecords.h"
 
 #include <QLoggingCategory>
 #include <QUrl>
 #include <QXmlStreamReader>
-#include <algorithm>
 
 Q_LOGGING_CATEGORY(lcWebDav, "ciravo.webdav")
 
@@ -98,38 +97,6 @@ QString lastSegment(const QString &path)
 {
     const QStringList segments = path.split(QLatin1Char('/'), Qt::SkipEmptyParts);
     return segments.isEmpty() ? QString() : segments.last();
-}
-
-template<typename Record>
-void sortByLowerName(QList<Record> &records)
-{
-    std::stable_sort(records.begin(), records.end(), [](const Record &a, const Record &b) {
-        return a.name.toLower() < b.name.toLower();
-    });
-}
-
-MediaGroup groupFor(const QString &serverPath, const QString &name, const QDateTime &now)
-{
-    MediaGroup group;
-    group.folderPath = QStringLiteral("webdav:") + serverPath;
-    group.id = MediaGroup::idFromPath(group.folderPath);
-    group.name = name;
-    group.serverKey = QString();
-    group.addedAt = now;
-    return group;
-}
-
-MediaFile fileFor(const QString &serverPath, const QString &name, FileFormat format, qint64 size, const QDateTime &now)
-{
-    MediaFile file;
-    file.path = QStringLiteral("webdav:") + serverPath;
-    file.id = MediaGroup::idFromPath(file.path);
-    file.name = name;
-    file.size = size;
-    file.format = format;
-    file.category = FileCategory::movie;
-    file.addedAt = now;
-    return file;
 }
 
 } // namespace
@@ -246,22 +213,21 @@ WebDavFolder WebDavResolverService::_parseMultistatus(const QByteArray &xml, con
             continue;
 
         const XmlElement *resourceType = response->firstDescendant(u"resourcetype");
+        const QString recordPath = QStringLiteral("webdav:") + serverPath;
         if (resourceType && resourceType->firstDescendant(u"collection")) {
-            folder.groups.append(groupFor(serverPath, name, now));
+            folder.groups.append(SourceRecords::folderGroup(name, recordPath, QString(), now));
             continue;
         }
-        const std::optional<FileFormat> format = VideoFormatParsing::toVideoFormat(name);
-        if (!format)
-            continue;
         qint64 size = 0;
         if (const XmlElement *length = response->firstDescendant(u"getcontentlength")) {
             bool ok = false;
             const qint64 parsed = length->text.trimmed().toLongLong(&ok);
             size = ok ? parsed : 0;
         }
-        folder.files.append(fileFor(serverPath, name, *format, size, now));
+        if (auto file = SourceRecords::videoFile(name, recordPath, size, now))
+            folder.files.append(std::move(*file));
     }
-    sortByLowerName(folder.files);
-    sortByLowerName(folder.groups);
+    SourceRecords::sortByName(folder.files);
+    SourceRecords::sortByName(folder.groups);
     return folder;
 }

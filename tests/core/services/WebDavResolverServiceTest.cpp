@@ -5,6 +5,7 @@
 #include "core/services/WebDavResolverService.h"
 #include "core/storage/TokenStorage.h"
 #include "support/ScriptedHttpServer.h"
+#include "support/RecordNames.h"
 #include "support/TestAwait.h"
 #include "support/TestSupport.h"
 #include "support/WebDavServer.h"
@@ -17,6 +18,7 @@
 
 using TestAwait::await;
 using TestAwait::failureOf;
+using TestRecords::namesOf;
 
 namespace {
 
@@ -34,22 +36,6 @@ void writeFile(const QString &path, qint64 bytes)
     QFile file(path);
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write(QByteArray(bytes, 'v'));
-}
-
-QStringList namesOf(const QList<MediaFile> &files)
-{
-    QStringList names;
-    for (const MediaFile &f : files)
-        names.append(f.name);
-    return names;
-}
-
-QStringList namesOf(const QList<MediaGroup> &groups)
-{
-    QStringList names;
-    for (const MediaGroup &g : groups)
-        names.append(g.name);
-    return names;
 }
 
 QByteArray fixture(const QString &name)
