@@ -16,6 +16,7 @@
 #include "core/services/LoginCodeService.h"
 #include "core/services/ResolverService.h"
 #include "core/services/FshareFolders.h"
+#include "core/services/FshareVipSession.h"
 #include "core/services/WebDavFolders.h"
 #include "core/services/WebDavResolverService.h"
 #include "features/home/HomeNotifier.h"
@@ -48,6 +49,7 @@ AppContainer::~AppContainer()
     if (m_home)
         m_home->saveBeforeExit(); // a change made just before the end is not lost
     m_webdavResolverService.reset();
+    m_fshareSession.reset();
     m_home.reset();
     m_resolverService.reset();
     m_firebaseSync.reset();
@@ -241,4 +243,9 @@ ResolverService *AppContainer::resolverService()
 WebDavResolverService *AppContainer::webdavResolverService()
 {
     return lazy(m_webdavResolverService, [this] { return std::make_unique<WebDavResolverService>(tokenStorage()); });
+}
+
+FshareVipSession *AppContainer::fshareSession()
+{
+    return lazy(m_fshareSession, [this] { return std::make_unique<FshareVipSession>(apiClient(), tokenStorage()); });
 }

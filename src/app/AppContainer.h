@@ -25,6 +25,7 @@ class AuthService;
 class LoginCodeService;
 class ResolverService;
 class WebDavResolverService;
+class FshareVipSession;
 struct CredentialEntries;
 struct DeviceCheckResult;
 struct EmailCredentials;
@@ -80,6 +81,8 @@ public:
     ResolverService *resolverService();
     // Folders of the user's WebDAV server (the drive explorer).
     WebDavResolverService *webdavResolverService();
+    // The Fshare VIP session behind play and download addresses of Fshare files.
+    FshareVipSession *fshareSession();
 
     // Start-up step: the media engine, once per process. Loading the engine's library takes a
     // while, so it happens beside the interface thread; a player that opens first waits for it.
@@ -117,4 +120,5 @@ private:
     std::unique_ptr<HomeNotifier> m_home;
     std::unique_ptr<ResolverService> m_resolverService;
     std::unique_ptr<WebDavResolverService> m_webdavResolverService;
+    std::unique_ptr<FshareVipSession> m_fshareSession;
 };
