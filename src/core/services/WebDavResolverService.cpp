@@ -148,6 +148,14 @@ QCoro::Task<WebDavCredentials> WebDavResolverService::_requireCredentials()
     co_return *credentials;
 }
 
+QCoro::Task<WebDavPlayInfo> WebDavResolverService::playInfo(QString path)
+{
+    const WebDavCredentials credentials = co_await _requireCredentials();
+    const QString serverPath = path.startsWith(QLatin1String("webdav:")) ? path.mid(7) : path;
+    co_return WebDavPlayInfo{{{QStringLiteral("Authorization"), _basicAuthHeader(credentials.username, credentials.password)}},
+                             urlOf(credentials.serverUrl, serverPath)};
+}
+
 QCoro::Task<WebDavFolder> WebDavResolverService::listFolder(QString path)
 {
     QPointer<WebDavResolverService> self(this);

@@ -21,6 +21,12 @@ struct WebDavFolder {
     QList<MediaGroup> groups;
 };
 
+// What a player or a download needs to fetch a WebDAV file: its address and the headers to send.
+struct WebDavPlayInfo {
+    QList<std::pair<QString, QString>> headers;
+    QString url;
+};
+
 // A multistatus answer that is not well-formed XML. Carries the XML reader's own description.
 class XmlFormatError : public std::exception {
 public:
@@ -49,6 +55,10 @@ public:
 
     // The sub-folders and video files of one folder ("" or "/" for the root).
     QCoro::Task<WebDavFolder> listFolder(QString path);
+
+    // The address and Basic authorisation header of a file path ("webdav:" + server path, or the
+    // bare server path). ApiException when no server is stored.
+    QCoro::Task<WebDavPlayInfo> playInfo(QString path);
 
     // The stored server and account, or ApiException when none is stored.
     QCoro::Task<WebDavCredentials> _requireCredentials();

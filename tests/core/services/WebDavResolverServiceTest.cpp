@@ -2,6 +2,7 @@
 // a real Secret Service; hand-written answers for what a well-behaved server never sends.
 
 #include "core/net/ApiExceptions.h"
+#include "core/net/HttpClient.h"
 #include "core/services/WebDavResolverService.h"
 #include "core/storage/TokenStorage.h"
 #include "support/ScriptedHttpServer.h"
@@ -166,6 +167,31 @@ private Q_SLOTS:
         QCOMPARE(inside.files.at(0).path, QStringLiteral("webdav:/Movies/Tập #1 ?100% a+b/Ảnh đẹp #2.m4v"));
         QCOMPARE(inside.files.at(0).size, qint64(42));
         QCOMPARE(inside.files.at(0).format, FileFormat::m4v);
+    }
+
+    // A file's address and header fetch the file itself, whatever its name holds.
+    void playInfoFetchesTheFile()
+    {
+        storeAccount(m_dav.baseUrl());
+        const WebDavFolder folder = await(service()->listFolder("/Movies/Tập #1 ?100% a+b"));
+        const WebDavPlayInfo info = await(service()->playInfo(folder.files.at(0).path));
+        QVERIFY2(info.url.startsWith(m_dav.baseUrl() + "/Movies/"), qPrintable(info.url));
+        QCOMPARE(info.headers.size(), 1);
+        QCOMPARE(info.headers.at(0).first, QStringLiteral("Authorization"));
+        QCOMPARE(info.headers.at(0).second, WebDavResolverService::_basicAuthHeader(kUser, kPassword));
+
+        HttpClient client(HttpClientOptions{});
+        auto request = HttpRequest::make("GET", info.url);
+        request->setHeader("Authorization", info.headers.at(0).second.toUtf8());
+        const HttpResponse response = await(client.send(request));
+        QCOMPARE(response.body.size(), 42);
+
+        // A bare server path works alike; without an account nothing is made.
+        QCOMPARE(await(service()->playInfo("/Series/ep.ts")).url, m_dav.baseUrl() + "/Series/ep.ts");
+        await(storage()->deleteWebDavCredentials());
+        const auto failure = failureOf<ApiException>(service()->playInfo("webdav:/Series/ep.ts"));
+        QVERIFY(failure);
+        QCOMPARE(failure->message(), kNotConfigured);
     }
 
     void theRootIsListedWithAnEmptyPathOrSlash()
