@@ -3,6 +3,8 @@
 #include "support/DevServer.h"
 #include "support/TestSupport.h"
 
+#include <QJsonObject>
+#include <QJsonValue>
 #include <QStringList>
 #include <QTest>
 
@@ -48,3 +50,9 @@ public:
 private:
     QStringList m_secrets;
 };
+
+// Whether a request in the development back end's request log carried an Authorization header.
+inline bool carriesAuthorization(const QJsonValue &loggedRequest)
+{
+    return loggedRequest.toObject().value(QStringLiteral("headers")).toObject().contains(QStringLiteral("authorization"));
+}

@@ -28,10 +28,6 @@ QStringList namesOf(const QJsonArray &items)
     return names;
 }
 
-bool carriesAuthorization(const QJsonValue &loggedRequest)
-{
-    return loggedRequest.toObject().value("headers").toObject().contains("authorization");
-}
 
 } // namespace
 

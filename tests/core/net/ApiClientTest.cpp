@@ -20,15 +20,6 @@
 using TestAwait::await;
 using TestAwait::failureOf;
 
-namespace {
-
-bool carriesAuthorization(const QJsonValue &loggedRequest)
-{
-    return loggedRequest.toObject().value("headers").toObject().contains("authorization");
-}
-
-} // namespace
-
 class ApiClientTest : public QObject {
     Q_OBJECT
 
