@@ -7,6 +7,7 @@
 #include <QJsonValue>
 #include <QStringList>
 #include <QTest>
+#include <memory>
 
 // A real identity-service session of the development back end's demo user, made by the test itself
 // (not through the code under test).
@@ -56,3 +57,27 @@ inline bool carriesAuthorization(const QJsonValue &loggedRequest)
 {
     return loggedRequest.toObject().value(QStringLiteral("headers")).toObject().contains(QStringLiteral("authorization"));
 }
+
+// One test's profile on the development back end: before the test the server's faults and request
+// log are cleared and a fresh profile points at it with its log captured; after it, no kept secret
+// (nor any bearer header) may have reached that log.
+struct BackendTestProfile {
+    std::unique_ptr<LogCapture> log;
+    std::unique_ptr<TestContainer> container;
+    SecretWatch secrets;
+
+    void begin(DevServerProcess &server)
+    {
+        server.clearFaults();
+        server.clearRequests();
+        log = std::make_unique<LogCapture>();
+        container = std::make_unique<TestContainer>(server.settings());
+        secrets.clear();
+    }
+    void end()
+    {
+        container.reset();
+        secrets.verifyAbsentFrom(*log);
+        log.reset();
+    }
+};

@@ -34,20 +34,18 @@ class ApiClientFshareTest : public QObject {
     Q_OBJECT
 
     DevServerProcess m_server;
-    std::unique_ptr<TestContainer> m_container;
-    std::unique_ptr<LogCapture> m_log;
-    SecretWatch m_secrets;
+    BackendTestProfile m_profile;
 
-    ApiClient *api() { return (*m_container)->apiClient(); }
-    PreferencesStore *prefs() { return (*m_container)->preferences(); }
-    const AppSettings &settings() { return (*m_container)->settings(); }
+    ApiClient *api() { return (*m_profile.container)->apiClient(); }
+    PreferencesStore *prefs() { return (*m_profile.container)->preferences(); }
+    const AppSettings &settings() { return (*m_profile.container)->settings(); }
     QJsonArray requests(const QString &prefix) { return m_server.requests(prefix); }
 
     FshareSession signIn()
     {
         const FshareSession session = await(api()->loginFshare(kEmail, kPassword));
-        m_secrets.keep(session.token);
-        m_secrets.keep(session.sessionId);
+        m_profile.secrets.keep(session.token);
+        m_profile.secrets.keep(session.sessionId);
         return session;
     }
 
@@ -82,20 +80,14 @@ private Q_SLOTS:
 
     void init()
     {
-        m_server.clearFaults();
-        m_server.clearRequests();
+        m_profile.begin(m_server);
         m_server.expireTokens("fshare");
-        m_log = std::make_unique<LogCapture>();
-        m_container = std::make_unique<TestContainer>(m_server.settings());
-        m_secrets.clear();
-        m_secrets.keep(kPassword);
+        m_profile.secrets.keep(kPassword);
     }
 
     void cleanup()
     {
-        m_container.reset();
-        m_secrets.verifyAbsentFrom(*m_log);
-        m_log.reset();
+        m_profile.end();
     }
 
     // ---- configuration ----
@@ -112,7 +104,7 @@ private Q_SLOTS:
         QVERIFY(prefs()->getInt("fshare_app_key_cached_at").value_or(0) >= before);
 
         // Kept across a restart; no second request.
-        m_container->restart();
+        m_profile.container->restart();
         const ApiClient::FshareConfig again = await(api()->_getFshareConfig());
         QCOMPARE(again.appKey, kBackendKey);
         QCOMPARE(requests("/backend/fshareconfig").size(), 1);
@@ -195,7 +187,7 @@ private Q_SLOTS:
     {
         m_server.addFault({{"path", "/backend/fshareconfig"}, {"status", 503}});
         await(api()->_getFshareConfig());
-        QVERIFY(m_log->contains("[ApiClient] getFshareConfig failed: "));
+        QVERIFY(m_profile.log->contains("[ApiClient] getFshareConfig failed: "));
     }
 
     // ---- sign-in ----
@@ -207,9 +199,9 @@ private Q_SLOTS:
                            {"status", 200},
                            {"body", QJsonObject{{"fshare_app_key", kBackendKey}, {"fshare_user_agent", "agentx-ZZ9Q1A"}}}});
         const DemoSession account = DemoSession::signIn(m_server);
-        m_secrets.keep(account.idToken);
-        m_secrets.keep(account.refreshToken);
-        await((*m_container)->tokenStorage()->saveToken(account.idToken));
+        m_profile.secrets.keep(account.idToken);
+        m_profile.secrets.keep(account.refreshToken);
+        await((*m_profile.container)->tokenStorage()->saveToken(account.idToken));
 
         const FshareSession session = signIn();
         QCOMPARE(session.sessionId.size(), 26);
@@ -229,8 +221,8 @@ private Q_SLOTS:
         QCOMPARE(body.value("user_email").toString(), kEmail);
         QVERIFY(body.contains("password"));
 
-        QVERIFY(m_log->contains("[ApiClient] Fshare login attempt: email=vip@ciravo.test, pwd_len=15"));
-        QVERIFY(m_log->contains("[ApiClient] Fshare login response: "));
+        QVERIFY(m_profile.log->contains("[ApiClient] Fshare login attempt: email=vip@ciravo.test, pwd_len=15"));
+        QVERIFY(m_profile.log->contains("[ApiClient] Fshare login response: "));
     }
 
     void refusedAccount_data()
@@ -249,7 +241,7 @@ private Q_SLOTS:
         QVERIFY(failure);
         QCOMPARE(failure->message(), QStringLiteral("Sai tài khoản hoặc mật khẩu Fshare"));
         QCOMPARE(failure->statusCode(), std::optional<int>(status ? status : 405));
-        QVERIFY(m_log->contains("[ApiClient] Fshare login error: status="));
+        QVERIFY(m_profile.log->contains("[ApiClient] Fshare login error: status="));
     }
 
     void signInAnswersWithoutASession_data()
@@ -309,7 +301,7 @@ private Q_SLOTS:
 
         const QString link = await(api()->getFshareDownloadUrl(pageUrl(code), session.sessionId, session.token));
         QVERIFY2(link.startsWith(m_server.baseUrl()), qPrintable(link));
-        m_secrets.keep(QUrl(link).path()); // a signed ticket
+        m_profile.secrets.keep(QUrl(link).path()); // a signed ticket
 
         const QJsonArray sent = requests("/fshare-api/api/session/download");
         QCOMPARE(sent.size(), 1);

@@ -35,20 +35,18 @@ class ApiClientSourcesTest : public QObject {
     Q_OBJECT
 
     DevServerProcess m_server;
-    std::unique_ptr<TestContainer> m_container;
-    std::unique_ptr<LogCapture> m_log;
-    SecretWatch m_secrets;
+    BackendTestProfile m_profile;
 
-    ApiClient *api() { return (*m_container)->apiClient(); }
+    ApiClient *api() { return (*m_profile.container)->apiClient(); }
     QString index(const QString &key) { return m_server.baseUrl() + "/index/" + key; }
 
     void signIn()
     {
         const DemoSession s = DemoSession::signIn(m_server);
-        m_secrets.keep(s.idToken);
-        m_secrets.keep(s.refreshToken);
-        await((*m_container)->tokenStorage()->saveToken(s.idToken));
-        await((*m_container)->tokenStorage()->saveRefreshToken(s.refreshToken));
+        m_profile.secrets.keep(s.idToken);
+        m_profile.secrets.keep(s.refreshToken);
+        await((*m_profile.container)->tokenStorage()->saveToken(s.idToken));
+        await((*m_profile.container)->tokenStorage()->saveRefreshToken(s.refreshToken));
     }
 
     // A container whose back end (and every index server it names) is a scripted server.
@@ -64,18 +62,12 @@ private Q_SLOTS:
 
     void init()
     {
-        m_server.clearFaults();
-        m_server.clearRequests();
-        m_log = std::make_unique<LogCapture>();
-        m_container = std::make_unique<TestContainer>(m_server.settings());
-        m_secrets.clear();
+        m_profile.begin(m_server);
     }
 
     void cleanup()
     {
-        m_container.reset();
-        m_secrets.verifyAbsentFrom(*m_log);
-        m_log.reset();
+        m_profile.end();
     }
 
     void codeResolvesToItsPost()
@@ -86,8 +78,8 @@ private Q_SLOTS:
         QCOMPARE(meta.linkPath, QStringLiteral("/Series/Long.Road.Home.S02.720p"));
         QCOMPARE(meta.title, std::optional<QString>("Long Road Home"));
         QCOMPARE(meta.genre, (QStringList{"Adventure", "Family"}));
-        QVERIFY(m_log->contains("[ApiClient] /meta/LRH02 response: {"));
-        QVERIFY(m_log->contains("\"link_path\":\"//Series//Long.Road.Home.S02.720p/\""));
+        QVERIFY(m_profile.log->contains("[ApiClient] /meta/LRH02 response: {"));
+        QVERIFY(m_profile.log->contains("\"link_path\":\"//Series//Long.Road.Home.S02.720p/\""));
         QVERIFY(carriesAuthorization(m_server.requests("/backend/meta/LRH02").at(0)));
     }
 

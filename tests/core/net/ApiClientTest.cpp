@@ -24,14 +24,12 @@ class ApiClientTest : public QObject {
     Q_OBJECT
 
     DevServerProcess m_server;
-    std::unique_ptr<TestContainer> m_container;
-    std::unique_ptr<LogCapture> m_log;
-    SecretWatch m_secrets;
+    BackendTestProfile m_profile;
 
-    ApiClient *api() { return (*m_container)->apiClient(); }
-    TokenStorage *storage() { return (*m_container)->tokenStorage(); }
+    ApiClient *api() { return (*m_profile.container)->apiClient(); }
+    TokenStorage *storage() { return (*m_profile.container)->tokenStorage(); }
 
-    QString keep(const QString &secret) { return m_secrets.keep(secret); }
+    QString keep(const QString &secret) { return m_profile.secrets.keep(secret); }
 
     DemoSession signIn()
     {
@@ -60,19 +58,13 @@ private Q_SLOTS:
 
     void init()
     {
-        m_server.clearFaults();
-        m_server.clearRequests();
-        m_log = std::make_unique<LogCapture>();
-        m_container = std::make_unique<TestContainer>(m_server.settings());
-        m_secrets.clear();
-        m_secrets.keep(DemoSession::password);
+        m_profile.begin(m_server);
+        m_profile.secrets.keep(DemoSession::password);
     }
 
     void cleanup()
     {
-        m_container.reset();
-        m_secrets.verifyAbsentFrom(*m_log);
-        m_log.reset();
+        m_profile.end();
     }
 
     void verifyDeviceSendsTheBuildAndDevice()
@@ -122,8 +114,8 @@ private Q_SLOTS:
         const std::optional<QString> refresh = await(storage()->getRefreshToken());
         QVERIFY(refresh && !refresh->isEmpty());
         keep(*refresh);
-        QVERIFY(m_log->contains("[ApiClient] 401 Unauthorized received on /auth/firebase-token"));
-        QVERIFY(m_log->contains("[ApiClient] 🔄 Refreshed ID token, retrying /auth/firebase-token"));
+        QVERIFY(m_profile.log->contains("[ApiClient] 401 Unauthorized received on /auth/firebase-token"));
+        QVERIFY(m_profile.log->contains("[ApiClient] 🔄 Refreshed ID token, retrying /auth/firebase-token"));
     }
 
     void refusedRefreshEndsTheSessionExceptForTheIdentityToken_data()
@@ -305,7 +297,7 @@ private Q_SLOTS:
 
         const TmdbResult byName = await(api()->resolveTmdbFilename("The.Quiet.Harbor.S01E02.1080p.mkv"));
         QCOMPARE(byName.id, std::optional<qint64>(90001));
-        QVERIFY(m_log->contains("[ApiClient] /tmdb/resolve-filename response: {"));
+        QVERIFY(m_profile.log->contains("[ApiClient] /tmdb/resolve-filename response: {"));
     }
 
     void metadataAnswerWithoutTitleOrId_data()

@@ -26,14 +26,12 @@ class FshareVipSessionTest : public QObject {
     Q_OBJECT
 
     DevServerProcess m_server;
-    std::unique_ptr<TestContainer> m_container;
-    std::unique_ptr<LogCapture> m_log;
-    SecretWatch m_secrets;
+    BackendTestProfile m_profile;
     QString m_film;      // "fshare:file:<code>" of a demo film
     QString m_protected; // of the film that needs a password
 
-    FshareVipSession *session() { return (*m_container)->fshareSession(); }
-    TokenStorage *storage() { return (*m_container)->tokenStorage(); }
+    FshareVipSession *session() { return (*m_profile.container)->fshareSession(); }
+    TokenStorage *storage() { return (*m_profile.container)->tokenStorage(); }
     int logins() { return m_server.requests("/fshare-api/api/user/login").size(); }
     int linkRequests() { return m_server.requests("/fshare-api/api/session/download").size(); }
 
@@ -46,15 +44,15 @@ class FshareVipSessionTest : public QObject {
     {
         const std::optional<FshareSession> s = await(storage()->getFshareSession());
         if (s) {
-            m_secrets.keep(s->token);
-            m_secrets.keep(s->sessionId);
+            m_profile.secrets.keep(s->token);
+            m_profile.secrets.keep(s->sessionId);
         }
         return s;
     }
     QString resolve(const QString &path)
     {
         const QString link = await(session()->resolve(path));
-        m_secrets.keep(QUrl(link).path()); // a signed ticket
+        m_profile.secrets.keep(QUrl(link).path()); // a signed ticket
         return link;
     }
 
@@ -77,25 +75,19 @@ private Q_SLOTS:
 
     void init()
     {
-        m_server.clearFaults();
-        m_server.clearRequests();
+        m_profile.begin(m_server);
         m_server.expireTokens("fshare");
-        m_log = std::make_unique<LogCapture>();
-        m_container = std::make_unique<TestContainer>(m_server.settings());
-        m_secrets.clear();
-        m_secrets.keep(kPassword);
+        m_profile.secrets.keep(kPassword);
     }
 
     void cleanup()
     {
-        m_container.reset();
-        m_secrets.verifyAbsentFrom(*m_log);
-        m_log.reset();
+        m_profile.end();
     }
 
     void thePageAddressOfAFile()
     {
-        const AppSettings &s = (*m_container)->settings();
+        const AppSettings &s = (*m_profile.container)->settings();
         QCOMPARE(session()->pageUrlOf("fshare:file:ABC"), s.fshareWebBaseUrl + "/file/ABC?share=" + s.fshareReferralNumber);
     }
 
@@ -121,9 +113,9 @@ private Q_SLOTS:
         resolve(m_film);
         QCOMPARE(logins(), 1);
         QCOMPARE(linkRequests(), 2);
-        QVERIFY(m_log->contains("[Resolver] Using cached Fshare session."));
-        QVERIFY(m_log->contains("[Resolver] Fshare login successful. Token length="));
-        QVERIFY(m_log->contains("[Resolver] Fshare credentials loaded: email=vip@ciravo.test, pwd_len=15"));
+        QVERIFY(m_profile.log->contains("[Resolver] Using cached Fshare session."));
+        QVERIFY(m_profile.log->contains("[Resolver] Fshare login successful. Token length="));
+        QVERIFY(m_profile.log->contains("[Resolver] Fshare credentials loaded: email=vip@ciravo.test, pwd_len=15"));
     }
 
     void aStoredSessionIsRestoredWithoutSigningIn()
@@ -131,13 +123,13 @@ private Q_SLOTS:
         storeAccount();
         resolve(m_film);
         stored();
-        m_container->restart();
+        m_profile.container->restart();
         m_server.clearRequests();
 
         resolve(m_film);
         QCOMPARE(logins(), 0);
         QCOMPARE(linkRequests(), 1);
-        QVERIFY(m_log->contains("[Resolver] Restored Fshare session from storage."));
+        QVERIFY(m_profile.log->contains("[Resolver] Restored Fshare session from storage."));
 
         // Forgetting it in memory restores it again, still without a sign-in.
         session()->clear();
@@ -162,19 +154,19 @@ private Q_SLOTS:
         const std::optional<FshareSession> renewed = stored();
         QVERIFY(renewed && renewed != old);
         QCOMPARE(session()->current(), renewed);
-        QVERIFY(m_log->contains("[Resolver] Cached Fshare session failed ("));
+        QVERIFY(m_profile.log->contains("[Resolver] Cached Fshare session failed ("));
     }
 
     void aRefusedAccountLeavesNoSession()
     {
         storeAccount("not-the-password");
-        await(storage()->saveFshareSession(m_secrets.keep("stale-token-1"), m_secrets.keep("stale-session-1")));
+        await(storage()->saveFshareSession(m_profile.secrets.keep("stale-token-1"), m_profile.secrets.keep("stale-session-1")));
         const auto failure = failureOf<ApiException>(session()->resolve(m_film));
         QVERIFY(failure);
         QCOMPARE(failure->message(), QStringLiteral("Sai tài khoản hoặc mật khẩu Fshare"));
         QVERIFY(!session()->current());
         QVERIFY(!stored());
-        QVERIFY(m_log->contains("[Resolver] Fshare resolve error: "));
+        QVERIFY(m_profile.log->contains("[Resolver] Fshare resolve error: "));
     }
 
     // The cached session fails too (the host wants the file's password): one sign-in, then the
@@ -195,9 +187,9 @@ private Q_SLOTS:
 
     void anAdoptedSessionIsUsedAndStored()
     {
-        const FshareSession signedIn = await((*m_container)->apiClient()->loginFshare(kEmail, kPassword));
-        m_secrets.keep(signedIn.token);
-        m_secrets.keep(signedIn.sessionId);
+        const FshareSession signedIn = await((*m_profile.container)->apiClient()->loginFshare(kEmail, kPassword));
+        m_profile.secrets.keep(signedIn.token);
+        m_profile.secrets.keep(signedIn.sessionId);
         await(session()->adopt(signedIn));
         QCOMPARE(stored(), std::optional<FshareSession>(signedIn));
         m_server.clearRequests();

@@ -115,19 +115,17 @@ class ResolverServiceTest : public QObject {
     Q_OBJECT
 
     DevServerProcess m_server;
-    std::unique_ptr<TestContainer> m_container;
-    std::unique_ptr<LogCapture> m_log;
-    SecretWatch m_secrets;
+    BackendTestProfile m_profile;
 
-    ResolverService *resolver() { return (*m_container)->resolverService(); }
+    ResolverService *resolver() { return (*m_profile.container)->resolverService(); }
     int serverListRequests() { return int(m_server.requests("/backend/servers").size()); }
 
     void signIn()
     {
         const DemoSession s = DemoSession::signIn(m_server);
-        m_secrets.keep(s.idToken);
-        m_secrets.keep(s.refreshToken);
-        await((*m_container)->tokenStorage()->saveToken(s.idToken));
+        m_profile.secrets.keep(s.idToken);
+        m_profile.secrets.keep(s.refreshToken);
+        await((*m_profile.container)->tokenStorage()->saveToken(s.idToken));
     }
 
     QString shareToken() const { return ResolverService::encodeShareUrl(kCopperValley); }
@@ -137,24 +135,18 @@ private Q_SLOTS:
 
     void init()
     {
-        m_server.clearFaults();
-        m_server.clearRequests();
-        m_log = std::make_unique<LogCapture>();
-        m_container = std::make_unique<TestContainer>(m_server.settings());
-        m_secrets.clear();
+        m_profile.begin(m_server);
     }
 
     void cleanup()
     {
-        m_container.reset();
-        m_secrets.verifyAbsentFrom(*m_log);
-        m_log.reset();
+        m_profile.end();
     }
 
     void containerKeepsOneResolver()
     {
         QVERIFY(resolver());
-        QCOMPARE((*m_container)->resolverService(), resolver());
+        QCOMPARE((*m_profile.container)->resolverService(), resolver());
     }
 
     // A code's post: its video files and sub-folders, in listing order; hidden entries, files
@@ -162,7 +154,7 @@ private Q_SLOTS:
     void codeResolvesToFilesAndGroups()
     {
         signIn();
-        const PostMeta meta = await((*m_container)->apiClient()->resolveCode("QH2024"));
+        const PostMeta meta = await((*m_profile.container)->apiClient()->resolveCode("QH2024"));
         const ResolverResult result = await(resolver()->resolvePostMeta(meta));
 
         QStringList episodes;
@@ -199,7 +191,7 @@ private Q_SLOTS:
         QCOMPARE(m_server.requests("/index/hn1/api").size(), 1);
 
         signIn();
-        const PostMeta meta = await((*m_container)->apiClient()->resolveCode("NL2019"));
+        const PostMeta meta = await((*m_profile.container)->apiClient()->resolveCode("NL2019"));
         QCOMPARE(meta.server, QStringLiteral("7"));
         const ResolverResult film = await(resolver()->resolvePostMeta(meta));
         QCOMPARE(namesOf(film.files), QStringList{"Northern.Lights.2019.1080p.BluRay.x264.mkv"});

@@ -17,12 +17,10 @@ class TokenRenewalTest : public QObject {
     Q_OBJECT
 
     DevServerProcess m_server;
-    std::unique_ptr<TestContainer> m_container;
-    std::unique_ptr<LogCapture> m_log;
-    SecretWatch m_secrets;
+    BackendTestProfile m_profile;
 
-    TokenStorage *storage() { return (*m_container)->tokenStorage(); }
-    QString keep(const QString &s) { return m_secrets.keep(s); }
+    TokenStorage *storage() { return (*m_profile.container)->tokenStorage(); }
+    QString keep(const QString &s) { return m_profile.secrets.keep(s); }
     QString refreshTokenOfDemoUser()
     {
         const DemoSession s = DemoSession::signIn(m_server);
@@ -44,18 +42,12 @@ private Q_SLOTS:
     }
     void init()
     {
-        m_server.clearFaults();
-        m_server.clearRequests();
-        m_log = std::make_unique<LogCapture>();
-        m_container = std::make_unique<TestContainer>(m_server.settings());
-        m_secrets.clear();
-        m_secrets.keep(DemoSession::password);
+        m_profile.begin(m_server);
+        m_profile.secrets.keep(DemoSession::password);
     }
     void cleanup()
     {
-        m_container.reset();
-        m_secrets.verifyAbsentFrom(*m_log);
-        m_log.reset();
+        m_profile.end();
     }
 
     void expiredTokenIsRenewed()
@@ -67,7 +59,7 @@ private Q_SLOTS:
         QVERIFY(!JwtHelper::isExpired(*token));
         QCOMPARE(await(storage()->getToken()), token); // stored: no second exchange
         QCOMPARE(m_server.requests("/securetoken/").size(), 1);
-        QVERIFY(m_log->contains("[TokenStorage] 🔄 Token expired, trying to refresh..."));
+        QVERIFY(m_profile.log->contains("[TokenStorage] 🔄 Token expired, trying to refresh..."));
         QCOMPARE(await(storage()->getLoginOrigin()), QStringLiteral("firebase"));
     }
 
@@ -113,7 +105,7 @@ private Q_SLOTS:
         QVERIFY(JwtHelper::isExpired(expired));
         QCOMPARE(await(storage()->getRefreshToken()), refresh);
         QCOMPARE(await(storage()->getLoginOrigin()), QStringLiteral("firebase"));
-        QVERIFY(m_log->contains("[TokenStorage] ⚠️ Refresh failed transiently, keeping session"));
+        QVERIFY(m_profile.log->contains("[TokenStorage] ⚠️ Refresh failed transiently, keeping session"));
     }
 };
 
