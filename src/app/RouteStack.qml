@@ -21,21 +21,10 @@ Item {
         Component.onCompleted: syncWithRouter()
     }
 
-    // Screens by route; a route whose screen is not built yet shows a placeholder.
-    Component { id: placeholderPage; RoutePlaceholder {} }
-    Component { id: notFoundPage; NotFoundPage {} }
-    Component { id: playerPage; SimplePlayerPage {} }
-    Component { id: gatePage; DeviceGate {} }
-
-    function pageFor(path) {
+    // The page of a path and its properties come from the route table (RouteTable.cpp).
+    function push(path, operation) {
         const match = Router.resolve(path)
-        if (match.route === "notFound")
-            return { component: notFoundPage, properties: { path: path } }
-        if (match.route === "videoPlayer")
-            return { component: playerPage, properties: { fileId: match.param } }
-        if (match.route === "gate")
-            return { component: gatePage, properties: {} }
-        return { component: placeholderPage, properties: { route: match.route, routeId: match.param } }
+        stack.push(match.page, match.properties, operation)
     }
 
     property var shownPaths: []
@@ -44,16 +33,13 @@ Item {
         const paths = Router.stack
         const shown = shownPaths
         if (paths.length === shown.length + 1 && paths.slice(0, shown.length).join("\n") === shown.join("\n")) {
-            const page = pageFor(paths[paths.length - 1])
-            stack.push(page.component, page.properties, shown.length === 0 ? StackView.Immediate : StackView.PushTransition)
+            push(paths[paths.length - 1], shown.length === 0 ? StackView.Immediate : StackView.PushTransition)
         } else if (paths.length === shown.length - 1 && shown.slice(0, paths.length).join("\n") === paths.join("\n")) {
             stack.pop()
         } else {
             stack.clear()
-            for (let i = 0; i < paths.length; ++i) {
-                const page = pageFor(paths[i])
-                stack.push(page.component, page.properties, StackView.Immediate)
-            }
+            for (let i = 0; i < paths.length; ++i)
+                push(paths[i], StackView.Immediate)
         }
         shownPaths = paths.slice()
     }

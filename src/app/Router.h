@@ -1,23 +1,15 @@
 #pragma once
 
+#include "app/RouteTable.h"
+
 #include <QObject>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
 #include <QtQml/qqmlregistration.h>
 
-// What a path resolves to: the route's name and its one path parameter (empty when it has none).
-struct RouteMatch {
-    Q_GADGET
-    Q_PROPERTY(QString route MEMBER route)
-    Q_PROPERTY(QString param MEMBER param)
-public:
-    QString route; // "gate", "videoPlayer", "episodeList", "filmInfo", "settings" or "notFound"
-    QString param;
-};
-
-// The route table and the navigation stack. Screens lead to each other only by path; the record a
-// path names is handed over through the process-wide registries before the push.
+// The navigation stack over the route table (RouteTable.cpp). Screens lead to each other only by
+// path; the record a path names is handed over through the registries before the push.
 class Router : public QObject {
     Q_OBJECT
     QML_ELEMENT

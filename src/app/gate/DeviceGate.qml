@@ -1,11 +1,15 @@
 import QtQuick
 import Ciravo
 
-// The page of the route "/": the splash while the device check runs, then the home screen, or a
-// page that keeps a barred or outdated device out until the program is closed.
+// In front of the page of the route "/": the splash while the device check runs, then that page (the
+// home screen), or a page that keeps a barred or outdated device out until the program is closed.
 Item {
     id: gate
     objectName: "deviceGate"
+
+    // The page behind the gate and its properties, as the route table gives them.
+    property url page
+    property var pageProperties: ({})
 
     readonly property string shown: content.item ? content.item.objectName : ""
 
@@ -40,9 +44,11 @@ Item {
             message: DeviceCheck.message
         }
     }
-    // The home screen is not built yet: its placeholder stands in for it.
     Component {
         id: home
-        RoutePlaceholder { objectName: "home"; route: "home" }
+        Loader {
+            objectName: "home"
+            Component.onCompleted: setSource(gate.page, gate.pageProperties)
+        }
     }
 }
