@@ -1,7 +1,7 @@
 // Prints one JSON line per figure: {"bench", "metric", "value", "unit", "baseline", "ratio"}; each
 // value is the median of several runs, and its baseline is measured in the same run.
 
-#include "core/services/FirebaseSyncService.h"
+#include "core/services/CloudDocumentCodec.h"
 #include "core/storage/PreferencesStore.h"
 #include "features/home/HomeNotifier.h"
 #include "features/home/LibraryStorage.h"
@@ -154,7 +154,7 @@ int main(int argc, char *argv[])
     }
 
     // The body of one push (what the cloud document receives).
-    const double push = measure([&] { (void)FirebaseSyncService::pushBody(library.files, library.groups, {}); });
+    const double push = measure([&] { (void)CloudDocumentCodec::pushBody(library.files, library.groups, {}); });
     figure("push_body", push, write);
     return 0;
 }

@@ -1,11 +1,10 @@
 #pragma once
 
 #include "core/config/AppSettings.h"
+#include "core/services/CloudDocumentCodec.h"
 #include "core/services/LibrarySync.h"
-#include "core/storage/Credentials.h"
 
 #include <QCoroTask>
-#include <QDateTime>
 #include <QObject>
 #include <QPointer>
 #include <optional>
@@ -15,25 +14,13 @@ class TokenStorage;
 class FirebaseTokenService;
 class HttpClient;
 class AppContainer;
+class CloudIdentity;
+class LoginSessions;
 
-// One signed-in device of the account, as listed in the login history.
-struct LoginSessionRecord {
-    QString deviceId;
-    QString appLabel;
-    QString platformLabel;
-    QDateTime updatedAt; // the start of the epoch when the document has none
-};
-
-// The host accounts a push writes next to the library (each present only when this device has it).
-struct PushCredentials {
-    std::optional<EmailCredentials> fshare;
-    std::optional<EmailCredentials> pikpak;
-    std::optional<WebDavCredentials> webdav;
-};
-
-// Keeps the user's cloud document: the library and the host accounts, written by push and read by
-// pull, and one login-session document per device. Obtains an identity token from whatever session
-// the sign-in left and caches it. No operation throws: failures are logged and answer nothing.
+// The user's cloud document: the library and the host accounts, written by push and read by pull
+// (host accounts found there become suggestions in the secure store). The identity it writes as and
+// the login history are parts of their own (CloudIdentity, LoginSessions); the document's form is
+// CloudDocumentCodec. No operation throws: failures are logged and answer nothing.
 class FirebaseSyncService : public QObject, public LibrarySync {
     Q_OBJECT
 public:
@@ -41,7 +28,6 @@ public:
                         QObject *parent = nullptr);
     ~FirebaseSyncService() override;
 
-    // An identity token and user id are cached (and fresh); see the steps in the source.
     QCoro::Task<bool> ensureSignedIn();
     QCoro::Task<bool> isLoggedIn() override;
     QCoro::Task<PushResult> push(QList<MediaFile> files, QList<MediaGroup> groups) override;
@@ -52,30 +38,20 @@ public:
     // Forgets the cached token; the stored session is removed by the caller.
     void signOut();
 
-    std::optional<QString> cachedUid() const { return m_uid; }
+    std::optional<QString> cachedUid() const;
 
-    // The app document's body and update mask of a push (exposed for measurement).
-    static QByteArray pushBody(const QList<MediaFile> &files, const QList<MediaGroup> &groups,
-                               const PushCredentials &credentials);
-    static QStringList updateMask(const PushCredentials &credentials);
-    // The library of an app document's "fields" (records that cannot be read are dropped).
-    static CloudLibrary libraryFromFields(const QJsonObject &fields);
-    // The name of the system the program runs on, as the login history shows it.
-    static QString platformLabel();
+    CloudIdentity *identity() const { return m_identity; }
+    LoginSessions *loginSessions() const { return m_sessions; }
 
 private:
-    bool hasSession() const { return m_idToken && m_uid; }
-    QString appDocumentPath() const;
-    QCoro::Task<> storeSuggestions(QJsonObject fields);
+    QCoro::Task<CloudCredentials> storedCredentials();
+    QCoro::Task<> storeSuggestions(CloudCredentials found);
 
     AppSettings m_settings;
-    QPointer<ApiClient> m_api;
     QPointer<TokenStorage> m_tokens;
-    QPointer<FirebaseTokenService> m_exchange;
     HttpClient *m_http;
-    std::optional<QString> m_idToken;
-    std::optional<QString> m_uid;
-    std::optional<QDateTime> m_expiresAt;
+    CloudIdentity *m_identity;
+    LoginSessions *m_sessions;
 };
 
 // Records this device's login session (the device id comes from the container's device id service).

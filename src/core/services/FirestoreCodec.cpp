@@ -1,5 +1,6 @@
 #include "core/services/FirestoreCodec.h"
 
+#include "core/utils/JsonWriter.h"
 
 #include <QJsonArray>
 #include <QVariant>
@@ -108,11 +109,11 @@ QJsonObject fromFirestoreFields(const QJsonObject &fields)
 
 namespace {
 
-// Walks well-formed JSON text once and writes each value in its typed form. Strings are copied as
-// they are written (escapes included), so nothing is decoded and encoded again.
+// Walks well-formed JSON text once and writes each value in its typed form. Strings, keys and numbers
+// are copied as they are written (escapes included), so nothing is decoded and encoded again.
 class TypedTextWriter {
 public:
-    TypedTextWriter(QString &out, QStringView text) : m_out(out), m_text(text) {}
+    TypedTextWriter(JsonWriter &out, QStringView text) : m_out(out), m_text(text) {}
 
     bool document()
     {
@@ -137,18 +138,15 @@ private:
             const qsizetype start = m_at;
             if (!skipString())
                 return false;
-            m_out += QLatin1String("{\"stringValue\":");
-            m_out += m_text.mid(start, m_at - start);
-            m_out += QLatin1Char('}');
+            m_out.beginObject().key(kString).encodedValue(m_text.mid(start, m_at - start)).endObject();
             return true;
         }
         if (word(u"true") || word(u"false")) {
-            m_out += QLatin1String("{\"booleanValue\":");
-            m_out += c == QLatin1Char('t') ? QLatin1String("true}") : QLatin1String("false}");
+            m_out.beginObject().field(kBoolean, c == QLatin1Char('t')).endObject();
             return true;
         }
         if (word(u"null")) {
-            m_out += QLatin1String("{\"nullValue\":null}");
+            m_out.beginObject().key(kNull).nullValue().endObject();
             return true;
         }
         return number();
@@ -169,26 +167,22 @@ private:
         if (m_at == start)
             return false;
         const QStringView lexeme = m_text.mid(start, m_at - start);
-        if (real) {
-            m_out += QLatin1String("{\"doubleValue\":");
-            m_out += lexeme;
-            m_out += QLatin1Char('}');
-        } else {
-            m_out += QLatin1String("{\"integerValue\":\"");
-            m_out += lexeme;
-            m_out += QLatin1String("\"}");
-        }
+        // Integers travel as text; reals keep the number as written (8.0 stays a real).
+        if (real)
+            m_out.beginObject().key(kDouble).encodedValue(lexeme).endObject();
+        else
+            m_out.beginObject().field(kInteger, lexeme).endObject();
         return true;
     }
 
     bool object()
     {
         ++m_at;
-        m_out += QLatin1String("{\"mapValue\":{\"fields\":{");
+        m_out.beginObject().key(kMap).beginObject().key(kFields).beginObject();
         skipBlanks();
         if (peek(u'}')) {
             ++m_at;
-            m_out += QLatin1String("}}}");
+            m_out.endObject().endObject().endObject();
             return true;
         }
         for (;;) {
@@ -196,24 +190,22 @@ private:
             const qsizetype start = m_at;
             if (!peek(u'"') || !skipString())
                 return false;
-            m_out += m_text.mid(start, m_at - start);
+            m_out.encodedKey(m_text.mid(start, m_at - start));
             skipBlanks();
             if (!peek(u':'))
                 return false;
             ++m_at;
-            m_out += QLatin1Char(':');
             if (!value())
                 return false;
             skipBlanks();
             if (peek(u',')) {
                 ++m_at;
-                m_out += QLatin1Char(',');
                 continue;
             }
             if (!peek(u'}'))
                 return false;
             ++m_at;
-            m_out += QLatin1String("}}}");
+            m_out.endObject().endObject().endObject();
             return true;
         }
     }
@@ -221,11 +213,11 @@ private:
     bool array()
     {
         ++m_at;
-        m_out += QLatin1String("{\"arrayValue\":{\"values\":[");
+        m_out.beginObject().key(kArray).beginObject().key(kValues).beginArray();
         skipBlanks();
         if (peek(u']')) {
             ++m_at;
-            m_out += QLatin1String("]}}");
+            m_out.endArray().endObject().endObject();
             return true;
         }
         for (;;) {
@@ -234,13 +226,12 @@ private:
             skipBlanks();
             if (peek(u',')) {
                 ++m_at;
-                m_out += QLatin1Char(',');
                 continue;
             }
             if (!peek(u']'))
                 return false;
             ++m_at;
-            m_out += QLatin1String("]}}");
+            m_out.endArray().endObject().endObject();
             return true;
         }
     }
@@ -277,14 +268,14 @@ private:
             ++m_at;
     }
 
-    QString &m_out;
+    JsonWriter &m_out;
     QStringView m_text;
     qsizetype m_at = 0;
 };
 
 } // namespace
 
-bool appendTypedValue(QString &out, QStringView json)
+bool writeTypedValue(JsonWriter &out, QStringView json)
 {
     return TypedTextWriter(out, json).document();
 }

@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringView>
 
+class JsonWriter;
+
 // Typed values of the document database's REST interface, in both directions:
 //   null → {"nullValue": null}        boolean → {"booleanValue": b}
 //   integer → {"integerValue": "42"}  other number → {"doubleValue": x}
@@ -22,8 +24,8 @@ QJsonValue fromFirestoreValue(const QJsonValue &value);
 QJsonObject fromFirestoreFields(const QJsonObject &fields);
 
 // From JSON text (a record's JSON form), written straight as text: numbers are integers or reals the
-// way the text wrote them (42 an integer, 8.0 a real). Appends the typed value of the one JSON value
-// in `json` to `out`; false (and `out` unfinished) when the text is not well-formed JSON.
-bool appendTypedValue(QString &out, QStringView json);
+// way the text wrote them (42 an integer, 8.0 a real). Writes the typed value of the one JSON value
+// in `json`; false (and `out` unfinished) when the text is not well-formed JSON.
+bool writeTypedValue(JsonWriter &out, QStringView json);
 
 } // namespace FirestoreCodec

@@ -53,16 +53,39 @@ JsonWriter &JsonWriter::endArray()
 JsonWriter &JsonWriter::key(QStringView name)
 {
     beforeValue();
-    m_text += quoted(name);
+    appendQuoted(m_text, name);
     m_text += QLatin1Char(':');
     m_afterKey = true;
     return *this;
 }
 
+JsonWriter &JsonWriter::encodedKey(QStringView quotedName)
+{
+    beforeValue();
+    m_text += quotedName;
+    m_text += QLatin1Char(':');
+    m_afterKey = true;
+    return *this;
+}
+
+JsonWriter &JsonWriter::encodedValue(QStringView json)
+{
+    beforeValue();
+    m_text += json;
+    return *this;
+}
+
+void JsonWriter::clear()
+{
+    m_text.resize(0); // keeps the capacity, unlike clear()
+    m_firstInLevel.clear();
+    m_afterKey = false;
+}
+
 JsonWriter &JsonWriter::value(QStringView text)
 {
     beforeValue();
-    m_text += quoted(text);
+    appendQuoted(m_text, text);
     return *this;
 }
 
@@ -124,6 +147,12 @@ QString JsonWriter::quoted(QStringView text)
 {
     QString out;
     out.reserve(text.size() + 2);
+    appendQuoted(out, text);
+    return out;
+}
+
+void JsonWriter::appendQuoted(QString &out, QStringView text)
+{
     out += QLatin1Char('"');
     for (const QChar c : text) {
         const char16_t u = c.unicode();
@@ -143,7 +172,6 @@ QString JsonWriter::quoted(QStringView text)
         }
     }
     out += QLatin1Char('"');
-    return out;
 }
 
 QString JsonWriter::numberText(double number)

@@ -15,6 +15,10 @@ public:
     JsonWriter &beginArray();
     JsonWriter &endArray();
     JsonWriter &key(QStringView name);
+    // A key or value that is JSON text already (a quoted name, a value copied from other JSON text);
+    // written as it is, so the caller vouches that it is well-formed.
+    JsonWriter &encodedKey(QStringView quotedName);
+    JsonWriter &encodedValue(QStringView json);
 
     JsonWriter &value(QStringView text);
     JsonWriter &value(const QString &text) { return value(QStringView(text)); }
@@ -34,8 +38,11 @@ public:
     JsonWriter &field(QStringView name, const T &v) { return key(name).value(v); }
 
     const QString &text() const { return m_text; }
+    // Starts over with no text, keeping the memory for the next document.
+    void clear();
 
     static QString quoted(QStringView text);
+    static void appendQuoted(QString &out, QStringView text);
     static QString numberText(double number);
 
 private:

@@ -4,6 +4,7 @@
 #include "core/net/ApiClient.h"
 #include "core/services/AuthService.h"
 #include "core/services/FirebaseSyncService.h"
+#include "core/services/LoginSessions.h"
 #include "core/storage/TokenStorage.h"
 #include "support/CloudDocuments.h"
 #include "support/DevServer.h"
@@ -162,7 +163,7 @@ private Q_SLOTS:
         QCOMPARE(fields.value(QStringLiteral("webdavUsername")).toObject().value(QStringLiteral("stringValue")).toString(),
                  QStringLiteral("me"));
         QVERIFY(!fields.contains(QStringLiteral("fshareEmail")));
-        const CloudLibrary back = FirebaseSyncService::libraryFromFields(fields);
+        const CloudLibrary back = CloudDocumentCodec::libraryFromFields(fields);
         QCOMPARE(back.files.size(), 1);
         QCOMPARE(back.groups.first().preloadedEpisodes->size(), 3);
         QVERIFY(m_log->contains(QStringLiteral("[Sync] ⬆️ Pushing 1 files, 1 groups...")));
@@ -171,7 +172,7 @@ private Q_SLOTS:
 
         // An empty library empties the lists.
         QCOMPARE(await(sync()->push({}, {})).status, PushResult::Status::written);
-        const CloudLibrary empty = FirebaseSyncService::libraryFromFields(docs().fields(docs().appDocument()));
+        const CloudLibrary empty = CloudDocumentCodec::libraryFromFields(docs().fields(docs().appDocument()));
         QVERIFY(empty.files.isEmpty() && empty.groups.isEmpty());
     }
 
@@ -232,7 +233,7 @@ private Q_SLOTS:
         QCOMPARE(mine.value(QStringLiteral("appLabel")).toObject().value(QStringLiteral("stringValue")).toString(),
                  QStringLiteral("Ciravo Desktop"));
         QCOMPARE(mine.value(QStringLiteral("platformLabel")).toObject().value(QStringLiteral("stringValue")).toString(),
-                 FirebaseSyncService::platformLabel());
+                 LoginSessions::platformLabel());
         QVERIFY(mine.value(QStringLiteral("updatedAt")).toObject().contains(QStringLiteral("timestampValue")));
 
         // Six older sessions of other devices, one of them without a time.

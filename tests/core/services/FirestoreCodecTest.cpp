@@ -1,15 +1,11 @@
-// The typed values of the document database in both directions, the push body and its update mask,
-// and reading a library out of a document with bad parts.
+// The typed values of the document database in both directions.
 
-#include "core/services/FirebaseSyncService.h"
 #include "core/services/FirestoreCodec.h"
-#include "support/LibraryFixtures.h"
+#include "core/utils/JsonWriter.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QTest>
-
-using namespace LibraryFixtures;
 
 namespace {
 
@@ -55,9 +51,9 @@ private Q_SLOTS:
         QFETCH(QString, value);
         QFETCH(QString, encoded);
         QFETCH(bool, fromParsedToo);
-        QString text;
-        QVERIFY(FirestoreCodec::appendTypedValue(text, value));
-        QCOMPARE(compact(parse(text)), encoded);
+        JsonWriter text;
+        QVERIFY(FirestoreCodec::writeTypedValue(text, value));
+        QCOMPARE(compact(parse(text.text())), encoded);
         if (fromParsedToo)
             QCOMPARE(compact(FirestoreCodec::toFirestoreValue(parse(value))), encoded);
         QCOMPARE(compact(FirestoreCodec::fromFirestoreValue(parse(encoded))), compact(parse(value)));
@@ -66,8 +62,8 @@ private Q_SLOTS:
     void malformedTextIsRefused()
     {
         for (const char *bad : {"", "{", "[1,", "{\"a\" 1}", "tru", "\"open", "1 2", "{1: 2}"}) {
-            QString out;
-            QVERIFY2(!FirestoreCodec::appendTypedValue(out, QString::fromUtf8(bad)), bad);
+            JsonWriter out;
+            QVERIFY2(!FirestoreCodec::writeTypedValue(out, QString::fromUtf8(bad)), bad);
         }
     }
 
@@ -92,107 +88,6 @@ private Q_SLOTS:
         QFETCH(QString, encoded);
         QFETCH(QString, decoded);
         QCOMPARE(compact(FirestoreCodec::fromFirestoreValue(parse(encoded))), compact(parse(decoded)));
-    }
-
-    void recordsSurviveTheRoundTrip()
-    {
-        MediaGroup g = series(QStringLiteral("Round Trip"), 2);
-        g.rating = 8.0;
-        g.episodeCount = 2;
-        MediaFile f = film(QStringLiteral("f.mkv"));
-        f.duration = std::chrono::seconds(90);
-        const QByteArray body = FirebaseSyncService::pushBody({f}, {g}, {});
-        const QJsonObject fields = QJsonDocument::fromJson(body).object().value(QStringLiteral("fields")).toObject();
-        QCOMPARE(fields.keys(), (QStringList{"files", "groups"}));
-        const CloudLibrary library = FirebaseSyncService::libraryFromFields(fields);
-        QCOMPARE(library.files.size(), 1);
-        QCOMPARE(library.files.first().toJsonString(), f.toJsonString());
-        QCOMPARE(library.groups.first().toJsonString(), g.toJsonString());
-        // Integers travel as text, reals as numbers.
-        const QJsonObject encodedFile = fields.value(QStringLiteral("files")).toObject().value(QStringLiteral("arrayValue"))
-                                            .toObject().value(QStringLiteral("values")).toArray().first().toObject()
-                                            .value(QStringLiteral("mapValue")).toObject().value(QStringLiteral("fields")).toObject();
-        QCOMPARE(compact(encodedFile.value(QStringLiteral("duration"))), QStringLiteral("{\"integerValue\":\"90000000\"}"));
-        const QJsonObject encodedGroup = fields.value(QStringLiteral("groups")).toObject().value(QStringLiteral("arrayValue"))
-                                             .toObject().value(QStringLiteral("values")).toArray().first().toObject()
-                                             .value(QStringLiteral("mapValue")).toObject().value(QStringLiteral("fields")).toObject();
-        QVERIFY(encodedGroup.value(QStringLiteral("rating")).toObject().contains(QStringLiteral("doubleValue"))); // 8.0 stays a real
-    }
-
-    void anEmptyLibraryEmptiesTheCloudLists()
-    {
-        const QJsonObject body = QJsonDocument::fromJson(FirebaseSyncService::pushBody({}, {}, {})).object();
-        QCOMPARE(compact(body), QStringLiteral("{\"fields\":{\"files\":{\"arrayValue\":{\"values\":[]}},\"groups\":{\"arrayValue\":{\"values\":[]}}}}"));
-    }
-
-    void theUpdateMaskNamesOnlyPresentHosts_data()
-    {
-        QTest::addColumn<bool>("fshare");
-        QTest::addColumn<bool>("pikpak");
-        QTest::addColumn<bool>("webdav");
-        QTest::addColumn<QStringList>("mask");
-        QTest::newRow("none") << false << false << false << QStringList{"groups", "files"};
-        QTest::newRow("webdav only") << false << false << true
-                                     << QStringList{"groups", "files", "webdavServerUrl", "webdavUsername", "webdavPassword"};
-        QTest::newRow("all") << true << true << true
-                             << QStringList{"groups", "files", "fshareEmail", "fsharePassword", "pikpakEmail", "pikpakPassword",
-                                            "webdavServerUrl", "webdavUsername", "webdavPassword"};
-    }
-
-    void theUpdateMaskNamesOnlyPresentHosts()
-    {
-        QFETCH(bool, fshare);
-        QFETCH(bool, pikpak);
-        QFETCH(bool, webdav);
-        QFETCH(QStringList, mask);
-        PushCredentials c;
-        if (fshare)
-            c.fshare = EmailCredentials{QStringLiteral("f@x.vn"), QStringLiteral("fpw")};
-        if (pikpak)
-            c.pikpak = EmailCredentials{QStringLiteral("p@x.vn"), QStringLiteral("ppw")};
-        if (webdav)
-            c.webdav = WebDavCredentials{QStringLiteral("wpw"), QStringLiteral("http://nas:5005"), QStringLiteral("me")};
-        QCOMPARE(FirebaseSyncService::updateMask(c), mask);
-        QStringList sent = QJsonDocument::fromJson(FirebaseSyncService::pushBody({}, {}, c)).object().value(QStringLiteral("fields")).toObject().keys();
-        QStringList expected = mask;
-        sent.sort();
-        expected.sort();
-        QCOMPARE(sent, expected);
-    }
-
-    void badRecordsAreDroppedOneByOne()
-    {
-        const MediaFile good = film(QStringLiteral("good.mkv"));
-        QJsonObject wrongType = FirestoreCodec::toFirestoreFields(film(QStringLiteral("bad.mkv")).toJson());
-        wrongType.insert(QStringLiteral("size"), QJsonObject{{QStringLiteral("stringValue"), QStringLiteral("big")}});
-        QJsonObject unparsableInteger = FirestoreCodec::toFirestoreFields(film(QStringLiteral("bad2.mkv")).toJson());
-        unparsableInteger.insert(QStringLiteral("size"), QJsonObject{{QStringLiteral("integerValue"), QStringLiteral("12x")}});
-        auto map = [](const QJsonObject &fields) {
-            return QJsonObject{{QStringLiteral("mapValue"), QJsonObject{{QStringLiteral("fields"), fields}}}};
-        };
-        const QJsonArray files{map(wrongType), map(FirestoreCodec::toFirestoreFields(good.toJson())), map(unparsableInteger),
-                               QJsonObject{{QStringLiteral("stringValue"), QStringLiteral("not a map")}}};
-        QJsonObject groupWithPlainArtist = FirestoreCodec::toFirestoreFields(series(QStringLiteral("Bad")).toJson());
-        groupWithPlainArtist.insert(QStringLiteral("artist"), QJsonObject{{QStringLiteral("stringValue"), QStringLiteral("x")}});
-        const QJsonArray groups{map(groupWithPlainArtist), map(FirestoreCodec::toFirestoreFields(series(QStringLiteral("Good")).toJson()))};
-        const QJsonObject fields{
-            {QStringLiteral("files"), QJsonObject{{QStringLiteral("arrayValue"), QJsonObject{{QStringLiteral("values"), files}}}}},
-            {QStringLiteral("groups"), QJsonObject{{QStringLiteral("arrayValue"), QJsonObject{{QStringLiteral("values"), groups}}}}}};
-        const CloudLibrary library = FirebaseSyncService::libraryFromFields(fields);
-        QCOMPARE(library.files.size(), 1);
-        QCOMPARE(library.files.first().id, good.id);
-        QCOMPARE(library.groups.size(), 1);
-        QCOMPARE(library.groups.first().name, QStringLiteral("Good"));
-        QVERIFY(FirebaseSyncService::libraryFromFields({}).files.isEmpty()); // a document without lists
-    }
-
-    void platformLabelNamesThisSystem()
-    {
-#if defined(Q_OS_WIN)
-        QCOMPARE(FirebaseSyncService::platformLabel(), QStringLiteral("Windows"));
-#elif defined(Q_OS_LINUX)
-        QCOMPARE(FirebaseSyncService::platformLabel(), QStringLiteral("Linux"));
-#endif
     }
 };
 

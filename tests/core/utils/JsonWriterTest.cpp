@@ -22,6 +22,21 @@ private Q_SLOTS:
         QCOMPARE(w.text(), QStringLiteral("{\"z\":\"text\",\"a\":9007199254740993,\"list\":[1,null,{},[]],\"flag\":false}"));
     }
 
+    void encodedPartsTakeTheirPlaceAmongOthers()
+    {
+        JsonWriter w;
+        w.beginObject().encodedKey(u"\"a\\u00e9\"").encodedValue(u"[1,2.0]").field(u"b", true).key(u"c").beginArray()
+            .encodedValue(u"{}").value(u"x").endArray().endObject();
+        QCOMPARE(w.text(), QStringLiteral("{\"a\\u00e9\":[1,2.0],\"b\":true,\"c\":[{},\"x\"]}"));
+
+        // Starting over leaves no trace of an unfinished document.
+        w.clear();
+        w.beginObject().key(u"open");
+        w.clear();
+        w.beginArray().value(1).endArray();
+        QCOMPARE(w.text(), QStringLiteral("[1]"));
+    }
+
     void escapesStrings_data()
     {
         QTest::addColumn<QString>("text");

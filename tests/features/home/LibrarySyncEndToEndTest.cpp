@@ -86,7 +86,7 @@ class LibrarySyncEndToEndTest : public QObject {
     CloudLibrary cloudOf(const Account &account)
     {
         const CloudDocuments docs = CloudDocuments::signIn(m_server, account.email, account.password);
-        return FirebaseSyncService::libraryFromFields(docs.fields(docs.appDocument()));
+        return CloudDocumentCodec::libraryFromFields(docs.fields(docs.appDocument()));
     }
 
 private Q_SLOTS:

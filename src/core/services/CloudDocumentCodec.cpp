@@ -1,0 +1,190 @@
+#include "core/services/CloudDocumentCodec.h"
+
+#include "core/services/CloudEndpoints.h"
+#include "core/services/FirestoreCodec.h"
+#include "core/utils/JsonWriter.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <algorithm>
+
+namespace CloudDocumentCodec {
+
+namespace {
+
+const QString kGroups = QStringLiteral("groups");
+const QString kFiles = QStringLiteral("files");
+const QString kAppLabel = QStringLiteral("appLabel");
+const QString kPlatformLabel = QStringLiteral("platformLabel");
+const QString kUpdatedAt = QStringLiteral("updatedAt");
+
+// Each host's credential fields in the app document, in the order they are written.
+const QStringList kFshareKeys{QStringLiteral("fshareEmail"), QStringLiteral("fsharePassword")};
+const QStringList kPikPakKeys{QStringLiteral("pikpakEmail"), QStringLiteral("pikpakPassword")};
+const QStringList kWebDavKeys{QStringLiteral("webdavServerUrl"), QStringLiteral("webdavUsername"),
+                              QStringLiteral("webdavPassword")};
+
+void note(SkippedRecords *skipped, const QString &list, const QString &reason)
+{
+    if (skipped && skipped->count++ == 0)
+        skipped->first = list + QStringLiteral(": ") + reason;
+}
+
+// "key":{"arrayValue":{"values":[...]}} with each record's JSON form as a map value.
+template <typename Record>
+void writeRecords(JsonWriter &w, const QString &key, const QList<Record> &records, SkippedRecords *skipped)
+{
+    w.key(key).beginObject().key(u"arrayValue").beginObject().key(u"values").beginArray();
+    JsonWriter typed;
+    for (const Record &record : records) {
+        typed.clear();
+        if (FirestoreCodec::writeTypedValue(typed, record.toJsonString()))
+            w.encodedValue(typed.text());
+        else
+            note(skipped, key, QStringLiteral("its JSON form is not well-formed"));
+    }
+    w.endArray().endObject().endObject();
+}
+
+void writeStringField(JsonWriter &w, const QString &key, const QString &value)
+{
+    w.key(key).beginObject().field(u"stringValue", value).endObject();
+}
+
+void writeHostFields(JsonWriter &w, const QStringList &keys, const QStringList &values)
+{
+    for (qsizetype i = 0; i < keys.size(); ++i)
+        writeStringField(w, keys[i], values[i]);
+}
+
+template <typename Record>
+QList<Record> recordsOf(const QJsonObject &fields, const QString &key, SkippedRecords *dropped)
+{
+    QList<Record> records;
+    const QJsonArray values =
+        fields.value(key).toObject().value(QLatin1String("arrayValue")).toObject().value(QLatin1String("values")).toArray();
+    records.reserve(values.size());
+    for (const QJsonValue &element : values) {
+        const QJsonObject map = element.toObject().value(QLatin1String("mapValue")).toObject().value(QLatin1String("fields")).toObject();
+        if (auto record = Record::fromJson(FirestoreCodec::fromFirestoreFields(map)))
+            records.append(std::move(record).value());
+        else
+            note(dropped, key, record.error());
+    }
+    return records;
+}
+
+// The host's field values when every one is non-empty text; a value that is not text cannot be a
+// credential and counts as missing.
+std::optional<QStringList> completeHostFields(const QJsonObject &fields, const QStringList &keys)
+{
+    QStringList values;
+    for (const QString &key : keys) {
+        const QJsonValue value = FirestoreCodec::fromFirestoreValue(fields.value(key));
+        if (!value.isString() || value.toString().isEmpty())
+            return std::nullopt;
+        values.append(value.toString());
+    }
+    return values;
+}
+
+} // namespace
+
+QString appDocumentPath(const QString &uid)
+{
+    return QStringLiteral("users/") + uid + QStringLiteral("/apps/ciravo");
+}
+
+QString sessionsPath(const QString &uid)
+{
+    return appDocumentPath(uid) + QStringLiteral("/sessions");
+}
+
+QString sessionDocumentPath(const QString &uid, const QString &deviceId)
+{
+    return sessionsPath(uid) + QLatin1Char('/') + deviceId;
+}
+
+QStringList updateMask(const CloudCredentials &credentials)
+{
+    QStringList mask{kGroups, kFiles};
+    if (credentials.fshare)
+        mask += kFshareKeys;
+    if (credentials.pikpak)
+        mask += kPikPakKeys;
+    if (credentials.webdav)
+        mask += kWebDavKeys;
+    return mask;
+}
+
+QByteArray pushBody(const QList<MediaFile> &files, const QList<MediaGroup> &groups,
+                    const CloudCredentials &credentials, SkippedRecords *skipped)
+{
+    JsonWriter w;
+    w.beginObject().key(u"fields").beginObject();
+    writeRecords(w, kGroups, groups, skipped);
+    writeRecords(w, kFiles, files, skipped);
+    if (const auto &c = credentials.fshare)
+        writeHostFields(w, kFshareKeys, {c->email, c->password});
+    if (const auto &c = credentials.pikpak)
+        writeHostFields(w, kPikPakKeys, {c->email, c->password});
+    if (const auto &c = credentials.webdav)
+        writeHostFields(w, kWebDavKeys, {c->serverUrl, c->username, c->password});
+    w.endObject().endObject();
+    return w.text().toUtf8();
+}
+
+CloudLibrary libraryFromFields(const QJsonObject &fields, SkippedRecords *dropped)
+{
+    CloudLibrary library;
+    library.groups = recordsOf<MediaGroup>(fields, kGroups, dropped);
+    library.files = recordsOf<MediaFile>(fields, kFiles, dropped);
+    return library;
+}
+
+CloudCredentials credentialsFromFields(const QJsonObject &fields)
+{
+    CloudCredentials found;
+    if (const auto v = completeHostFields(fields, kFshareKeys))
+        found.fshare = EmailCredentials{(*v)[0], (*v)[1]};
+    if (const auto v = completeHostFields(fields, kPikPakKeys))
+        found.pikpak = EmailCredentials{(*v)[0], (*v)[1]};
+    if (const auto v = completeHostFields(fields, kWebDavKeys))
+        found.webdav = WebDavCredentials{.password = (*v)[2], .serverUrl = (*v)[0], .username = (*v)[1]};
+    return found;
+}
+
+QByteArray loginSessionBody(const QString &appLabel, const QString &platformLabel, const QDateTime &updatedAt)
+{
+    JsonWriter w;
+    w.beginObject().key(u"fields").beginObject();
+    writeStringField(w, kAppLabel, appLabel);
+    writeStringField(w, kPlatformLabel, platformLabel);
+    w.key(kUpdatedAt).beginObject()
+        .field(u"timestampValue", CloudEndpoints::utcTimestamp(updatedAt))
+        .endObject();
+    w.endObject().endObject();
+    return w.text().toUtf8();
+}
+
+QList<LoginSessionRecord> loginSessionsFromListing(const QJsonObject &listing)
+{
+    QList<LoginSessionRecord> sessions;
+    for (const QJsonValue &d : listing.value(QLatin1String("documents")).toArray()) {
+        const QJsonObject document = d.toObject();
+        const QJsonObject fields = FirestoreCodec::fromFirestoreFields(document.value(QLatin1String("fields")).toObject());
+        LoginSessionRecord record;
+        record.deviceId = document.value(QLatin1String("name")).toString().section(QLatin1Char('/'), -1);
+        record.appLabel = fields.value(kAppLabel).toString();
+        record.platformLabel = fields.value(kPlatformLabel).toString();
+        record.updatedAt = QDateTime::fromString(fields.value(kUpdatedAt).toString(), Qt::ISODateWithMs);
+        if (!record.updatedAt.isValid())
+            record.updatedAt = QDateTime::fromMSecsSinceEpoch(0, Qt::UTC);
+        sessions.append(record);
+    }
+    std::stable_sort(sessions.begin(), sessions.end(),
+                     [](const LoginSessionRecord &a, const LoginSessionRecord &b) { return a.updatedAt > b.updatedAt; });
+    return sessions;
+}
+
+} // namespace CloudDocumentCodec
