@@ -3,63 +3,44 @@
 #include "core/models/SourceAddresses.h"
 #include "core/services/LibrarySync.h"
 #include "features/home/HomeState.h"
+#include "features/home/LibraryStore.h"
 #include "features/home/MediaFileListModel.h"
 #include "features/home/MediaGroupListModel.h"
 
 #include <QCoroTask>
 #include <QObject>
-#include <QPointer>
-#include <QTimer>
 #include <QVariant>
 #include <QtQml/qqmlregistration.h>
 #include <functional>
-#include <memory>
 
 class PreferencesStore;
-class AsyncValueSignal;
+class LibraryCloudSync;
+class HomeViewState;
 class QQmlEngine;
 class QJSEngine;
 
-// What a resolved catalogue code brings to the library (see HomeNotifier::addPost).
-struct PostAddition {
-    QString code;
-    QString title;
-    std::optional<QString> cover;
-    std::optional<QString> backdrop;
-    std::optional<QString> description;
-    QStringList genre;
-    std::optional<QString> info;
-    QStringList artist;
-    std::optional<QString> publisher;
-    std::optional<int> year;
-    std::optional<double> rating;
-    std::optional<int> totalEpisodes;
-    bool isMovie = false;
-    QList<MediaFile> files; // the chosen files
-};
-
-// The library store: the films, the groups, the recent inputs and the last opened file, published as
-// one immutable HomeState that every screen observes. Changes of the lists are saved to the
-// preferences store 500 ms after the last change and pushed to the cloud copy at once when a user
-// is signed in; after loading and after every sign-in the cloud copy's missing records are merged in.
+// The library as every screen uses it: the films, the groups, the recent inputs and the last opened
+// file, published as one immutable HomeState. A front over three parts with one job each: the
+// records and their delayed save (LibraryStore), the cloud side (LibraryCloudSync: the push after
+// each change and the merges of the cloud copy), and the values QML reads (HomeViewState).
 class HomeNotifier : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_SINGLETON
-    Q_PROPERTY(bool isLoading READ isLoading NOTIFY stateChanged)
-    Q_PROPERTY(QString errorMessage READ errorMessage NOTIFY stateChanged)
-    Q_PROPERTY(int selectedTab READ selectedTab WRITE setTab NOTIFY stateChanged)
-    Q_PROPERTY(int sortOrder READ sortOrderValue WRITE setSortOrderValue NOTIFY stateChanged)
-    Q_PROPERTY(int viewMode READ viewModeValue WRITE setViewModeValue NOTIFY stateChanged)
-    Q_PROPERTY(QString searchQuery READ searchQuery WRITE setSearchQuery NOTIFY stateChanged)
-    Q_PROPERTY(int allTabCount READ allTabCount NOTIFY stateChanged)
-    Q_PROPERTY(int moviesTabCount READ moviesTabCount NOTIFY stateChanged)
-    Q_PROPERTY(int tvTabCount READ tvTabCount NOTIFY stateChanged)
+    Q_PROPERTY(bool isLoading READ isLoading NOTIFY isLoadingChanged)
+    Q_PROPERTY(QString errorMessage READ errorMessage NOTIFY errorMessageChanged)
+    Q_PROPERTY(int selectedTab READ selectedTab WRITE setTab NOTIFY selectedTabChanged)
+    Q_PROPERTY(int sortOrder READ sortOrderValue WRITE setSortOrderValue NOTIFY sortOrderChanged)
+    Q_PROPERTY(int viewMode READ viewModeValue WRITE setViewModeValue NOTIFY viewModeChanged)
+    Q_PROPERTY(QString searchQuery READ searchQuery WRITE setSearchQuery NOTIFY searchQueryChanged)
+    Q_PROPERTY(int allTabCount READ allTabCount NOTIFY allTabCountChanged)
+    Q_PROPERTY(int moviesTabCount READ moviesTabCount NOTIFY moviesTabCountChanged)
+    Q_PROPERTY(int tvTabCount READ tvTabCount NOTIFY tvTabCountChanged)
     Q_PROPERTY(MediaFileListModel *files READ filesModel CONSTANT)
     Q_PROPERTY(MediaGroupListModel *groups READ groupsModel CONSTANT)
-    Q_PROPERTY(QVariantList recentEntries READ recentEntriesValue NOTIFY stateChanged)
-    Q_PROPERTY(QVariant lastOpenedFile READ lastOpenedFileValue NOTIFY stateChanged)
-    Q_PROPERTY(QVariant lastProgress READ lastProgressValue NOTIFY stateChanged)
+    Q_PROPERTY(QVariantList recentEntries READ recentEntriesValue NOTIFY recentEntriesChanged)
+    Q_PROPERTY(QVariant lastOpenedFile READ lastOpenedFileValue NOTIFY lastOpenedFileChanged)
+    Q_PROPERTY(QVariant lastProgress READ lastProgressValue NOTIFY lastProgressChanged)
     Q_PROPERTY(QString cloudPushError READ cloudPushError NOTIFY cloudPushErrorChanged)
 public:
     struct Dependencies {
@@ -71,20 +52,17 @@ public:
         std::function<void()> onCloudPulled;
     };
     // What an import added.
-    struct MergeCount {
-        int files = 0;
-        int groups = 0;
-    };
+    using MergeCount = LibraryMergeCount;
 
     explicit HomeNotifier(Dependencies dependencies, QObject *parent = nullptr);
     ~HomeNotifier() override;
     static HomeNotifier *create(QQmlEngine *, QJSEngine *);
 
-    const HomeState &state() const { return m_state; }
+    const HomeState &state() const;
 
     // Loads the library from the preferences store and starts merging the cloud copy in.
     void init();
-    bool isInitialized() const { return m_initialized; }
+    bool isInitialized() const;
 
     void addFiles(const QList<MediaFile> &files);
     void addGroups(const QList<MediaGroup> &groups);
@@ -123,13 +101,26 @@ public:
     Q_INVOKABLE void startMergeFromCloud();
     Q_INVOKABLE void startSyncFromCloud();
 
-    MediaFileListModel *filesModel() const { return m_filesModel; }
-    MediaGroupListModel *groupsModel() const { return m_groupsModel; }
+    MediaFileListModel *filesModel() const;
+    MediaGroupListModel *groupsModel() const;
     // The text of the last failed push, empty when the last push went through.
-    QString cloudPushError() const { return m_cloudPushError; }
+    QString cloudPushError() const;
 
 Q_SIGNALS:
+    // A new HomeState was published (any field).
     void stateChanged();
+    void isLoadingChanged();
+    void errorMessageChanged();
+    void selectedTabChanged();
+    void sortOrderChanged();
+    void viewModeChanged();
+    void searchQueryChanged();
+    void allTabCountChanged();
+    void moviesTabCountChanged();
+    void tvTabCountChanged();
+    void recentEntriesChanged();
+    void lastOpenedFileChanged();
+    void lastProgressChanged();
     void cloudPushErrorChanged();
     // The merge started by init() has ended (whether or not it added anything).
     void startupMergeFinished();
@@ -137,44 +128,22 @@ Q_SIGNALS:
     void saved();
 
 private:
-    struct PushOperation;
-
-    void publish(const HomeState &state);
-    void schedulePersist();
-    void persistNow();
-    void startPush();
-    void setCloudPushError(const QString &error);
-    QCoro::Task<> runPush(std::shared_ptr<PushOperation> op, std::shared_ptr<PushOperation> previous,
-                          QList<MediaFile> files, QList<MediaGroup> groups);
-    QCoro::Task<> mergeCloudData(QList<MediaFile> loadedFiles, QList<MediaGroup> loadedGroups);
-    // Appends the records whose ids the library lacks; answers how many.
-    MergeCount appendMissing(const QList<MediaFile> &files, const QList<MediaGroup> &groups);
-    std::optional<ReadingProgress> readProgress(const MediaFile &file) const;
-    void deleteLocalCopy(const MediaFile &file) const;
-
-    bool isLoading() const { return m_state.isLoading(); }
-    QString errorMessage() const { return m_state.errorMessage().value_or(QString()); }
-    int selectedTab() const { return m_state.selectedTab(); }
-    int sortOrderValue() const { return int(m_state.sortOrder()); }
+    bool isLoading() const;
+    QString errorMessage() const;
+    int selectedTab() const;
+    int sortOrderValue() const;
     void setSortOrderValue(int value);
-    int viewModeValue() const { return int(m_state.viewMode()); }
+    int viewModeValue() const;
     void setViewModeValue(int value);
-    QString searchQuery() const { return m_state.searchQuery(); }
-    int allTabCount() const { return m_state.allTabCount(); }
-    int moviesTabCount() const { return m_state.moviesTabCount(); }
-    int tvTabCount() const { return m_state.tvTabCount(); }
+    QString searchQuery() const;
+    int allTabCount() const;
+    int moviesTabCount() const;
+    int tvTabCount() const;
     QVariantList recentEntriesValue() const;
     QVariant lastOpenedFileValue() const;
     QVariant lastProgressValue() const;
 
-    Dependencies m_deps;
-    HomeState m_state;
-    QTimer m_persistTimer;
-    std::shared_ptr<PushOperation> m_pendingPush;
-    bool m_isMerging = false;
-    bool m_initialized = false;
-    bool m_disposed = false;
-    QString m_cloudPushError;
-    MediaFileListModel *m_filesModel;
-    MediaGroupListModel *m_groupsModel;
+    LibraryStore *m_store;
+    LibraryCloudSync *m_cloud;
+    HomeViewState *m_view;
 };

@@ -15,6 +15,7 @@
 #include <QDir>
 #include <QJsonDocument>
 #include <QFile>
+#include <QMetaProperty>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -436,6 +437,116 @@ private Q_SLOTS:
         QCOMPARE(home()->state().sortOrder(), SortOrder::nameZA);
         QCOMPARE(home()->state().viewMode(), ViewMode::list);
         QCOMPARE(writes.count(), 0);
+    }
+
+    // Each QML property says when it changed, and only then: a search keystroke does not make the
+    // screen read the counts or the recent inputs again.
+    void eachPropertySignalsOnlyItsOwnChanges_data()
+    {
+        QTest::addColumn<QString>("operation");
+        QTest::addColumn<QStringList>("changed");
+        QTest::newRow("search") << "search" << QStringList{"searchQuery"};
+        QTest::newRow("same search again") << "same search again" << QStringList{};
+        QTest::newRow("tab after a search") << "tab" << QStringList{"selectedTab", "searchQuery"};
+        QTest::newRow("order and layout") << "order and layout" << QStringList{"sortOrder", "viewMode"};
+        QTest::newRow("a new film") << "add film" << QStringList{"allTabCount", "moviesTabCount"};
+        QTest::newRow("a known film") << "add known film" << QStringList{};
+        QTest::newRow("a new series") << "add series" << QStringList{"allTabCount", "tvTabCount"};
+        QTest::newRow("a recent input") << "recent" << QStringList{"recentEntries"};
+        QTest::newRow("a file opened") << "open" << QStringList{"lastOpenedFile", "lastProgress"};
+        QTest::newRow("the same file opened again") << "open again" << QStringList{};
+        QTest::newRow("loading again") << "load" << QStringList{"isLoading"}; // on and off; the rest is as it was
+        QTest::newRow("clearing the cache") << "clear cache"
+                                            << QStringList{"allTabCount", "moviesTabCount", "recentEntries",
+                                                           "lastOpenedFile", "lastProgress", "searchQuery"};
+    }
+
+    void eachPropertySignalsOnlyItsOwnChanges()
+    {
+        QFETCH(QString, operation);
+        QFETCH(QStringList, changed);
+        const MediaFile a = film(QStringLiteral("a.mkv"));
+        prefs()->setStringList(kSavedMovieFiles, {a.toJsonString()});
+        prefs()->setStringList(kRecentEntries, {recent(QStringLiteral("OLD")).toJsonString()});
+        prefs()->setString(kReadingProgressPrefix + a.name, progressAt(42).toJsonString());
+        home()->init();
+        home()->setSearchQuery(QStringLiteral("a"));
+        home()->recordFileOpened(a);
+
+        // One spy per property with a change signal, by property name.
+        const QMetaObject *meta = home()->metaObject();
+        std::map<QString, std::unique_ptr<QSignalSpy>> spies;
+        for (int i = meta->propertyOffset(); i < meta->propertyCount(); ++i) {
+            const QMetaProperty property = meta->property(i);
+            if (property.hasNotifySignal())
+                spies[QString::fromLatin1(property.name())] = std::make_unique<QSignalSpy>(home(), property.notifySignal());
+        }
+        QCOMPARE(spies.size(), size_t(13)); // every property but the two list models
+
+        if (operation == u"search")
+            home()->setSearchQuery(QStringLiteral("ab"));
+        else if (operation == u"same search again")
+            home()->setSearchQuery(QStringLiteral("a"));
+        else if (operation == u"tab")
+            home()->setTab(2);
+        else if (operation == u"order and layout") {
+            home()->setSortOrder(SortOrder::nameAZ);
+            home()->setViewMode(ViewMode::list);
+        } else if (operation == u"add film")
+            home()->addFiles({film(QStringLiteral("b.mkv"))});
+        else if (operation == u"add known film")
+            home()->addFiles({a});
+        else if (operation == u"add series")
+            home()->addGroups({series(QStringLiteral("Show"))});
+        else if (operation == u"recent")
+            home()->addRecentEntry(recent(QStringLiteral("NEW")));
+        else if (operation == u"open")
+            home()->recordFileOpened(film(QStringLiteral("other.mkv")));
+        else if (operation == u"open again")
+            home()->recordFileOpened(a);
+        else if (operation == u"load")
+            home()->init();
+        else if (operation == u"clear cache")
+            home()->clearCache();
+        else
+            QFAIL("unknown operation");
+
+        QStringList fired;
+        for (const auto &[name, spy] : spies) {
+            if (!spy->isEmpty())
+                fired.append(name);
+        }
+        QStringList expected = changed;
+        expected.sort();
+        fired.sort();
+        QCOMPARE(fired, expected);
+    }
+
+    void qmlValuesFollowTheState()
+    {
+        const MediaFile a = film(QStringLiteral("a.mkv"));
+        prefs()->setString(kReadingProgressPrefix + a.name, progressAt(42).toJsonString());
+        home()->init();
+        QCOMPARE(home()->property("lastOpenedFile"), QVariant());
+        QCOMPARE(home()->property("lastProgress"), QVariant());
+        home()->recordFileOpened(a);
+        home()->addRecentEntry(recent(QStringLiteral("ABC")));
+        const QVariantMap opened = home()->property("lastOpenedFile").toMap();
+        QCOMPARE(opened.value(QStringLiteral("id")).toString(), a.id);
+        QCOMPARE(opened.value(QStringLiteral("displayName")).toString(), a.displayName());
+        QCOMPARE(home()->property("lastProgress").toMap().value(QStringLiteral("current")).toInt(), 42);
+        const QVariantList entries = home()->property("recentEntries").toList();
+        QCOMPARE(entries.size(), 1);
+        QCOMPARE(entries.first().toMap().value(QStringLiteral("input")).toString(), QStringLiteral("ABC"));
+
+        // A value read once is not stale after the next change.
+        home()->addRecentEntry(recent(QStringLiteral("DEF")));
+        QCOMPARE(home()->property("recentEntries").toList().first().toMap().value(QStringLiteral("input")).toString(),
+                 QStringLiteral("DEF"));
+        home()->deleteFiles({a});
+        QCOMPARE(home()->property("lastOpenedFile"), QVariant());
+        QCOMPARE(home()->property("lastProgress"), QVariant());
+        QCOMPARE(home()->property("allTabCount").toInt(), 0);
     }
 
     void cloudOperationsWithoutASessionChangeNothing()
