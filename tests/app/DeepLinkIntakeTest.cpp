@@ -1,3 +1,4 @@
+#include "TestPaths.h"
 #include "app/DeepLinkIntake.h"
 #include "core/config/AppPaths.h"
 

@@ -1,6 +1,7 @@
 // ciravo library list / export / import: on the data dir's store when no window runs, and handed to
 // the running window of that data dir when one does (so that its next save cannot undo an import).
 
+#include "TestPaths.h"
 #include "app/DeepLinkIntake.h"
 #include "core/storage/PreferencesStore.h"
 #include "features/home/HomeNotifier.h"

@@ -1,3 +1,4 @@
+#include "TestPaths.h"
 #include <QImage>
 #include <QJsonDocument>
 #include <QJsonObject>

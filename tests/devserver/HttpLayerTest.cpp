@@ -1,3 +1,4 @@
+#include "TestPaths.h"
 #include "HttpCall.h"
 #include "support/DevServer.h"
 

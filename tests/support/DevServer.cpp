@@ -1,3 +1,4 @@
+#include "TestPaths.h"
 #include "support/DevServer.h"
 
 #include <QDir>

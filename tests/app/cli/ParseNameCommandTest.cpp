@@ -1,3 +1,4 @@
+#include "TestPaths.h"
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>

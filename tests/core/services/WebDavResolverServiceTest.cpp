@@ -1,6 +1,7 @@
 // The WebDAV folder lister against a real WebDAV server (rclone) on 127.0.0.1, with the account in
 // a real Secret Service; hand-written answers for what a well-behaved server never sends.
 
+#include "TestPaths.h"
 #include "core/net/ApiExceptions.h"
 #include "core/net/HttpClient.h"
 #include "core/services/WebDavResolverService.h"

@@ -1,3 +1,4 @@
+#include "TestPaths.h"
 #include "PlayerHarness.h"
 #include "support/MediaClips.h"
 #include "support/TestSupport.h"
