@@ -2,6 +2,7 @@
 controls, and a second start on the same profile hands over to the first instead of opening a window."""
 import re
 import subprocess
+import time
 
 from journey import Journey, JourneyFailure, run
 
@@ -9,7 +10,9 @@ from journey import Journey, JourneyFailure, run
 def journey():
     with Journey() as j:
         j.wait_for("push button", re.compile(r"."))  # the window frame's buttons are there
-        checks = [r for r in j.requests("/backend/") if "verify-device" in r.get("path", "")]
+        checks = j.wait_request("/backend/verify-device")
+        time.sleep(1)  # a second check would follow at once
+        checks = j.requests("/backend/verify-device")
         if len(checks) != 1:
             raise JourneyFailure(f"the device check ran {len(checks)} times, expected once")
         j.screenshot(j.shots_dir + "/start.png")

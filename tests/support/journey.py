@@ -33,7 +33,7 @@ Calls of an App (Journey forwards them to its first app):
     dump()                           the accessible tree as indented lines (printed when a wait fails)
     quit(), restart()                end the program; start it again on the same profile
 Calls of a Journey: devserver (the address), admin(method, path, body), last_otp(email),
-requests(prefix), add_fault(fault), open_app(profile, args, env), data_dir, documents_dir(profile).
+requests(prefix), wait_request(prefix, count, timeout), add_fault(fault), open_app(profile, args, env), data_dir, documents_dir(profile).
 Environment: CIRAVO_BIN_DIR and CIRAVO_TEST_MEDIA (set by ciravo_add_journey); JOURNEY_SHOTS keeps
 screenshots in that folder.
 """
@@ -439,6 +439,15 @@ class Journey:
 
     def requests(self, prefix="/"):
         return self.admin("GET", "/__admin/requests?path=" + urllib.request.quote(prefix)).get("requests", [])
+
+    def wait_request(self, path, count=1, timeout=DEFAULT_TIMEOUT):
+        """The logged requests whose path starts with `path`, once there are at least `count`."""
+        deadline = time.monotonic() + timeout
+        while True:
+            found = self.requests(path)
+            if len(found) >= count or time.monotonic() > deadline:
+                return found
+            time.sleep(0.1)
 
     def add_fault(self, fault):
         return self.admin("POST", "/__admin/faults", fault)["id"]
