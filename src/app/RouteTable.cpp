@@ -21,7 +21,7 @@ const Route kRoutes[] = {
     {"/video-player/:fileId", "videoPlayer", "features/video_player/SimplePlayerPage.qml"},
     {"/episode-list/:groupId", "episodeList", nullptr},
     {"/film-info/:groupId", "filmInfo", nullptr},
-    {"/settings", "settings", nullptr},
+    {"/settings", "settings", "features/settings/SettingsScreen.qml"},
 };
 
 // The start page waits behind the device check, which shows the splash and may keep the device out.

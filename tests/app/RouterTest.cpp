@@ -62,10 +62,10 @@ private Q_SLOTS:
                                   << placeholderFor("episodeList", "g1");
         QTest::newRow("film info") << "/film-info/g2" << "filmInfo" << "g2" << kPlaceholder
                                    << placeholderFor("filmInfo", "g2");
-        QTest::newRow("settings") << "/settings" << "settings" << "" << kPlaceholder
-                                  << placeholderFor("settings", "");
-        QTest::newRow("settings with query") << "/settings?section=profile" << "settings" << "" << kPlaceholder
-                                             << placeholderFor("settings", "");
+        const QUrl settings = page("features/settings/SettingsScreen.qml");
+        QTest::newRow("settings") << "/settings" << "settings" << "" << settings << QVariantMap();
+        QTest::newRow("settings with query") << "/settings?section=profile" << "settings" << "" << settings
+                                             << QVariantMap();
         QTest::newRow("fragment") << "/film-info/g2#top" << "filmInfo" << "g2" << kPlaceholder
                                   << placeholderFor("filmInfo", "g2");
         QTest::newRow("id is decoded") << "/film-info/a%20b" << "filmInfo" << "a b" << kPlaceholder

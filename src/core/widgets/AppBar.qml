@@ -8,6 +8,8 @@ ToolBar {
     id: bar
     property string title
     property bool showBack: Router.stack.length > 1
+    // What the back button does; by default it leaves the route.
+    property var backAction: function() { Router.pop() }
     default property alias actions: actionRow.data
 
     height: 56
@@ -21,7 +23,7 @@ ToolBar {
         anchors.verticalCenter: parent.verticalCenter
         Accessible.name: Strings.back
         contentItem: Icon { name: "arrow-back"; color: Theme.text; size: 22 }
-        onClicked: Router.pop()
+        onClicked: bar.backAction()
     }
     Text {
         anchors.left: back.visible ? back.right : parent.left

@@ -30,6 +30,7 @@ Column {
         selectionColor: Theme.accentTint
         selectedTextColor: Theme.text
         font: Theme.body
+        Accessible.name: placeholderText
         onAccepted: field.accepted()
         background: Rectangle {
             radius: 10

@@ -82,6 +82,9 @@ public:
     QCoro::Task<> waitForPendingPush();
     Q_INVOKABLE void clearHistory();
     Q_INVOKABLE void clearCache();
+    // Pushes the library (and the host accounts) to the cloud at once, as after a change: the
+    // account dialogs' changes reach the cloud document this way.
+    void syncPush() { startPush(); }
     // Adds the records of a backup whose ids the library lacks, like the merge after a sign-in;
     // loads the library first when nobody has yet. Saves at once and pushes.
     MergeCount importLibrary(const QList<MediaFile> &files, const QList<MediaGroup> &groups);

@@ -115,8 +115,15 @@ void LoginNotifier::setOtpDigit(int index, const QString &digit)
     otp[index] = digit;
     update({.otp = otp, .clearOtpError = true});
     const bool complete = std::all_of(otp.cbegin(), otp.cend(), [](const QString &d) { return !d.isEmpty(); });
-    if (complete)
-        QTimer::singleShot(0, this, &LoginNotifier::submitOtp);
+    // A paste over full boxes sets several digits in a row, each leaving the code complete: they
+    // share one submission.
+    if (complete && !m_otpSubmitQueued) {
+        m_otpSubmitQueued = true;
+        QTimer::singleShot(0, this, [this] {
+            m_otpSubmitQueued = false;
+            submitOtp();
+        });
+    }
 }
 
 void LoginNotifier::submitEmail()

@@ -97,4 +97,5 @@ private:
     QPointer<TokenStorage> m_tokens;
     LoginState m_state;
     std::function<void()> m_onSuccess;
+    bool m_otpSubmitQueued = false;
 };

@@ -197,6 +197,24 @@ private Q_SLOTS:
         QCOMPARE(await((*m_container)->tokenStorage()->getLoginOrigin()), QStringLiteral("nimbra"));
     }
 
+    // Six digits pasted over boxes that are already full: every digit leaves the code complete, and
+    // still only one request goes out.
+    void aPasteOverAFullCodeSubmitsOnce()
+    {
+        login()->setEmail(kBackendEmail);
+        login()->submitEmail();
+        settle();
+        typeCode(QStringLiteral("000000"));
+        QTRY_COMPARE_WITH_TIMEOUT(state().otpError, QStringLiteral("otpIncorrect"), 10000);
+        m_server.clearRequests();
+        const QString right = m_server.lastOtp(kBackendEmail);
+        for (int i = 0; i < right.size(); ++i)
+            login()->setOtpDigit(i, right.mid(i, 1));
+        QTRY_COMPARE_WITH_TIMEOUT(m_successes, 1, 10000);
+        settle();
+        QCOMPARE(m_server.requests(QStringLiteral("/backend/auth/verify-otp")).size(), 1);
+    }
+
     void passwordRefusalsAndSuccess_data()
     {
         QTest::addColumn<QString>("email");

@@ -1,0 +1,30 @@
+import QtQuick
+import QtQuick.Controls
+import Ciravo
+
+// A password field of the theme with an eye button that shows or hides the text. `obscured` is
+// shared by the sheet's password fields.
+AppTextField {
+    id: field
+    property bool obscured: true
+    signal toggleObscured()
+
+    echoMode: obscured ? TextInput.Password : TextInput.Normal
+    input.rightPadding: 48
+
+    ToolButton {
+        id: eye
+        parent: field.input
+        anchors.right: parent.right
+        anchors.rightMargin: 4
+        anchors.verticalCenter: parent.verticalCenter
+        focusPolicy: Qt.NoFocus
+        readonly property string tip: field.obscured ? FixedTexts.showPassword : FixedTexts.hidePassword
+        Accessible.name: tip
+        ToolTip.text: tip
+        ToolTip.visible: hovered
+        ToolTip.delay: 600
+        contentItem: Icon { name: field.obscured ? "eye" : "eye-off"; color: Theme.textSecondary; size: 20 }
+        onClicked: field.toggleObscured()
+    }
+}
