@@ -34,13 +34,17 @@ SheetPage {
         input.font.letterSpacing: 6
         input.inputMethodHints: Qt.ImhUppercaseOnly | Qt.ImhNoPredictiveText
         Component.onCompleted: text = page.sheet.deviceCode
-        input.onTextEdited: {
+        // Text changes of any origin (typing, a paste, a screen reader) go through the filter.
+        input.onTextChanged: {
             const kept = DeviceCodeText.filtered(input.text)
             if (kept !== input.text) {
                 const caret = Math.min(input.cursorPosition, kept.length)
                 input.text = kept
                 input.cursorPosition = caret
+                return
             }
+            if (kept === page.sheet.deviceCode)
+                return
             page.sheet.deviceCode = kept
             const error = page.login.deviceCodeError
             if (error !== undefined && error !== null && String(error).length > 0)

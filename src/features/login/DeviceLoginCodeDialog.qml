@@ -9,8 +9,8 @@ import Ciravo
 // session first and opens only when there is one; signed out it shows a snack bar instead and goes.
 Dialog {
     id: dialog
-    readonly property DeviceLoginCode state: DeviceLoginCode
-    readonly property bool hasCode: state.code.length > 0
+    readonly property DeviceLoginCode codes: DeviceLoginCode
+    readonly property bool hasCode: codes.code.length > 0
 
     title: FixedTexts.deviceCodeDialogTitle
     modal: true
@@ -53,13 +53,13 @@ Dialog {
             Layout.preferredHeight: 72
             BusyIndicator {
                 anchors.centerIn: parent
-                running: dialog.state.loading
+                running: dialog.codes.loading
                 visible: running
                 Accessible.ignored: true
             }
             Label {
                 anchors.centerIn: parent
-                visible: !dialog.state.loading && !dialog.hasCode
+                visible: !dialog.codes.loading && !dialog.hasCode
                 width: parent.width
                 horizontalAlignment: Text.AlignHCenter
                 text: FixedTexts.deviceCodeUnavailable
@@ -75,7 +75,7 @@ Dialog {
                 Label {
                     objectName: "loginCode"
                     anchors.centerIn: parent
-                    text: dialog.state.code
+                    text: dialog.codes.code
                     color: Theme.text
                     font.family: "DejaVu Sans Mono"
                     font.pixelSize: 40
@@ -89,8 +89,8 @@ Dialog {
         Label {
             objectName: "codeCountdown"
             Layout.alignment: Qt.AlignHCenter
-            visible: dialog.hasCode && !dialog.state.loading
-            text: FixedTexts.deviceCodeExpiresIn + dialog.state.remainingText
+            visible: dialog.hasCode && !dialog.codes.loading
+            text: FixedTexts.deviceCodeExpiresIn + dialog.codes.remainingText
             color: Theme.textSecondary
             font: Theme.bodyBold
         }
@@ -110,11 +110,11 @@ Dialog {
         Button {
             text: FixedTexts.deviceCodeRefresh
             flat: true
-            enabled: !dialog.state.loading
+            enabled: !dialog.codes.loading
             Layout.bottomMargin: 16
             font: Theme.bodyBold
             Material.foreground: Theme.accent
-            onClicked: dialog.state.generate()
+            onClicked: dialog.codes.generate()
         }
         Button {
             text: FixedTexts.deviceCodeClose
@@ -127,7 +127,7 @@ Dialog {
         }
     }
 
-    Component.onCompleted: state.prepare(function(signedIn) {
+    Component.onCompleted: codes.prepare(function(signedIn) {
         if (signedIn) {
             dialog.open()
         } else {
@@ -135,9 +135,9 @@ Dialog {
             dialog.destroy()
         }
     })
-    onOpened: state.generate()
+    onOpened: codes.generate()
     onClosed: {
-        state.stop()
+        codes.stop()
         destroy()
     }
 }

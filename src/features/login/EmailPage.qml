@@ -22,7 +22,7 @@ SheetPage {
         enabled: !page.login.isLoading
         inputMethodHints: Qt.ImhEmailCharactersOnly | Qt.ImhNoAutoUppercase
         Component.onCompleted: text = page.login.email
-        input.onTextEdited: page.login.setEmail(input.text)
+        input.onTextChanged: if (input.text !== page.login.email) page.login.setEmail(input.text)
         onAccepted: if (page.canSubmit) page.login.submitEmail()
     }
     ShakingErrorText {

@@ -12,6 +12,8 @@ Row {
     readonly property int count: 6
     property string accessibleName: Strings.enterOtp
     signal digitEdited(int index, string digit)
+    // True while the boxes themselves set texts (only edits from outside are handled).
+    property bool applying: false
 
     spacing: 10
 
@@ -27,6 +29,12 @@ Row {
 
     // What the boxes do when box i now holds `text` after an edit.
     function applyEdit(i, text) {
+        applying = true
+        spread(i, text)
+        applying = false
+    }
+
+    function spread(i, text) {
         const digits = String(text).replace(/[^0-9]/g, "")
         if (digits.length === 0) {
             box(i).text = ""
@@ -69,10 +77,14 @@ Row {
             Accessible.name: root.accessibleName + " " + (index + 1)
             Component.onCompleted: {
                 const d = root.digits && root.digits[index] ? String(root.digits[index]) : ""
-                if (d.length > 0)
+                if (d.length > 0) {
+                    root.applying = true
                     text = d
+                    root.applying = false
+                }
             }
-            onTextEdited: root.applyEdit(index, text)
+            // Edits of any origin: typing, a paste, a screen reader setting the text.
+            onTextChanged: if (!root.applying) root.applyEdit(index, text)
             Keys.onPressed: (event) => {
                 if (event.key === Qt.Key_Backspace && field.text.length === 0 && index >= 1) {
                     root.focusBox(index - 1)

@@ -23,7 +23,7 @@ SheetPage {
         obscured: page.sheet.obscurePassword
         onToggleObscured: page.sheet.obscurePassword = !page.sheet.obscurePassword
         Component.onCompleted: text = page.login.password
-        input.onTextEdited: page.login.setPassword(input.text)
+        input.onTextChanged: if (input.text !== page.login.password) page.login.setPassword(input.text)
         onAccepted: if (page.canSubmit) page.login.submitPassword()
     }
     ShakingErrorText {

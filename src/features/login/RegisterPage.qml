@@ -41,7 +41,9 @@ SheetPage {
         Layout.fillWidth: true
         placeholderText: Strings.displayName
         enabled: !page.login.isLoading
-        input.onTextEdited: {
+        input.onTextChanged: {
+            if (input.text === page.sheet.registerName)
+                return
             page.sheet.registerName = input.text
             page.login.setDisplayName(input.text)
         }
@@ -54,7 +56,9 @@ SheetPage {
         placeholderText: FixedTexts.emailHint
         enabled: !page.login.isLoading
         inputMethodHints: Qt.ImhEmailCharactersOnly | Qt.ImhNoAutoUppercase
-        input.onTextEdited: {
+        input.onTextChanged: {
+            if (input.text === page.sheet.registerEmail)
+                return
             page.sheet.registerEmail = input.text
             page.login.setEmail(input.text)
         }
@@ -68,7 +72,9 @@ SheetPage {
         enabled: !page.login.isLoading
         obscured: page.sheet.obscurePassword
         onToggleObscured: page.sheet.obscurePassword = !page.sheet.obscurePassword
-        input.onTextEdited: {
+        input.onTextChanged: {
+            if (input.text === page.sheet.registerPassword)
+                return
             page.sheet.registerPassword = input.text
             page.login.setPassword(input.text)
         }

@@ -17,6 +17,7 @@ ColumnLayout {
             id: option
             required property var modelData
             readonly property bool selected: AppLocale.languageCode === modelData.code
+            objectName: "language_" + modelData.code
             Layout.fillWidth: true
             hoverEnabled: true
             checkable: false

@@ -32,6 +32,7 @@ ColumnLayout {
             wrapMode: Text.Wrap
         }
         AccentButton {
+            objectName: "profileLogIn"
             text: Strings.logIn
             onClicked: AccountSheets.showLoginSheet(section, function() { AccountSession.reload() })
         }
@@ -39,6 +40,7 @@ ColumnLayout {
 
     // Signed in.
     ColumnLayout {
+        objectName: "profileSignedIn"
         Layout.fillWidth: true
         visible: !AccountSession.loading && AccountSession.signedIn
         spacing: 12
@@ -95,6 +97,7 @@ ColumnLayout {
                 iconName: "tv"
                 title: Strings.signInOtherDevice
                 OutlinedButton {
+                    objectName: "profileGenerateCode"
                     text: Strings.generateCode
                     topPadding: 8; bottomPadding: 8; leftPadding: 14; rightPadding: 14
                     font.pixelSize: 13
@@ -108,6 +111,7 @@ ColumnLayout {
                 title: Strings.signOut
                 subtitle: Strings.signOutSubtitle
                 OutlinedButton {
+                    objectName: "profileSignOut"
                     text: Strings.signOut
                     enabled: !AccountActions.busy
                     topPadding: 8; bottomPadding: 8; leftPadding: 14; rightPadding: 14
@@ -123,6 +127,7 @@ ColumnLayout {
                 title: Strings.deleteAccount
                 subtitle: Strings.deleteAccountSubtitle
                 Button {
+                    objectName: "profileDeleteAccount"
                     text: Strings.deleteAccount
                     enabled: !AccountActions.busy
                     highlighted: true
