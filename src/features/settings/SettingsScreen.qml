@@ -8,7 +8,9 @@ import Ciravo
 Page {
     id: screen
     objectName: "settingsScreen"
-    readonly property string openSection: pages.depth > 1 ? pages.currentItem.section : ""
+    readonly property string openSection: pages.depth > 1 && pages.currentItem ? pages.currentItem.section || "" : ""
+    // A page is sliding in or out.
+    readonly property bool busy: pages.busy
 
     readonly property SettingsSections sections: SettingsSections {}
 

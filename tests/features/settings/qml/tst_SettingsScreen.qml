@@ -40,6 +40,7 @@ Item {
             mouseClick(row(section))
             tryCompare(screen, "openSection", section)
             tryVerify(function() { return screen.header.title === screen.sections.titleOf(section) })
+            tryCompare(screen, "busy", false)
         }
 
         function test_sectionsInOrder_data() {
@@ -66,6 +67,7 @@ Item {
         function test_aSectionOpensItsPageAndBackReturns() {
             compare(screen.header.title, "Settings")
             open("other")
+            screen.forceActiveFocus()
             keyClick(Qt.Key_Escape)
             tryCompare(screen, "openSection", "")
             compare(screen.header.title, "Settings")
@@ -119,7 +121,7 @@ Item {
             verify(confirm)
             verify(!confirm.enabled)
             field.input.forceActiveFocus()
-            keySequence("wrong")
+            for (const c of "wrong") keyClick(c)
             verify(!confirm.enabled)
             field.text = "  " + SupportLinks.makerDomain + " "
             verify(confirm.enabled)
