@@ -130,6 +130,11 @@ void HomeNotifier::clearHistory()
     m_store->clearHistory();
 }
 
+void HomeNotifier::syncPush()
+{
+    m_cloud->startPush();
+}
+
 void HomeNotifier::clearCache()
 {
     m_store->clearCache();

@@ -84,7 +84,7 @@ public:
     Q_INVOKABLE void clearCache();
     // Pushes the library (and the host accounts) to the cloud at once, as after a change: the
     // account dialogs' changes reach the cloud document this way.
-    void syncPush() { startPush(); }
+    void syncPush();
     // Adds the records of a backup whose ids the library lacks, like the merge after a sign-in;
     // loads the library first when nobody has yet. Saves at once and pushes.
     MergeCount importLibrary(const QList<MediaFile> &files, const QList<MediaGroup> &groups);

@@ -95,14 +95,14 @@ QtObject {
     // Clears the library and watch history of this device once the user confirms.
     function confirmAndClearCache(context) {
         const root = SnackBars.windowRoot(context)
-        const dialog = clearCacheDialog.createObject(root, { word: SupportLinks.makerDomain })
-        dialog.open()
-        dialog.answered.connect(function(yes) {
+        const dialog = clearCacheDialog.createObject(root)
+        dialog.finished.connect(function(yes) {
             if (!yes || !alive(context))
                 return
             HomeNotifier.clearCache()
             SnackBars.show(root, Strings.cacheCleared, 2000)
         })
+        dialog.open()
     }
 
     function clearVipAndLibraryData() {

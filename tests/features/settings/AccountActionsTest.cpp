@@ -152,7 +152,7 @@ private Q_SLOTS:
         });
         QSignalSpy failed(&actions, &AccountActions::deleteFailed);
         actions.deleteAccount();
-        QVERIFY(failed.wait(5000) || failed.size() == 1);
+        QTRY_COMPARE(failed.size(), 1);
         QCOMPARE(failed.first().first().toString(), QStringLiteral("the account service is gone"));
         QVERIFY(!actions.busy());
     }

@@ -29,7 +29,7 @@ private Q_SLOTS:
         });
         QSignalSpy changed(&accounts, &StorageAccounts::changed);
         accounts.reload();
-        QVERIFY(changed.wait(5000) || changed.size() > 0);
+        QTRY_VERIFY(changed.size() > 0);
         QCOMPARE(accounts.fshareAccount(), QString());
         QCOMPARE(accounts.pikpakAccount(), QString());
         QCOMPARE(accounts.webdavAccount(), QString());
@@ -41,7 +41,7 @@ private Q_SLOTS:
         changed.clear();
         accounts.accountsChanged();
         QCOMPARE(pushes, 1);
-        QVERIFY(changed.wait(5000) || changed.size() > 0);
+        QTRY_VERIFY(changed.size() > 0);
         QCOMPARE(accounts.fshareAccount(), QStringLiteral("fs@ciravo.test"));
         QCOMPARE(accounts.pikpakAccount(), QString());
         // The WebDAV row names the server, not the user.

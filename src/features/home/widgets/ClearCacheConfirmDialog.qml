@@ -3,13 +3,13 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Ciravo
 
-// Asks before the library and watch history of this device are deleted: the maker's domain must
-// be typed first. answered(true) only then.
+// Asks before the library and watch history of this device are deleted: the maker's web domain
+// must be typed first. Closes with finished(true) only then, finished(false) otherwise.
 ConfirmDialog {
     id: dialog
-    // The text to type (the maker's web domain).
-    property string word
-    readonly property bool confirmed: field.text.trim() === word
+    property string domain: SupportLinks.makerDomain
+    readonly property bool confirmed: field.text.trim() === domain
+    signal finished(bool confirmed)
 
     title: Strings.clearData
     message: Strings.clearDataConfirm
@@ -27,10 +27,11 @@ ConfirmDialog {
     }
     AppTextField {
         id: field
-        objectName: "clearDataField"
+        objectName: "confirmField"
         Layout.fillWidth: true
-        placeholderText: dialog.word
+        placeholderText: dialog.domain
         onAccepted: if (dialog.confirmed) { dialog.answer = true; dialog.close() }
     }
     onOpened: field.input.forceActiveFocus()
+    onAnswered: (yes) => finished(yes)
 }

@@ -114,7 +114,7 @@ Item {
             mouseClick(button)
             let field = null
             tryVerify(function() {
-                field = findChild(root.parent, "clearDataField")
+                field = findChild(root.parent, "confirmField")
                 return field !== null
             })
             const confirm = findChild(root.parent, "confirmButton")
