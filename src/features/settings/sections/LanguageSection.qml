@@ -43,6 +43,7 @@ ColumnLayout {
                     Label { text: option.modelData.otherName; color: Theme.textSecondary; font: Theme.bodySmall }
                 }
                 Icon {
+                    Layout.alignment: Qt.AlignRight | Qt.AlignVCenter
                     visible: option.selected
                     name: "check"
                     color: Theme.accent
