@@ -236,6 +236,7 @@ ResolverService *AppContainer::resolverService()
         auto resolver = std::make_unique<ResolverService>(apiClient());
         resolver->setHostFolders(SourceHost::fshare, std::make_shared<FshareFolders>(apiClient()));
         resolver->setHostFolders(SourceHost::webdav, std::make_shared<WebDavFolders>(tokenStorage()));
+        resolver->setWebDav(webdavResolverService());
         return resolver;
     });
 }

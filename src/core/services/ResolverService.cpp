@@ -6,6 +6,7 @@
 #include "core/net/ApiExceptions.h"
 #include "core/services/FolderExpansion.h"
 #include "core/services/SourceRecords.h"
+#include "core/services/WebDavResolverService.h"
 
 #include <QJsonObject>
 #include <QLoggingCategory>
@@ -334,4 +335,17 @@ QCoro::Task<EpisodesPage> ResolverService::_listIndexPage(MediaGroup group, std:
     }
     SourceRecords::sortByName(page.episodes);
     co_return page;
+}
+
+QCoro::Task<QString> ResolverService::getPlayUrl(MediaFile file)
+{
+    if (!file.serverKey || file.serverKey->isEmpty())
+        co_return file.path;
+    const QString base = co_await _serverBase(*file.serverKey);
+    co_return co_await m_api->getDownloadUrl(file.path, base);
+}
+
+QCoro::Task<WebDavPlayInfo> ResolverService::getWebDavPlayInfo(MediaFile file)
+{
+    co_return co_await m_webdavInterim->playInfo(file.path);
 }

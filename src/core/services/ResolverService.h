@@ -14,7 +14,9 @@
 #include <optional>
 
 struct PostMeta;
+struct WebDavPlayInfo;
 class ApiClient;
+class WebDavResolverService;
 
 // The folders of an account host (Fshare, PikPak, WebDAV), listed by that host's client and
 // handed to the resolver.
@@ -62,6 +64,12 @@ public:
 
     // Connects the folder listings of an account host (fshare, pikpak or webdav).
     void setHostFolders(SourceHost host, std::shared_ptr<HostFolders> folders);
+
+    // INTERIM play addresses (index servers and plain addresses, WebDAV).
+    QCoro::Task<QString> getPlayUrl(MediaFile file);
+    QCoro::Task<WebDavPlayInfo> getWebDavPlayInfo(MediaFile file);
+    void setWebDav(WebDavResolverService *webdav) { m_webdavInterim = webdav; }
+    QPointer<WebDavResolverService> m_webdavInterim;
 
 private:
     // The server list, fetched on first need and kept.
