@@ -17,6 +17,7 @@ struct PostMeta;
 struct WebDavPlayInfo;
 class ApiClient;
 class WebDavResolverService;
+#include "core/services/WebDavResolverService.h"
 
 // The folders of an account host (Fshare, PikPak, WebDAV), listed by that host's client and
 // handed to the resolver.
