@@ -1,5 +1,6 @@
 #include "app/AppContainer.h"
 
+#include "app/AppPlaybackSources.h"
 #include "app/DeepLinkIntake.h"
 #include "core/l10n/Strings.h"
 #include "app/gate/DeviceGateState.h"
@@ -48,6 +49,7 @@ AppContainer::~AppContainer()
     // so that services may still write while they shut down.
     if (m_home)
         m_home->saveBeforeExit(); // a change made just before the end is not lost
+    m_playbackSources.reset();
     m_webdavResolverService.reset();
     m_fshareSession.reset();
     m_home.reset();
@@ -239,6 +241,11 @@ ResolverService *AppContainer::resolverService()
         resolver->setWebDav(webdavResolverService());
         return resolver;
     });
+}
+
+PlaybackSources *AppContainer::playbackSources()
+{
+    return lazy(m_playbackSources, [this] { return std::make_unique<AppPlaybackSources>(this); });
 }
 
 WebDavResolverService *AppContainer::webdavResolverService()

@@ -26,6 +26,8 @@ class LoginCodeService;
 class ResolverService;
 class WebDavResolverService;
 class FshareVipSession;
+class AppPlaybackSources;
+class PlaybackSources;
 struct CredentialEntries;
 struct DeviceCheckResult;
 struct EmailCredentials;
@@ -83,6 +85,9 @@ public:
     WebDavResolverService *webdavResolverService();
     // The Fshare VIP session behind play and download addresses of Fshare files.
     FshareVipSession *fshareSession();
+    // What the player screen asks before it plays a library file (offline copy, play addresses,
+    // account checks).
+    PlaybackSources *playbackSources();
 
     // Start-up step: the media engine, once per process. Loading the engine's library takes a
     // while, so it happens beside the interface thread; a player that opens first waits for it.
@@ -121,4 +126,5 @@ private:
     std::unique_ptr<ResolverService> m_resolverService;
     std::unique_ptr<WebDavResolverService> m_webdavResolverService;
     std::unique_ptr<FshareVipSession> m_fshareSession;
+    std::unique_ptr<AppPlaybackSources> m_playbackSources;
 };
