@@ -1,3 +1,4 @@
+#include "TestPaths.h"
 #include "PlayerHarness.h"
 #include "support/DevServer.h"
 #include "support/MediaClips.h"
@@ -10,6 +11,8 @@
 #include "core/storage/PreferencesStore.h"
 #include "core/utils/AsyncValue.h"
 #include "core/storage/TokenStorage.h"
+#include "core/theme/LocaleNotifier.h"
+#include "core/theme/ThemeModeNotifier.h"
 #include "core/widgets/DesktopFullScreen.h"
 #include "features/video_player/MediaPlayer.h"
 #include "features/video_player/PlayTarget.h"
@@ -335,6 +338,65 @@ private Q_SLOTS:
         QFETCH(bool, handled);
         VideoPlayerScreenState state;
         QCOMPARE(state.handleKey(key, false), handled);
+    }
+
+    // The states as a user sees them, in both themes and both languages: loading, error, playing
+    // with the controls, the next-episode offer, the subtitle and audio sheets.
+    void screenshots_data()
+    {
+        QTest::addColumn<bool>("dark");
+        QTest::addColumn<QString>("locale");
+        QTest::newRow("light-vi") << false << "vi";
+        QTest::newRow("dark-en") << true << "en";
+    }
+    void screenshots()
+    {
+        QFETCH(bool, dark);
+        QFETCH(QString, locale);
+        m_container->themeMode()->setMode(dark ? ThemeModeNotifier::Mode::Dark : ThemeModeNotifier::Mode::Light);
+        m_container->locale()->setLocale(locale);
+        const QString dir = QStringLiteral(CIRAVO_BIN_DIR "/../test-output");
+        QDir().mkpath(dir);
+        const QString suffix = QLatin1Char('-') + QLatin1String(QTest::currentDataTag()) + QStringLiteral(".png");
+        auto shoot = [&](const QString &name) { QVERIFY(m_window->grabWindow().save(dir + QStringLiteral("/player-") + name + suffix)); };
+
+        router()->push(QStringLiteral("/video-player/0000000000000000000000000000000000000000"));
+        QTRY_VERIFY_WITH_TIMEOUT(screen() && screen()->hasError(), 5000);
+        QTest::qWait(300);
+        shoot(QStringLiteral("error"));
+        router()->pop();
+
+        const MediaFile first = copyOf(m_clips->tracks(), QStringLiteral("A rather long series name that goes on S01E01.mkv"));
+        const MediaFile second = copyOf(m_short, QStringLiteral("A rather long series name that goes on and on and on S01E02 - The episode with a very long title.mp4"));
+        openPlaylist({first, second});
+        QTRY_VERIFY_WITH_TIMEOUT(screen(), 5000);
+        shoot(QStringLiteral("loading"));
+        VideoPlayerScreenState *state = playingScreen();
+        QVERIFY(state);
+        QTRY_VERIFY_WITH_TIMEOUT(state->player()->position() > 1.0, 10000);
+        QTest::mouseMove(m_window, QPoint(600, 400));
+        QTest::qWait(400);
+        shoot(QStringLiteral("playing"));
+
+        for (const char *button : {"subtitleButton", "audioButton"}) {
+            auto *item = findItem<QQuickItem>(m_window->contentItem(), QLatin1String(button));
+            QVERIFY(item);
+            QObject *sheet = item->findChild<QObject *>(QLatin1String(button) == QLatin1String("subtitleButton") ? QStringLiteral("subtitleSheet") : QStringLiteral("audioSheet"));
+            QVERIFY(sheet);
+            QMetaObject::invokeMethod(sheet, "open");
+            QTRY_VERIFY_WITH_TIMEOUT(sheet->property("opened").toBool(), 3000);
+            shoot(QLatin1String(button).chopped(6) + QStringLiteral("-sheet"));
+            QMetaObject::invokeMethod(sheet, "close");
+            QTRY_VERIFY_WITH_TIMEOUT(!sheet->property("visible").toBool(), 3000);
+        }
+
+        state->player()->seekTo(state->player()->duration() - 0.5);
+        QTRY_VERIFY_WITH_TIMEOUT(state->showNextOverlay(), 10000);
+        QTest::qWait(400);
+        shoot(QStringLiteral("next-episode"));
+        state->cancelNext();
+        m_container->themeMode()->setMode(ThemeModeNotifier::Mode::Light);
+        m_container->locale()->setLocale(QStringLiteral("vi"));
     }
 
     // Another window taking the focus saves the position at once.
