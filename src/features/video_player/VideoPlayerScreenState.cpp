@@ -148,7 +148,9 @@ QCoro::Task<void> VideoPlayerScreenState::startAndWait()
     if (!self || !address)
         co_return;
 
-    const MediaFile playFile = file->copyWith({.path = address->url});
+    MediaFile::Changes changes;
+    changes.path = address->url;
+    const MediaFile playFile = file->copyWith(changes);
     m_currentFile = playFile;
     auto *controller = new VideoPlayerController(playFile, address->headers, qApp);
     QJSEngine::setObjectOwnership(controller, QJSEngine::CppOwnership);
