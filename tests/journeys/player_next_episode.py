@@ -53,8 +53,7 @@ def journey():
         if position_seconds(j) != paused_at:
             raise JourneyFailure("the position moved while paused")
 
-        wake(j)
-        j.press("Tới 10 giây")
+        j.key("Right")
         deadline = time.time() + 10
         while position_seconds(j) < paused_at + 9:
             if time.time() > deadline:
