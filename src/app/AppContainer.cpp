@@ -15,10 +15,8 @@
 #include "core/services/AuthService.h"
 #include "core/services/FirebaseSyncService.h"
 #include "core/services/LoginCodeService.h"
-#include "core/services/ResolverService.h"
-#include "core/services/FshareFolders.h"
 #include "core/services/FshareVipSession.h"
-#include "core/services/WebDavFolders.h"
+#include "core/services/ResolverService.h"
 #include "core/services/WebDavResolverService.h"
 #include "features/home/HomeNotifier.h"
 #include "core/widgets/DesktopFullScreen.h"
@@ -51,7 +49,6 @@ AppContainer::~AppContainer()
         m_home->saveBeforeExit(); // a change made just before the end is not lost
     m_playbackSources.reset();
     m_webdavResolverService.reset();
-    m_fshareSession.reset();
     m_home.reset();
     m_resolverService.reset();
     m_firebaseSync.reset();
@@ -235,11 +232,7 @@ HomeNotifier *AppContainer::home()
 ResolverService *AppContainer::resolverService()
 {
     return lazy(m_resolverService, [this] {
-        auto resolver = std::make_unique<ResolverService>(apiClient());
-        resolver->setHostFolders(SourceHost::fshare, std::make_shared<FshareFolders>(apiClient()));
-        resolver->setHostFolders(SourceHost::webdav, std::make_shared<WebDavFolders>(tokenStorage()));
-        resolver->setWebDav(webdavResolverService());
-        return resolver;
+        return std::make_unique<ResolverService>(apiClient(), tokenStorage());
     });
 }
 
@@ -248,12 +241,13 @@ PlaybackSources *AppContainer::playbackSources()
     return lazy(m_playbackSources, [this] { return std::make_unique<AppPlaybackSources>(this); });
 }
 
+FshareVipSession *AppContainer::fshareSession()
+{
+    return resolverService()->fshareSession(); // the resolver holds each host's session
+}
+
 WebDavResolverService *AppContainer::webdavResolverService()
 {
     return lazy(m_webdavResolverService, [this] { return std::make_unique<WebDavResolverService>(tokenStorage()); });
 }
 
-FshareVipSession *AppContainer::fshareSession()
-{
-    return lazy(m_fshareSession, [this] { return std::make_unique<FshareVipSession>(apiClient(), tokenStorage()); });
-}
