@@ -138,7 +138,7 @@ std::shared_ptr<HostFolders> ResolverService::_hostFolders(SourceHost host) cons
 QCoro::Task<ServerList> ResolverService::_getServers()
 {
     if (_servers)
-        co_return *_servers;
+        co_return ServerList(*_servers); // a copy: QCoro moves from an lvalue handed to co_return
     QPointer<ResolverService> self(this);
     ServerList servers = co_await m_api->getServers();
     _ensureAlive(self);

@@ -30,11 +30,11 @@ public:
     {
         for (;;) {
             if (m_value)
-                co_return *m_value;
+                co_return T(*m_value); // a copy: QCoro moves from an lvalue handed to co_return
             if (!m_running)
                 start();
             if (m_value)
-                co_return *m_value;
+                co_return T(*m_value); // a copy: QCoro moves from an lvalue handed to co_return
             if (m_error) {
                 auto error = m_error;
                 m_error = nullptr;
