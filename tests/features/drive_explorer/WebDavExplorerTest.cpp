@@ -7,12 +7,11 @@
 #include "features/drive_explorer/DriveExplorerModel.h"
 #include "features/drive_explorer/DriveExplorers.h"
 #include "features/home/HomeNotifier.h"
+#include "support/FileTree.h"
 #include "support/TestAwait.h"
 #include "support/TestSupport.h"
 #include "support/WebDavServer.h"
 
-#include <QDir>
-#include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -23,14 +22,6 @@ namespace {
 
 const QString kUser = QStringLiteral("nas-user");
 const QString kPassword = QStringLiteral("nas-pass-31Xk");
-
-void writeFile(const QString &path, qint64 bytes)
-{
-    QDir().mkpath(QFileInfo(path).path());
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(QByteArray(bytes, 'v'));
-}
 
 } // namespace
 
@@ -79,13 +70,13 @@ private Q_SLOTS:
     {
         QVERIFY(m_root.isValid());
         const QString r = m_root.path();
-        writeFile(r + "/Movies/Harbor.Lights.2019.1080p.mkv", 3 * 1024 * 1024 + 300 * 1024);
-        writeFile(r + "/Movies/Paper.Moon.2021.mp4", 2048);
-        writeFile(r + "/Movies/poster.jpg", 10);
-        writeFile(r + "/Series/Tidewater.S01/Tidewater.S01E01.mkv", 100);
-        writeFile(r + "/Series/Tidewater.S01/Tidewater.S01E02.mkv", 100);
-        writeFile(r + "/Series/Tidewater.S01/Extras/Behind.The.Scenes.mp4", 100);
-        writeFile(r + "/Root.Film.2018.avi", 512);
+        QVERIFY(writeTreeFile(r + "/Movies/Harbor.Lights.2019.1080p.mkv", 3 * 1024 * 1024 + 300 * 1024));
+        QVERIFY(writeTreeFile(r + "/Movies/Paper.Moon.2021.mp4", 2048));
+        QVERIFY(writeTreeFile(r + "/Movies/poster.jpg", 10));
+        QVERIFY(writeTreeFile(r + "/Series/Tidewater.S01/Tidewater.S01E01.mkv", 100));
+        QVERIFY(writeTreeFile(r + "/Series/Tidewater.S01/Tidewater.S01E02.mkv", 100));
+        QVERIFY(writeTreeFile(r + "/Series/Tidewater.S01/Extras/Behind.The.Scenes.mp4", 100));
+        QVERIFY(writeTreeFile(r + "/Root.Film.2018.avi", 512));
         QDir().mkpath(r + "/Empty Folder");
         QVERIFY2(m_server.start(r, kUser, kPassword), qPrintable(m_server.errorString()));
     }

@@ -1,10 +1,14 @@
 // The QML tests of the account dialogs, the source menu and the drive explorer pages, with a
-// container of their own behind the singletons and a real WebDAV server (rclone) for the explorer.
+// container of their own behind the singletons, the development back end for the file hosts and a
+// real WebDAV server (rclone) for the explorer. With CIRAVO_SCREENSHOT_DIR set, the look tests also
+// save what they render there.
 
 #include "app/EngineSetup.h"
 #include "core/storage/TokenStorage.h"
 #include "core/utils/AsyncValue.h"
 #include "features/home/HomeNotifier.h"
+#include "support/DevServer.h"
+#include "support/FileTree.h"
 #include "support/TestAwait.h"
 #include "support/TestSupport.h"
 #include "support/WebDavServer.h"
@@ -24,13 +28,23 @@ Q_IMPORT_QML_PLUGIN(CiravoPlugin)
 class Fixture : public QObject {
     Q_OBJECT
     Q_PROPERTY(QString webdavUrl READ webdavUrl CONSTANT)
+    Q_PROPERTY(QString screenshotDir READ screenshotDir CONSTANT)
 public:
-    Fixture(TestContainer *container, QString webdavUrl)
+    Fixture(TestContainer *container, DevServerProcess *server, QString webdavUrl)
         : m_container(container)
+        , m_server(server)
         , m_webdavUrl(std::move(webdavUrl))
     {
     }
     QString webdavUrl() const { return m_webdavUrl; }
+    QString screenshotDir() const { return qEnvironmentVariable("CIRAVO_SCREENSHOT_DIR"); }
+
+    // Holds the file host's sign-in back for a while (the dialog's spinner).
+    Q_INVOKABLE void delayFshareSignIn(int ms)
+    {
+        m_server->addFault({{"path", "/fshare-api/api/user/login"}, {"delayMs", ms}});
+    }
+    Q_INVOKABLE void clearFaults() { m_server->clearFaults(); }
 
     // Clears every stored and suggested account.
     Q_INVOKABLE void clearAccounts()
@@ -95,6 +109,7 @@ private:
     }
 
     TestContainer *m_container;
+    DevServerProcess *m_server;
     QString m_webdavUrl;
 };
 
@@ -105,22 +120,25 @@ public Q_SLOTS:
     {
         const QString r = m_root.path();
         for (const QString &name : {QStringLiteral("/Movies/Harbor.Lights.2019.mkv"), QStringLiteral("/Movies/Paper.Moon.2021.mp4"),
-                                    QStringLiteral("/Series/Tidewater.S01/Tidewater.S01E01.mkv")}) {
-            QDir().mkpath(QFileInfo(r + name).path());
-            QFile file(r + name);
-            if (file.open(QIODevice::WriteOnly))
-                file.write(QByteArray(4096, 'v'));
+                                    QStringLiteral("/Series/Tidewater.S01/Tidewater.S01E01.mkv"),
+                                    QStringLiteral("/Movies/The.Extraordinarily.Long.Named.Director.Cut.Of.A.Film.That.Never.Ends.2160p.UHD.BluRay.x265.mkv")}) {
+            if (!writeTreeFile(r + name, 4096))
+                qFatal("cannot write %s", qPrintable(name));
         }
+        QDir().mkpath(r + QStringLiteral("/Empty"));
         if (!m_webdav.start(r, QStringLiteral("nas-user"), QStringLiteral("nas-pass")))
             qFatal("WebDAV server: %s", qPrintable(m_webdav.errorString()));
-        m_container = std::make_unique<TestContainer>();
-        m_fixture = std::make_unique<Fixture>(m_container.get(), m_webdav.baseUrl());
+        if (!m_server.start())
+            qFatal("development back end: %s", qPrintable(m_server.errorString()));
+        m_container = std::make_unique<TestContainer>(m_server.settings());
+        m_fixture = std::make_unique<Fixture>(m_container.get(), &m_server, m_webdav.baseUrl());
         engine->rootContext()->setContextProperty(QStringLiteral("fixture"), m_fixture.get());
         configureQmlEngine(*engine);
     }
 
 private:
     QTemporaryDir m_root;
+    DevServerProcess m_server;
     WebDavServerProcess m_webdav;
     std::unique_ptr<TestContainer> m_container;
     std::unique_ptr<Fixture> m_fixture;
