@@ -18,6 +18,9 @@ Popup {
     height: parent ? parent.height : 0
     padding: 0
     modal: false
+    // The theme's colours wherever the page that holds it sits.
+    Material.theme: Theme.dark ? Material.Dark : Material.Light
+    Material.accent: Theme.accent
     focus: true
     closePolicy: Popup.NoAutoClose
 

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Controls.Material
 import Ciravo
 
 // Where to add films from: this computer (always), the user's PikPak drive and WebDAV server (each
@@ -21,6 +22,9 @@ Drawer {
     width: parent ? parent.width : 0
     height: entries.implicitHeight + 24
     modal: true
+    // The theme's colours wherever the page that holds it sits.
+    Material.theme: Theme.dark ? Material.Dark : Material.Light
+    Material.accent: Theme.accent
     interactive: opened
 
     onAboutToShow: {
@@ -46,7 +50,7 @@ Drawer {
         SourceMenuEntry {
             objectName: "deviceSource"
             width: parent.width
-            icon: "laptop"
+            iconName: "laptop"
             label: DriveExplorers.deviceLabel
             onClicked: { menu.close(); menu.deviceChosen() }
         }
@@ -54,7 +58,7 @@ Drawer {
             objectName: "pikpakSource"
             width: parent.width
             visible: menu.pikpakStored
-            icon: "cloud"
+            iconName: "cloud"
             label: DriveExplorers.pikpakLabel
             onClicked: { menu.close(); menu.openDrive("pikpak") }
         }
@@ -62,7 +66,7 @@ Drawer {
             objectName: "webdavSource"
             width: parent.width
             visible: menu.webdavStored
-            icon: "wifi"
+            iconName: "wifi"
             label: DriveExplorers.webdavLabel
             onClicked: { menu.close(); menu.openDrive("webdav") }
         }

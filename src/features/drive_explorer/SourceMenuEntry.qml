@@ -5,7 +5,7 @@ import Ciravo
 // One entry of the source menu: an icon and a label.
 ItemDelegate {
     id: entry
-    property string icon
+    property string iconName
     property string label
 
     implicitHeight: 56
@@ -18,7 +18,7 @@ ItemDelegate {
         spacing: 16
         Icon {
             anchors.verticalCenter: parent.verticalCenter
-            name: entry.icon
+            name: entry.iconName
             color: Theme.text
             size: 24
         }

@@ -29,6 +29,8 @@ Item {
         objectName: "accountPrompt"
         property bool waiting: false
         modal: true
+        Material.theme: Theme.dark ? Material.Dark : Material.Light
+        Material.accent: Theme.accent
         parent: Overlay.overlay
         anchors.centerIn: parent
         width: Math.min(420, (parent ? parent.width : 420) - 48)

@@ -16,11 +16,15 @@ Dialog {
     property bool waiting: false
 
     modal: true
+    // The theme's colours wherever the page that holds it sits.
+    Material.theme: Theme.dark ? Material.Dark : Material.Light
+    Material.accent: Theme.accent
     parent: Overlay.overlay
     anchors.centerIn: parent
     width: Math.min(460, (parent ? parent.width : 460) - 48)
     padding: 24
     topPadding: 8
+    bottomPadding: 4
     // While connecting or removing only the spinner shows, and the dialog waits for the result.
     closePolicy: account.busy ? Popup.NoAutoClose : Popup.CloseOnEscape
     title: account.title

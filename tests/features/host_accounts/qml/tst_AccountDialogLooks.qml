@@ -33,10 +33,11 @@ Item {
     function shoot(name) {
         if (fixture.screenshotDir.length === 0)
             return
-        grabImage(root.Window.contentItem).save(fixture.screenshotDir + "/" + name + ".png")
+        testCase.grabImage(root.Window.contentItem).save(fixture.screenshotDir + "/" + name + ".png")
     }
 
     TestCase {
+        id: testCase
         name: "AccountDialogLooks"
         when: windowShown
 

@@ -36,11 +36,12 @@ Item {
     function shoot(name) {
         if (fixture.screenshotDir.length === 0)
             return
-        const image = grabImage(root.Window.contentItem)
+        const image = testCase.grabImage(root.Window.contentItem)
         image.save(fixture.screenshotDir + "/" + name + ".png")
     }
 
     TestCase {
+        id: testCase
         name: "DriveExplorerScreen"
         when: windowShown
 
@@ -106,8 +107,8 @@ Item {
             tryCompare(file, "selected", true)
             compare(confirm.text, "Add 1 items")
             verify(confirm.enabled)
-            const long = rowNamed(list, "The.Extraordinarily.Long.Named.Director.Cut.Of.A.Film.That.Never.Ends.2160p.UHD.BluRay.x265.mkv")
-            mouseClick(long, long.width / 2, long.height / 2)
+            const longRow = rowNamed(list, "The.Extraordinarily.Long.Named.Director.Cut.Of.A.Film.That.Never.Ends.2160p.UHD.BluRay.x265.mkv")
+            mouseClick(longRow, longRow.width / 2, longRow.height / 2)
             compare(confirm.text, "Add 2 items")
             shoot("explorer-movies-ticked")
 
