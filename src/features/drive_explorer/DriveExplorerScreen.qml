@@ -188,6 +188,7 @@ Popup {
                         visible: !page.explorer.loadingMore
                         text: Strings.loadMore
                         flat: true
+                        font.capitalization: Font.MixedCase
                         Material.foreground: Theme.accent
                         onClicked: page.explorer.loadMore()
                     }

@@ -22,6 +22,7 @@ Drawer {
     width: parent ? parent.width : 0
     height: entries.implicitHeight + 24
     modal: true
+    focus: true
     // The theme's colours wherever the page that holds it sits.
     Material.theme: Theme.dark ? Material.Dark : Material.Light
     Material.accent: Theme.accent

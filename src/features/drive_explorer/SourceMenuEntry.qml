@@ -14,6 +14,8 @@ ItemDelegate {
     Accessible.role: Accessible.Button
     Accessible.name: label
 
+    background: Rectangle { color: entry.down || entry.hovered || entry.visualFocus ? Theme.hover : "transparent" }
+
     contentItem: Row {
         spacing: 16
         Icon {

@@ -80,7 +80,7 @@ public:
     QCoro::Task<> syncFromCloud();
     // Pushes the library (and the host accounts it carries) to the cloud copy now, when a user is
     // signed in; a failure shows as cloudPushError.
-    Q_INVOKABLE void pushToCloud() { startPush(); }
+    Q_INVOKABLE void pushToCloud();
     // Finishes when every push started so far has finished.
     QCoro::Task<> waitForPendingPush();
     Q_INVOKABLE void clearHistory();

@@ -80,6 +80,7 @@ Item {
                     objectName: "promptCloseButton"
                     text: prompts.check.closeLabel
                     flat: true
+                    font.capitalization: Font.MixedCase
                     Material.foreground: Theme.text
                     onClicked: prompt.answer(false)
                 }
@@ -87,6 +88,7 @@ Item {
                     objectName: "promptUpdateButton"
                     text: prompts.check.updateLabel
                     flat: true
+                    font.capitalization: Font.MixedCase
                     Material.foreground: Theme.accent
                     font.bold: true
                     onClicked: prompt.answer(true)

@@ -136,6 +136,7 @@ Dialog {
                 visible: dialog.account.connected
                 text: dialog.account.removeLabel
                 flat: true
+                font.capitalization: Font.MixedCase
                 Material.foreground: Theme.error
                 onClicked: dialog.account.remove()
             }
@@ -143,6 +144,7 @@ Dialog {
                 objectName: "cancelAccountButton"
                 text: Strings.cancel
                 flat: true
+                font.capitalization: Font.MixedCase
                 Material.foreground: Theme.text
                 onClicked: dialog.account.cancel()
             }

@@ -17,6 +17,7 @@
 #include <QFile>
 #include <QQmlContext>
 #include <QQmlEngine>
+#include <QQuickStyle>
 #include <QTemporaryDir>
 #include <QtQml/QQmlExtensionPlugin>
 #include <QtQuickTest>
@@ -116,6 +117,9 @@ private:
 class Setup : public QObject {
     Q_OBJECT
 public Q_SLOTS:
+    // The program's controls style, so that the pieces look and behave as in the program.
+    void applicationAvailable() { QQuickStyle::setStyle(QStringLiteral("Material")); }
+
     void qmlEngineAvailable(QQmlEngine *engine)
     {
         const QString r = m_root.path();

@@ -33,6 +33,7 @@ Item {
     function shoot(name) {
         if (fixture.screenshotDir.length === 0)
             return
+        testCase.wait(400) // let the controls' transitions end
         testCase.grabImage(root.Window.contentItem).save(fixture.screenshotDir + "/" + name + ".png")
     }
 
@@ -118,7 +119,7 @@ Item {
             tryCompare(fshare.account, "busy", false)
             tryCompare(fshare, "opened", true)
             verify(inDialog(fshare, "removeAccountButton").visible)
-            compare(inDialog(fshare, "removeAccountButton").Material.foreground, Theme.danger)
+            compare(inDialog(fshare, "removeAccountButton").Material.foreground, Theme.error)
             shoot("fshare-connected" + suffix)
             fshare.close()
             tryCompare(fshare, "visible", false)

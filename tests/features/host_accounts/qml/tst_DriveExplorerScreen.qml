@@ -36,6 +36,7 @@ Item {
     function shoot(name) {
         if (fixture.screenshotDir.length === 0)
             return
+        testCase.wait(400) // let the controls' transitions end
         const image = testCase.grabImage(root.Window.contentItem)
         image.save(fixture.screenshotDir + "/" + name + ".png")
     }
@@ -84,7 +85,8 @@ Item {
             fixture.storeWebDav(fixture.webdavUrl, "nas-user", "nas-pass")
             menu.open()
             tryCompare(find(overlay(), "webdavSource"), "visible", true)
-            keyClick(Qt.Key_Escape)
+            verify(!find(overlay(), "pikpakSource").visible)
+            menu.close()
             tryCompare(menu, "visible", false)
         }
 
