@@ -19,6 +19,12 @@
 #include "core/services/ResolverService.h"
 #include "core/services/WebDavResolverService.h"
 #include "features/home/HomeNotifier.h"
+#include "features/drive_explorer/DriveExplorerModel.h"
+#include "features/drive_explorer/DriveExplorers.h"
+#include "features/drive_explorer/WebDavDriveSource.h"
+#include "features/host_accounts/EmailHostAccount.h"
+#include "features/host_accounts/HostAccounts.h"
+#include "features/host_accounts/WebDavHostAccount.h"
 #include "core/widgets/DesktopFullScreen.h"
 #include "features/video_player/MediaEngine.h"
 #include "core/theme/LocaleNotifier.h"
@@ -48,6 +54,8 @@ AppContainer::~AppContainer()
     if (m_home)
         m_home->saveBeforeExit(); // a change made just before the end is not lost
     m_playbackSources.reset();
+    m_driveExplorers.reset();
+    m_hostAccounts.reset();
     m_webdavResolverService.reset();
     m_home.reset();
     m_resolverService.reset();
@@ -251,3 +259,47 @@ WebDavResolverService *AppContainer::webdavResolverService()
     return lazy(m_webdavResolverService, [this] { return std::make_unique<WebDavResolverService>(tokenStorage()); });
 }
 
+namespace {
+
+// The account dialog's sign-in: a new Fshare session, handed to the session's owner.
+QCoro::Task<> signInFshare(QPointer<ApiClient> api, QPointer<FshareVipSession> session, EmailCredentials account)
+{
+    if (!api)
+        co_return;
+    FshareSession signedIn = co_await api->loginFshare(account.email, account.password);
+    if (session)
+        co_await session->adopt(signedIn);
+}
+
+} // namespace
+
+HostAccounts *AppContainer::hostAccounts()
+{
+    return lazy(m_hostAccounts, [this] {
+        std::vector<std::unique_ptr<HostAccount>> accounts;
+        accounts.push_back(std::make_unique<EmailHostAccount>(EmailHostAccount::Dependencies{
+            .host = SourceHost::fshare,
+            .storage = tokenStorage(),
+            .stored = fshareCredentials(),
+            .suggested = fshareSuggestedCredentials(),
+            .signIn = [api = QPointer<ApiClient>(apiClient()), session = QPointer<FshareVipSession>(fshareSession())](
+                          EmailCredentials account) { return signInFshare(api, session, account); },
+            .forgetSession = [session = QPointer<FshareVipSession>(fshareSession())] {
+                if (session)
+                    session->clear();
+            },
+            .save = &TokenStorage::saveFshareCredentials,
+            .remove = &TokenStorage::deleteFshareCredentials,
+        }));
+        accounts.push_back(std::make_unique<WebDavHostAccount>(tokenStorage(), webdavCredentials()));
+        return std::make_unique<HostAccounts>(std::move(accounts), [this] { home()->pushToCloud(); });
+    });
+}
+
+DriveExplorers *AppContainer::driveExplorers()
+{
+    return lazy(m_driveExplorers, [this] {
+        auto *webdav = new DriveExplorerModel(std::make_unique<WebDavDriveSource>(webdavResolverService()), home());
+        return std::make_unique<DriveExplorers>(nullptr, webdav);
+    });
+}

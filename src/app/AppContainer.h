@@ -28,6 +28,8 @@ class WebDavResolverService;
 class FshareVipSession;
 class AppPlaybackSources;
 class PlaybackSources;
+class HostAccounts;
+class DriveExplorers;
 struct CredentialEntries;
 struct DeviceCheckResult;
 struct EmailCredentials;
@@ -89,6 +91,11 @@ public:
     // account checks).
     PlaybackSources *playbackSources();
 
+    // The user's host accounts (dialogs and the check in front of host files) and the explorers of
+    // the user's own drives.
+    HostAccounts *hostAccounts();
+    DriveExplorers *driveExplorers();
+
     // Start-up step: the media engine, once per process. Loading the engine's library takes a
     // while, so it happens beside the interface thread; a player that opens first waits for it.
     // A failure is logged and only playback fails.
@@ -127,4 +134,6 @@ private:
     std::unique_ptr<WebDavResolverService> m_webdavResolverService;
     std::unique_ptr<FshareVipSession> m_fshareSession;
     std::unique_ptr<AppPlaybackSources> m_playbackSources;
+    std::unique_ptr<HostAccounts> m_hostAccounts;
+    std::unique_ptr<DriveExplorers> m_driveExplorers;
 };

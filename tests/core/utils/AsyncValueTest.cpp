@@ -52,6 +52,17 @@ private Q_SLOTS:
         QCOMPARE(runs, 1);
     }
 
+    // An optional value (a stored account) too: handing it out leaves the kept value intact.
+    void readingKeepsTheValue()
+    {
+        AsyncValue<std::optional<QString>> value([]() -> QCoro::Task<std::optional<QString>> {
+            co_return QStringLiteral("vip@example.test");
+        });
+        QCOMPARE(await(value.get()), std::optional<QString>(QStringLiteral("vip@example.test")));
+        QCOMPARE(await(value.get()), std::optional<QString>(QStringLiteral("vip@example.test")));
+        QCOMPARE(value.peek(), std::optional<std::optional<QString>>(QStringLiteral("vip@example.test")));
+    }
+
     void invalidateRecomputes()
     {
         int runs = 0;
