@@ -21,6 +21,9 @@
 #include "core/services/WebDavFolders.h"
 #include "core/services/WebDavResolverService.h"
 #include "features/home/HomeNotifier.h"
+#include "features/home/HomeIntake.h"
+#include "features/home/LibraryStorage.h"
+#include "core/net/CoverCache.h"
 #include "core/widgets/DesktopFullScreen.h"
 #include "features/video_player/MediaEngine.h"
 #include "core/theme/LocaleNotifier.h"
@@ -52,6 +55,7 @@ AppContainer::~AppContainer()
     m_playbackSources.reset();
     m_webdavResolverService.reset();
     m_fshareSession.reset();
+    m_homeIntake.reset();
     m_home.reset();
     m_resolverService.reset();
     m_firebaseSync.reset();
@@ -230,6 +234,34 @@ HomeNotifier *AppContainer::home()
         };
         return std::make_unique<HomeNotifier>(std::move(deps));
     });
+}
+
+HomeIntake *AppContainer::homeIntake()
+{
+    return lazy(m_homeIntake, [this] {
+        HomeIntake::Dependencies deps;
+        deps.api = apiClient();
+        deps.tokens = tokenStorage();
+        deps.auth = authService();
+        deps.resolver = resolverService();
+        deps.library = home();
+        deps.strings = strings();
+        deps.libraryFolder = m_paths.documentsDir() + QLatin1Char('/') + LibraryStorage::kLibraryFolderName;
+        deps.recordDeviceSession = [this] { return recordCurrentDeviceSession(*this); };
+        deps.initialLink = [this] { return deepLinks()->initialLink(); };
+        deps.preloadHostAccounts = [this] {
+            fshareCredentials()->get();
+            pikpakCredentials()->get();
+        };
+        auto intake = std::make_unique<HomeIntake>(std::move(deps));
+        connect(deepLinks(), &DeepLinkIntake::linkReceived, intake.get(), &HomeIntake::handleDeepLink);
+        return intake;
+    });
+}
+
+CoverCache *AppContainer::coverCache()
+{
+    return lazy(m_coverCache, [this] { return std::make_unique<CoverCache>(m_paths.dataDir() + QStringLiteral("/covers")); });
 }
 
 ResolverService *AppContainer::resolverService()
