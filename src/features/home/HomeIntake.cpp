@@ -86,7 +86,7 @@ void HomeIntake::screenShown()
         return;
     m_screenShown = true;
     if (!m_deps.library->isInitialized())
-        m_deps.library->init();
+        m_deps.library->initInBackground();
     if (m_deps.preloadHostAccounts)
         m_deps.preloadHostAccounts();
     QStringList links = std::exchange(m_waitingLinks, {});

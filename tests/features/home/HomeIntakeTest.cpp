@@ -276,6 +276,22 @@ private Q_SLOTS:
         QVERIFY(!intake()->isResolving());
     }
 
+    void theLibraryLoadsBesideTheWindowAndKeepsWhatCameMeanwhile()
+    {
+        await(intake()->handleSubmit(u"https://cdn.example.com/Saved.2019.mkv"_s));
+        library()->saveBeforeExit();
+        m_profile->restart();
+        QVERIFY(!library()->isInitialized());
+        intake()->screenShown();
+        QVERIFY(library()->state().isLoading()); // the records are parsed on a worker thread
+        await(intake()->handleSubmit(u"https://cdn.example.com/Meanwhile.2020.mkv"_s));
+        QTRY_VERIFY(!library()->state().isLoading());
+        QStringList names;
+        for (const MediaFile &f : library()->state().movieFiles())
+            names << f.name;
+        QCOMPARE(names, (QStringList{u"Saved.2019.mkv"_s, u"Meanwhile.2020.mkv"_s}));
+    }
+
     void linksWaitForTheScreenThenSubmitTheirCode()
     {
         signInWithCode();

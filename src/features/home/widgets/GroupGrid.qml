@@ -80,7 +80,7 @@ Item {
         cellWidth: grid.tileWidthFor(width) + 12
         cellHeight: grid.tileHeightFor(width) + 12
         boundsBehavior: Flickable.StopAtBounds
-        reuseItems: true
+        reuseItems: false
         cacheBuffer: 0
         ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
         Accessible.role: Accessible.List
@@ -111,7 +111,7 @@ Item {
         clip: true
         bottomMargin: grid.bottomSpace
         boundsBehavior: Flickable.StopAtBounds
-        reuseItems: true
+        reuseItems: false
         ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
         Accessible.role: Accessible.List
         Accessible.name: Strings.libraryHeader
