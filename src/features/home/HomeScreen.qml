@@ -26,11 +26,19 @@ Item {
     }
 
     // --- seams to the screens of other parts of the program -----------------------------------
-    // The sign-in sheet: `onDone` runs after a successful sign-in, `onCancelled` when it is closed.
+    // The sign-in sheet: `onDone` runs after a successful sign-in, `onCancelled` when it closes without.
     function showLoginSheet(onDone, onCancelled) {
-        loginSheet.onDone = onDone
-        loginSheet.onCancelled = onCancelled || null
-        loginSheet.active = true
+        let done = false
+        const sheet = AccountSheets.showLoginSheet(screen, function() { done = true; if (onDone) onDone() })
+        if (!sheet) {
+            if (onCancelled)
+                onCancelled()
+            return
+        }
+        sheet.closed.connect(function() {
+            // A success runs `onDone` right after the close; only a close without one cancels.
+            Qt.callLater(function() { if (!done && onCancelled) onCancelled() })
+        })
     }
     // The account checks of the file hosts before a file plays; `proceed` runs when they pass.
     function checkHostAccounts(path, proceed) {
@@ -273,36 +281,5 @@ Item {
     SnackBar {
         id: snackBar
         z: 10
-    }
-
-    // Stands in for the sign-in sheet until the account screens provide it.
-    Loader {
-        id: loginSheet
-        property var onDone: null
-        property var onCancelled: null
-        active: false
-        anchors.fill: parent
-        source: "qrc:/qt/qml/Ciravo/features/login/LoginSheet.qml"
-        onStatusChanged: {
-            if (status === Loader.Error) {
-                active = false
-                if (onCancelled)
-                    onCancelled()
-            }
-        }
-        Connections {
-            target: loginSheet.item
-            ignoreUnknownSignals: true
-            function onSignedIn() {
-                loginSheet.active = false
-                if (loginSheet.onDone)
-                    loginSheet.onDone()
-            }
-            function onDismissed() {
-                loginSheet.active = false
-                if (loginSheet.onCancelled)
-                    loginSheet.onCancelled()
-            }
-        }
     }
 }

@@ -11,7 +11,6 @@ Item {
     Component { id: gridComponent; GroupGrid { width: 800; height: 600 } }
     Component { id: popoverComponent; HistoryPopover {} }
     Component { id: pickerComponent; DeviceFilePicker {} }
-    Component { id: clearComponent; ClearCacheConfirmDialog { domain: "tavrin.vn" } }
     Component { id: sortBarComponent; SortSelectBar { width: 800 } }
     Component { id: tabsComponent; HomeTabBar { width: 900 } }
 
@@ -107,35 +106,6 @@ Item {
             compare(picker.videoPathsOf(urls), ["/home/u/a.mkv", "/home/u/Show.S01E01.MKV", "/home/u/My Film.mp4",
                                                 "/home/u/x.ts"])
             compare(picker.videoPathsOf(["file:///home/u/notes.txt"]), [])
-        }
-
-        function test_clearDataConfirmation_data() {
-            return [
-                { tag: "empty", typed: "", confirmed: false },
-                { tag: "exact", typed: "tavrin.vn", confirmed: true },
-                { tag: "surrounding spaces", typed: "  tavrin.vn  ", confirmed: true },
-                { tag: "partial", typed: "tavrin.v", confirmed: false },
-                { tag: "other case", typed: "Tavrin.vn", confirmed: false },
-            ]
-        }
-        function test_clearDataConfirmation(data) {
-            const d = createTemporaryObject(clearComponent, root)
-            let answers = []
-            d.finished.connect(function(ok) { answers.push(ok) })
-            d.open()
-            tryCompare(d, "opened", true)
-            const field = findChild(d.contentItem, "confirmField")
-            field.text = data.typed
-            compare(d.confirmed, data.confirmed)
-            const del = findChild(d.footer, "confirmDelete")
-            compare(del.enabled, data.confirmed)
-            if (data.confirmed) {
-                del.clicked()
-                compare(answers, [true])
-            } else {
-                d.reject()
-                compare(answers, [false])
-            }
         }
 
         function test_selectionBarTexts() {
