@@ -25,6 +25,9 @@
 #include "features/host_accounts/EmailHostAccount.h"
 #include "features/host_accounts/HostAccounts.h"
 #include "features/host_accounts/WebDavHostAccount.h"
+#include "features/home/HomeIntake.h"
+#include "features/home/LibraryStorage.h"
+#include "core/net/CoverCache.h"
 #include "core/widgets/DesktopFullScreen.h"
 #include "features/video_player/MediaEngine.h"
 #include "core/theme/LocaleNotifier.h"
@@ -57,6 +60,7 @@ AppContainer::~AppContainer()
     m_driveExplorers.reset();
     m_hostAccounts.reset();
     m_webdavResolverService.reset();
+    m_homeIntake.reset();
     m_home.reset();
     m_resolverService.reset();
     m_firebaseSync.reset();
@@ -235,6 +239,34 @@ HomeNotifier *AppContainer::home()
         };
         return std::make_unique<HomeNotifier>(std::move(deps));
     });
+}
+
+HomeIntake *AppContainer::homeIntake()
+{
+    return lazy(m_homeIntake, [this] {
+        HomeIntake::Dependencies deps;
+        deps.api = apiClient();
+        deps.tokens = tokenStorage();
+        deps.auth = authService();
+        deps.resolver = resolverService();
+        deps.library = home();
+        deps.strings = strings();
+        deps.libraryFolder = m_paths.documentsDir() + QLatin1Char('/') + LibraryStorage::kLibraryFolderName;
+        deps.recordDeviceSession = [this] { return recordCurrentDeviceSession(*this); };
+        deps.initialLink = [this] { return deepLinks()->initialLink(); };
+        deps.preloadHostAccounts = [this] {
+            fshareCredentials()->get();
+            pikpakCredentials()->get();
+        };
+        auto intake = std::make_unique<HomeIntake>(std::move(deps));
+        connect(deepLinks(), &DeepLinkIntake::linkReceived, intake.get(), &HomeIntake::handleDeepLink);
+        return intake;
+    });
+}
+
+CoverCache *AppContainer::coverCache()
+{
+    return lazy(m_coverCache, [this] { return std::make_unique<CoverCache>(m_paths.dataDir() + QStringLiteral("/covers")); });
 }
 
 ResolverService *AppContainer::resolverService()

@@ -21,6 +21,8 @@ class DeviceTypeService;
 class DeviceGateState;
 class FirebaseSyncService;
 class HomeNotifier;
+class HomeIntake;
+class CoverCache;
 class AuthService;
 class LoginCodeService;
 class ResolverService;
@@ -80,6 +82,10 @@ public:
     LoginCodeService *loginCodeService();
     FirebaseSyncService *firebaseSync();
     HomeNotifier *home();
+    // The home screen's intake (codes, links, addresses, local files) and sign-in state.
+    HomeIntake *homeIntake();
+    // The disk cache of cover images shared by every screen.
+    CoverCache *coverCache();
 
     // Codes, folder links and folder groups turned into library records.
     ResolverService *resolverService();
@@ -130,6 +136,8 @@ private:
     std::unique_ptr<LoginCodeService> m_loginCodeService;
     std::unique_ptr<FirebaseSyncService> m_firebaseSync;
     std::unique_ptr<HomeNotifier> m_home;
+    std::unique_ptr<HomeIntake> m_homeIntake;
+    std::unique_ptr<CoverCache> m_coverCache;
     std::unique_ptr<ResolverService> m_resolverService;
     std::unique_ptr<WebDavResolverService> m_webdavResolverService;
     std::unique_ptr<FshareVipSession> m_fshareSession;
