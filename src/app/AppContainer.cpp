@@ -324,7 +324,7 @@ HostAccounts *AppContainer::hostAccounts()
             .remove = &TokenStorage::deleteFshareCredentials,
         }));
         accounts.push_back(std::make_unique<WebDavHostAccount>(tokenStorage(), webdavCredentials()));
-        return std::make_unique<HostAccounts>(std::move(accounts), [this] { home()->pushToCloud(); });
+        return std::make_unique<HostAccounts>(std::move(accounts), [this] { home()->syncPush(); });
     });
 }
 

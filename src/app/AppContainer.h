@@ -140,7 +140,6 @@ private:
     std::unique_ptr<CoverCache> m_coverCache;
     std::unique_ptr<ResolverService> m_resolverService;
     std::unique_ptr<WebDavResolverService> m_webdavResolverService;
-    std::unique_ptr<FshareVipSession> m_fshareSession;
     std::unique_ptr<AppPlaybackSources> m_playbackSources;
     std::unique_ptr<HostAccounts> m_hostAccounts;
     std::unique_ptr<DriveExplorers> m_driveExplorers;

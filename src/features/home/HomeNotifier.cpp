@@ -82,11 +82,6 @@ void HomeNotifier::dispose()
 
 // --- changes: each change of the lists by the user is pushed ---------------------------------------
 
-void HomeNotifier::pushToCloud()
-{
-    m_cloud->startPush();
-}
-
 void HomeNotifier::addFiles(const QList<MediaFile> &files)
 {
     m_store->addFiles(files);

@@ -80,9 +80,6 @@ public:
     // Replaces the library by the cloud copy. Throws what fails, and refuses (ServiceError) while the
     // last push of this run failed: the cloud copy is then older than the library.
     QCoro::Task<> syncFromCloud();
-    // Pushes the library (and the host accounts it carries) to the cloud copy now, when a user is
-    // signed in; a failure shows as cloudPushError.
-    Q_INVOKABLE void pushToCloud();
     // Finishes when every push started so far has finished.
     QCoro::Task<> waitForPendingPush();
     Q_INVOKABLE void clearHistory();
