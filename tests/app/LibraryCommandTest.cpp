@@ -116,6 +116,7 @@ private Q_SLOTS:
 
         const QString exportPath = m_profile->dataDir() + QStringLiteral("/backup-out.json");
         QCOMPARE(ciravo({"export", exportPath}).exitCode, 0);
+        QCOMPARE(fileMode(exportPath), 0600); // a backup may name accounts: the owner's alone
         QString error;
         const auto exported = LibraryBackup::readFile(exportPath, &error);
         QVERIFY2(exported, qPrintable(error));
@@ -160,6 +161,7 @@ private Q_SLOTS:
         const Run exported = ciravo({"export", spaced});
         QCOMPARE(exported.exitCode, 0);
         QVERIFY2(QFileInfo::exists(spaced), qPrintable(exported.err));
+        QCOMPARE(fileMode(spaced), 0600);
 
         // The window's next save (which may have come while the commands ran) keeps the import.
         if (saved.isEmpty())
