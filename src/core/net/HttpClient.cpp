@@ -1,5 +1,7 @@
 #include "core/net/HttpClient.h"
 
+#include "core/net/Origins.h"
+
 #include <QCoroNetworkReply>
 #include <QMetaEnum>
 #include <QNetworkAccessManager>
@@ -26,6 +28,13 @@ bool isSuccess(int status)
     return status >= 200 && status < 300;
 }
 
+bool isRedirect(int status)
+{
+    return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+}
+
+constexpr int kMaxRedirects = 20;
+
 QString seconds(std::chrono::milliseconds ms)
 {
     return QString::number(ms.count() / 1000.0, 'g', 3) + QStringLiteral(" s");
@@ -43,9 +52,17 @@ struct TransferWatch {
 };
 
 std::shared_ptr<TransferWatch> watchReply(QNetworkReply *reply, const HttpClientOptions &options,
-                                          std::optional<std::chrono::milliseconds> totalTimeout)
+                                          std::optional<std::chrono::milliseconds> totalTimeout, qint64 maxBodyBytes)
 {
     auto watch = std::make_shared<TransferWatch>();
+    // A body beyond the cap is never held: the reply is aborted when its length is announced or
+    // as soon as that many bytes have come.
+    QObject::connect(reply, &QNetworkReply::downloadProgress, reply, [reply, watch, maxBodyBytes](qint64 received, qint64 total) {
+        if (!watch->expired && (received > maxBodyBytes || total > maxBodyBytes)) {
+            watch->expired = HttpFailure::Kind::TooLarge;
+            reply->abort();
+        }
+    });
     auto *idle = new QTimer(reply);
     idle->setSingleShot(true);
     auto connected = std::make_shared<bool>(false);
@@ -98,9 +115,11 @@ std::shared_ptr<TransferWatch> watchReply(QNetworkReply *reply, const HttpClient
     return watch;
 }
 
-QString timeoutMessage(const TransferWatch &watch)
+QString abortMessage(const TransferWatch &watch)
 {
     switch (*watch.expired) {
+    case HttpFailure::Kind::TooLarge:
+        return QStringLiteral("The answer is larger than expected");
     case HttpFailure::Kind::ConnectTimeout:
         return QStringLiteral("No connection within ") + seconds(watch.limit);
     case HttpFailure::Kind::ReceiveTimeout:
@@ -221,57 +240,88 @@ QCoro::Task<HttpResponse> HttpClient::send(std::shared_ptr<HttpRequest> request)
 
 QCoro::Task<HttpOutcome> HttpClient::transfer(std::shared_ptr<HttpRequest> request)
 {
-    QNetworkRequest networkRequest(urlFor(*request));
     HttpHeaders headers = m_options.defaultHeaders;
     for (const auto &[name, value] : request->headers) {
         headers.removeIf([&](const auto &h) { return h.first.compare(name, Qt::CaseInsensitive) == 0; });
         headers.append({name, value});
     }
-    for (const auto &[name, value] : headers)
-        networkRequest.setRawHeader(name, value);
-    networkRequest.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
-                                request->followRedirects ? QNetworkRequest::NoLessSafeRedirectPolicy
-                                                         : QNetworkRequest::ManualRedirectPolicy);
-    networkRequest.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
-    networkRequest.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
+    const QUrl origin = urlFor(*request);
+    QUrl url = origin;
+    QByteArray method = request->method;
+    QByteArray body = request->body;
 
-    // A request that carries no body goes without an upload device: with an empty one this Qt never
-    // reports the request as sent, and the connect clock would run until the answer. (POST and PUT
-    // keep theirs, so that they still announce a length of 0.)
-    const bool withoutBody = request->body.isEmpty() && request->method != "POST" && request->method != "PUT"
-                             && request->method != "PATCH";
-    std::unique_ptr<QNetworkReply, ReplyDeleter> reply(
-        withoutBody ? m_network->sendCustomRequest(networkRequest, request->method)
-                    : m_network->sendCustomRequest(networkRequest, request->method, request->body));
-    const auto watch = watchReply(reply.get(), m_options, request->totalTimeout);
+    // Redirects are followed here rather than by Qt, which would send every header (the session
+    // token, a host's cookie) to wherever the server points.
+    for (int hop = 0;; ++hop) {
+        QNetworkRequest networkRequest(url);
+        for (const auto &[name, value] : headers)
+            networkRequest.setRawHeader(name, value);
+        networkRequest.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+        networkRequest.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
+        networkRequest.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
 
-    co_await reply.get();
+        // A request that carries no body goes without an upload device: with an empty one this Qt
+        // never reports the request as sent, and the connect clock would run until the answer.
+        // (POST and PUT keep theirs, so that they still announce a length of 0.)
+        const bool withoutBody = body.isEmpty() && method != "POST" && method != "PUT" && method != "PATCH";
+        std::unique_ptr<QNetworkReply, ReplyDeleter> reply(
+            withoutBody ? m_network->sendCustomRequest(networkRequest, method)
+                        : m_network->sendCustomRequest(networkRequest, method, body));
+        const auto watch = watchReply(reply.get(), m_options, request->totalTimeout, request->maxBodyBytes);
 
-    if (watch->expired)
-        co_return HttpFailure(*watch->expired, timeoutMessage(*watch), request);
+        co_await reply.get();
 
-    const QNetworkReply::NetworkError error = reply->error();
-    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (!status.isValid() || isTransportError(error)) {
-        if (!watch->sslErrors.isEmpty())
-            co_return HttpFailure(HttpFailure::Kind::BadCertificate,
-                                  QStringLiteral("Certificate refused: ") + watch->sslErrors.join(QStringLiteral("; ")),
-                                  request);
-        co_return HttpFailure(HttpFailure::Kind::Connection, transportMessage(error), request);
+        if (watch->expired)
+            co_return HttpFailure(*watch->expired, abortMessage(*watch), request);
+
+        const QNetworkReply::NetworkError error = reply->error();
+        const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+        if (!status.isValid() || isTransportError(error)) {
+            if (!watch->sslErrors.isEmpty())
+                co_return HttpFailure(HttpFailure::Kind::BadCertificate,
+                                      QStringLiteral("Certificate refused: ") + watch->sslErrors.join(QStringLiteral("; ")),
+                                      request);
+            co_return HttpFailure(HttpFailure::Kind::Connection, transportMessage(error), request);
+        }
+
+        const int statusCode = status.toInt();
+        const QByteArray location = reply->rawHeader("Location");
+        if (request->followRedirects && isRedirect(statusCode) && !location.isEmpty()) {
+            const QUrl next = url.resolved(QUrl::fromEncoded(location));
+            if (hop + 1 > kMaxRedirects)
+                co_return HttpFailure(HttpFailure::Kind::Connection, transportMessage(QNetworkReply::TooManyRedirectsError),
+                                      request);
+            const QString scheme = next.scheme().toLower();
+            if (scheme != QLatin1String("http") && scheme != QLatin1String("https"))
+                co_return HttpFailure(HttpFailure::Kind::Connection,
+                                      QStringLiteral("Redirect to a non-HTTP address refused"), request);
+            if (url.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0 && scheme == QLatin1String("http"))
+                co_return HttpFailure(HttpFailure::Kind::Connection,
+                                      transportMessage(QNetworkReply::InsecureRedirectError), request);
+            if (!Origins::sameOrigin(next, origin))
+                headers.removeIf([](const auto &h) { return !Origins::isPlainHeader(h.first); });
+            if (statusCode == 303 || ((statusCode == 301 || statusCode == 302) && method == "POST")) {
+                method = "GET";
+                body.clear();
+                headers.removeIf([](const auto &h) { return h.first.compare("Content-Type", Qt::CaseInsensitive) == 0; });
+            }
+            url = next;
+            continue;
+        }
+
+        HttpResponse response;
+        response.statusCode = statusCode;
+        response.headers = reply->rawHeaderPairs();
+        response.body = reply->readAll();
+        response.url = reply->url();
+        const bool accepted = request->validateStatus ? request->validateStatus(response.statusCode)
+                                                      : isSuccess(response.statusCode);
+        if (accepted)
+            co_return response;
+        const QString reason = reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString();
+        QString message = QStringLiteral("The server answered with status %1").arg(response.statusCode);
+        if (!reason.isEmpty())
+            message += QStringLiteral(" (%1)").arg(reason);
+        co_return HttpFailure(HttpFailure::Kind::BadResponse, message, request, std::move(response));
     }
-
-    HttpResponse response;
-    response.statusCode = status.toInt();
-    response.headers = reply->rawHeaderPairs();
-    response.body = reply->readAll();
-    response.url = reply->url();
-    const bool accepted = request->validateStatus ? request->validateStatus(response.statusCode)
-                                                  : isSuccess(response.statusCode);
-    if (accepted)
-        co_return response;
-    const QString reason = reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString();
-    QString message = QStringLiteral("The server answered with status %1").arg(response.statusCode);
-    if (!reason.isEmpty())
-        message += QStringLiteral(" (%1)").arg(reason);
-    co_return HttpFailure(HttpFailure::Kind::BadResponse, message, request, std::move(response));
 }
