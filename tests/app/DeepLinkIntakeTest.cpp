@@ -3,7 +3,7 @@
 #include "app/InstanceMessages.h"
 #include "app/platform/LocalPeer.h"
 #include "core/config/AppPaths.h"
-#include "support/TestSupport.h"
+#include "support/FileModes.h"
 
 #include <QDir>
 #include <QFile>

@@ -9,6 +9,7 @@
 #include "features/home/LibraryStorage.h"
 #include "support/LibraryFixtures.h"
 #include "support/OfflineSettings.h"
+#include "support/FileModes.h"
 #include "support/TestSupport.h"
 
 #include <QFile>

@@ -3,11 +3,8 @@
 #include "core/storage/PreferencesStore.h"
 
 #include <QDir>
-#include <QFile>
 #include <QLoggingCategory>
 #include <QMutex>
-
-#include <sys/stat.h>
 
 TestContainer::TestContainer(AppSettings settings)
     : m_settings(std::move(settings))
@@ -82,12 +79,4 @@ bool LogCapture::contains(const QString &needle) const
             return true;
     }
     return false;
-}
-
-int fileMode(const QString &path)
-{
-    struct stat st {};
-    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
-        return -1;
-    return int(st.st_mode & 07777);
 }

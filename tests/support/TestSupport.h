@@ -40,6 +40,3 @@ private:
     struct State;
     std::unique_ptr<State> m_state;
 };
-
-// The permission bits of a file or folder (0600, 0755, ...); -1 when it does not exist.
-int fileMode(const QString &path);

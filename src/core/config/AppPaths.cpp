@@ -56,6 +56,7 @@ static QString privateRuntimeDir()
 #endif
 }
 
+// In the user's runtime folder, or in a folder of the data dir that only the user can enter.
 QString AppPaths::instanceSocketName() const
 {
     const QString name = QStringLiteral("ciravo-") + dirDigest(m_dataDir);

@@ -14,8 +14,7 @@ public:
     QString preferencesFile() const;
     // Name under which this data dir's secrets are kept in the secure store; distinct per data dir.
     QString secureStoreService() const;
-    // Local socket of the running program of this data dir (one program per data dir): in the
-    // user's runtime folder, or in a folder of the data dir that only the user can enter.
+    // Local socket name of the running program of this data dir (one program per data dir).
     QString instanceSocketName() const;
 
     // Resolves the data dir from an explicit value, then CIRAVO_DATA_DIR, then the platform default.

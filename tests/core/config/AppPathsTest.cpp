@@ -1,5 +1,5 @@
 #include "core/config/AppPaths.h"
-#include "support/TestSupport.h"
+#include "support/FileModes.h"
 
 #include <QDir>
 #include <QTemporaryDir>

@@ -1,5 +1,5 @@
 #include "core/storage/PreferencesStore.h"
-#include "support/TestSupport.h"
+#include "support/FileModes.h"
 
 #include <QDir>
 #include <QFile>
