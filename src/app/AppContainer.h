@@ -28,6 +28,8 @@ class WebDavResolverService;
 class FshareVipSession;
 class AppPlaybackSources;
 class PlaybackSources;
+class FileDownloadService;
+class DownloadedFiles;
 struct CredentialEntries;
 struct DeviceCheckResult;
 struct EmailCredentials;
@@ -89,6 +91,12 @@ public:
     // account checks).
     PlaybackSources *playbackSources();
 
+    // Offline copies, and the records of all of them (recomputed when the library changes).
+    FileDownloadService *fileDownloadService();
+    DownloadedFiles *downloadedFiles();
+    // The folder of offline copies: the documents folder's "Ciravo/downloads".
+    QString downloadDir() const;
+
     // Start-up step: the media engine, once per process. Loading the engine's library takes a
     // while, so it happens beside the interface thread; a player that opens first waits for it.
     // A failure is logged and only playback fails.
@@ -127,4 +135,6 @@ private:
     std::unique_ptr<WebDavResolverService> m_webdavResolverService;
     std::unique_ptr<FshareVipSession> m_fshareSession;
     std::unique_ptr<AppPlaybackSources> m_playbackSources;
+    std::unique_ptr<FileDownloadService> m_fileDownloadService;
+    std::unique_ptr<DownloadedFiles> m_downloadedFiles;
 };
