@@ -228,7 +228,7 @@ QCoro::Task<> transferInto(QPointer<HttpClient> http, QString url, HttpHeaders h
         HttpOutcome outcome = co_await http->stream(request, sink, cancel);
         const std::optional<QString> diskFailure = co_await sink.finish();
         if (diskFailure) {
-            qCWarning(lcDownload).noquote() << "[Download] writing failed:" << *diskFailure;
+            qCDebug(lcDownload).noquote() << "[Download] writing failed:" << *diskFailure;
             throw ApiException(std::nullopt, diskMessage(*diskFailure));
         }
         if (const auto *response = std::get_if<HttpResponse>(&outcome)) {
@@ -251,7 +251,7 @@ QCoro::Task<> transferInto(QPointer<HttpClient> http, QString url, HttpHeaders h
         const bool broke = isBrokenTransfer(failure) && (sink.began() || attempt > 0);
         if (!broke || attempt >= FileDownloadService::kRetries)
             throw failure;
-        qCInfo(lcDownload).noquote() << "[Download] transfer broke (" << failure.message << ") at" << state.onDisk
+        qCDebug(lcDownload).noquote() << "[Download] transfer broke (" << failure.message << ") at" << state.onDisk
                                      << "bytes; try" << attempt + 2 << (state.canResume() ? "continues" : "starts again");
         QTimer pause;
         pause.setSingleShot(true);
@@ -285,6 +285,24 @@ QString FileDownloadService::invalidIdMessage(const QString &id)
     return QStringLiteral("Mã file không hợp lệ để tải về: \"%1\"").arg(shown);
 }
 
+std::optional<QString> FileDownloadService::failureText(const std::exception_ptr &error)
+{
+    const QString prefix = QStringLiteral("Tải thất bại: ");
+    try {
+        std::rethrow_exception(error);
+    } catch (const HttpFailure &failure) {
+        if (failure.kind == HttpFailure::Kind::Cancelled)
+            return std::nullopt;
+        return prefix + failure.message;
+    } catch (const ApiException &e) {
+        return prefix + e.message();
+    } catch (const std::exception &e) {
+        return prefix + QString::fromUtf8(e.what());
+    } catch (...) {
+        return prefix + QStringLiteral("unknown error");
+    }
+}
+
 QCoro::Task<FileDownloadService::Source> FileDownloadService::_sourceOf(MediaFile file)
 {
     QPointer<ResolverService> resolver = m_resolver;
@@ -310,7 +328,7 @@ QCoro::Task<QString> FileDownloadService::downloadToLocal(MediaFile file, std::o
 {
     QPointer<FileDownloadService> self(this);
     if (const auto problem = OfflineCopyNames::idProblem(file.id)) {
-        qCWarning(lcDownload).noquote() << "[Download] refused a record whose id" << *problem;
+        qCDebug(lcDownload).noquote() << "[Download] refused a record whose id" << *problem;
         throw ApiException(std::nullopt, invalidIdMessage(file.id));
     }
     const CancelToken cancel = cancelToken.value_or(CancelToken());
@@ -328,12 +346,12 @@ QCoro::Task<QString> FileDownloadService::downloadToLocal(MediaFile file, std::o
     const QString prepareError = co_await inBackground(std::move(prepare));
     ensureAlive(self);
     if (!prepareError.isEmpty()) {
-        qCWarning(lcDownload).noquote() << "[Download]" << id << "failed:" << prepareError;
+        qCDebug(lcDownload).noquote() << "[Download]" << id << "failed:" << prepareError;
         throw ApiException(std::nullopt, diskMessage(prepareError));
     }
     throwIfCancelled(cancel);
 
-    qCInfo(lcDownload).noquote() << "[Download]" << id << "from" << redactUrls(source.url);
+    qCDebug(lcDownload).noquote() << "[Download]" << id << "from" << redactUrls(source.url);
     m_activeParts.insert(part);
     std::exception_ptr error;
     bool lengthKnown = false;
@@ -341,7 +359,8 @@ QCoro::Task<QString> FileDownloadService::downloadToLocal(MediaFile file, std::o
         TransferState state;
         state.partPath = part;
         state.onProgress = onProgress;
-        co_await transferInto(m_http, source.url, source.headers, cancel, state);
+        const QPointer<HttpClient> http = m_http;
+        co_await transferInto(http, source.url, source.headers, cancel, state);
         lengthKnown = state.total.has_value();
     } catch (...) {
         error = std::current_exception();
@@ -368,7 +387,7 @@ QCoro::Task<QString> FileDownloadService::downloadToLocal(MediaFile file, std::o
 
     m_preferences->setString(_offlineKey(id), target);
     m_preferences->setString(_offlineMetaKey(id), file.toJsonString());
-    qCInfo(lcDownload).noquote() << "[Download]" << id << "saved as" << copyName;
+    qCDebug(lcDownload).noquote() << "[Download]" << id << "saved as" << copyName;
     if (onProgress && lengthKnown)
         onProgress(1.0);
     Q_EMIT downloadsChanged();
@@ -386,7 +405,7 @@ QCoro::Task<std::optional<QString>> FileDownloadService::getLocalPath(QString id
     if (present)
         co_return path;
     if (self && m_preferences && m_preferences->getString(_offlineKey(id)) == path) {
-        qCInfo(lcDownload).noquote() << "[Download]" << id << "copy is gone from the disk";
+        qCDebug(lcDownload).noquote() << "[Download]" << id << "copy is gone from the disk";
         m_preferences->remove(_offlineKey(id));
         Q_EMIT downloadsChanged();
     }

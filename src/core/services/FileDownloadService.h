@@ -10,6 +10,7 @@
 #include <QPointer>
 #include <QSet>
 #include <QString>
+#include <exception>
 #include <functional>
 #include <optional>
 
@@ -62,6 +63,9 @@ public:
 
     // The failure of a download whose record id cannot name a file.
     static QString invalidIdMessage(const QString &id);
+    // What a failed download tells the user: "Tải thất bại: " and the reason; none for a
+    // cancelled download, which tells nothing.
+    static std::optional<QString> failureText(const std::exception_ptr &error);
 
     // How many further tries a broken transfer gets, and the pause before each (times the try).
     static constexpr int kRetries = 3;
