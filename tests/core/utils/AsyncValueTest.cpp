@@ -38,6 +38,22 @@ private Q_SLOTS:
         QCOMPARE(runs, 1);
     }
 
+    // Every request gets the whole kept value, not what an earlier request left of it.
+    void everyRequestGetsTheKeptValue()
+    {
+        int runs = 0;
+        AsyncValue<QStringList> value([&]() -> QCoro::Task<QStringList> {
+            ++runs;
+            co_return QStringList{QStringLiteral("a"), QStringLiteral("b")};
+        });
+        const QStringList expected{QStringLiteral("a"), QStringLiteral("b")};
+        QCOMPARE(await(value.get()), expected);
+        QCOMPARE(await(value.get()), expected);
+        QCOMPARE(await(value.get()), expected);
+        QCOMPARE(value.peek(), std::optional<QStringList>(expected));
+        QCOMPARE(runs, 1);
+    }
+
     void invalidateRecomputes()
     {
         int runs = 0;
