@@ -32,7 +32,8 @@ QCoro::Task<QString> download(QPointer<FileDownloadService> service, QList<Media
                 progress(id + QLatin1Char(' ') + QString::number(fraction, 'f', 4));
         };
         const MediaFile record = *film;
-        path = co_await service->downloadToLocal(record, std::nullopt, report);
+        const std::optional<CancelToken> noCancel;
+        path = co_await service->downloadToLocal(record, noCancel, report);
     } catch (...) {
         error = std::current_exception();
     }
