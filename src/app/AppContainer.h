@@ -21,6 +21,8 @@ class DeviceTypeService;
 class DeviceGateState;
 class FirebaseSyncService;
 class HomeNotifier;
+class HomeIntake;
+class CoverCache;
 class AuthService;
 class LoginCodeService;
 class ResolverService;
@@ -28,6 +30,8 @@ class WebDavResolverService;
 class FshareVipSession;
 class AppPlaybackSources;
 class PlaybackSources;
+class HostAccounts;
+class DriveExplorers;
 class FileDownloadService;
 class DownloadedFiles;
 struct CredentialEntries;
@@ -80,6 +84,10 @@ public:
     LoginCodeService *loginCodeService();
     FirebaseSyncService *firebaseSync();
     HomeNotifier *home();
+    // The home screen's intake (codes, links, addresses, local files) and sign-in state.
+    HomeIntake *homeIntake();
+    // The disk cache of cover images shared by every screen.
+    CoverCache *coverCache();
 
     // Codes, folder links and folder groups turned into library records.
     ResolverService *resolverService();
@@ -91,6 +99,10 @@ public:
     // account checks).
     PlaybackSources *playbackSources();
 
+    // The user's host accounts (dialogs and the check in front of host files) and the explorers of
+    // the user's own drives.
+    HostAccounts *hostAccounts();
+    DriveExplorers *driveExplorers();
     // Offline copies, and the records of all of them (recomputed when the library changes).
     FileDownloadService *fileDownloadService();
     DownloadedFiles *downloadedFiles();
@@ -131,10 +143,13 @@ private:
     std::unique_ptr<LoginCodeService> m_loginCodeService;
     std::unique_ptr<FirebaseSyncService> m_firebaseSync;
     std::unique_ptr<HomeNotifier> m_home;
+    std::unique_ptr<HomeIntake> m_homeIntake;
+    std::unique_ptr<CoverCache> m_coverCache;
     std::unique_ptr<ResolverService> m_resolverService;
     std::unique_ptr<WebDavResolverService> m_webdavResolverService;
-    std::unique_ptr<FshareVipSession> m_fshareSession;
     std::unique_ptr<AppPlaybackSources> m_playbackSources;
+    std::unique_ptr<HostAccounts> m_hostAccounts;
+    std::unique_ptr<DriveExplorers> m_driveExplorers;
     std::unique_ptr<FileDownloadService> m_fileDownloadService;
     std::unique_ptr<DownloadedFiles> m_downloadedFiles;
 };

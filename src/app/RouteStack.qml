@@ -54,6 +54,9 @@ Item {
         function onStackChanged() { root.syncWithRouter() }
     }
 
+    // The prompt and account dialog in front of host files, for every page.
+    AccountCheckPrompts { anchors.fill: parent }
+
     Shortcut {
         sequences: [StandardKey.Back, "Alt+Left"]
         onActivated: Router.pop()

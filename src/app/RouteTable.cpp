@@ -17,7 +17,7 @@ struct Route {
 };
 
 const Route kRoutes[] = {
-    {"/", "home", nullptr},
+    {"/", "home", "features/home/HomeScreen.qml"},
     {"/video-player/:fileId", "videoPlayer", "features/video_player/VideoPlayerScreen.qml"},
     {"/episode-list/:groupId", "episodeList", nullptr},
     {"/film-info/:groupId", "filmInfo", nullptr},

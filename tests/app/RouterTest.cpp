@@ -55,7 +55,7 @@ private Q_SLOTS:
         const QUrl notFound = page("app/NotFoundPage.qml");
         QTest::newRow("root, behind the device check")
             << "/" << "home" << "" << page("app/gate/DeviceGate.qml")
-            << QVariantMap{{"page", kPlaceholder}, {"pageProperties", placeholderFor("home", "")}};
+            << QVariantMap{{"page", page("features/home/HomeScreen.qml")}, {"pageProperties", QVariantMap{}}};
         QTest::newRow("player") << "/video-player/abc123" << "videoPlayer" << "abc123"
                                 << page("features/video_player/VideoPlayerScreen.qml")
                                 << QVariantMap{{"fileId", "abc123"}};

@@ -135,4 +135,13 @@
     X(playFile) \
     X(supportHeader) \
     X(websiteLink) \
+    X(viewAsList) \
+    X(viewAsGrid) \
+    X(clearSearch) \
+    X(closeSearch) \
+    X(lightTheme) \
+    X(darkTheme) \
+    X(restoreFromCloud) \
+    X(addFiles) \
+    X(importingFiles) \
     X(facebookFanpage)

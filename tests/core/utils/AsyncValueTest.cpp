@@ -38,20 +38,29 @@ private Q_SLOTS:
         QCOMPARE(runs, 1);
     }
 
-    // Every request gets the whole kept value, not what an earlier request left of it.
-    void everyRequestGetsTheKeptValue()
+    // The kept value survives being handed out: every request gets it whole.
+    void aKeptValueIsHandedOutAgain()
     {
         int runs = 0;
-        AsyncValue<QStringList> value([&]() -> QCoro::Task<QStringList> {
+        AsyncValue<QString> value([&]() -> QCoro::Task<QString> {
             ++runs;
-            co_return QStringList{QStringLiteral("a"), QStringLiteral("b")};
+            co_return QStringLiteral("kept value");
         });
-        const QStringList expected{QStringLiteral("a"), QStringLiteral("b")};
-        QCOMPARE(await(value.get()), expected);
-        QCOMPARE(await(value.get()), expected);
-        QCOMPARE(await(value.get()), expected);
-        QCOMPARE(value.peek(), std::optional<QStringList>(expected));
+        for (int i = 0; i < 3; ++i)
+            QCOMPARE(await(value.get()), QStringLiteral("kept value"));
+        QCOMPARE(value.peek(), std::optional<QString>("kept value"));
         QCOMPARE(runs, 1);
+    }
+
+    // An optional value (a stored account) too: handing it out leaves the kept value intact.
+    void readingKeepsTheValue()
+    {
+        AsyncValue<std::optional<QString>> value([]() -> QCoro::Task<std::optional<QString>> {
+            co_return QStringLiteral("vip@example.test");
+        });
+        QCOMPARE(await(value.get()), std::optional<QString>(QStringLiteral("vip@example.test")));
+        QCOMPARE(await(value.get()), std::optional<QString>(QStringLiteral("vip@example.test")));
+        QCOMPARE(value.peek(), std::optional<std::optional<QString>>(QStringLiteral("vip@example.test")));
     }
 
     void invalidateRecomputes()
