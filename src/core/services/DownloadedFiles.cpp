@@ -27,3 +27,9 @@ void DownloadedFiles::invalidate()
     m_value.invalidate();
     Q_EMIT changed();
 }
+
+void DownloadedFiles::release()
+{
+    if (m_holders > 0 && --m_holders == 0)
+        m_value.invalidate();
+}

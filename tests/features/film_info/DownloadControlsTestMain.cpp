@@ -2,6 +2,7 @@
 #include "core/models/MediaGroup.h"
 #include "core/services/FileDownloadService.h"
 #include "core/storage/PreferencesStore.h"
+#include "support/OfflineCopies.h"
 #include "support/OfflineSettings.h"
 #include "support/ScriptedHttpServer.h"
 #include "support/TestSupport.h"
@@ -50,13 +51,7 @@ public:
         MediaFile kept = record("url:https://example.test/kept.mkv", "Kept.Film.2020.mkv", QStringLiteral("Phim đã tải"));
         kept.format = FileFormat::mkv;
         kept.size = 3 * 1024 * 1024;
-        const QString folder = m_container->downloadDir();
-        QDir().mkpath(folder);
-        QFile copy(folder + "/" + kept.id + ".mkv");
-        copy.open(QIODevice::WriteOnly);
-        copy.write(QByteArray(3 * 1024 * 1024, 'k'));
-        m_container->preferences()->setString(FileDownloadService::_offlineKey(kept.id), copy.fileName());
-        m_container->preferences()->setString(FileDownloadService::_offlineMetaKey(kept.id), kept.toJsonString());
+        OfflineCopies::plant(m_container, kept, QByteArray(3 * 1024 * 1024, 'k'));
         m_downloaded = kept.toJsonString();
     }
 

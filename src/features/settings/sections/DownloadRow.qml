@@ -14,6 +14,7 @@ Rectangle {
     signal play()
     signal remove()
 
+    objectName: "downloadRow_" + row.id
     implicitHeight: 64
     radius: 10
     color: hover.hovered ? Theme.container : "transparent"
@@ -74,6 +75,7 @@ Rectangle {
         }
 
         ToolButton {
+            objectName: "downloadPlay"
             icon.source: "image://icon/play?" + Theme.text
             icon.color: Theme.text
             icon.width: 22
@@ -84,6 +86,7 @@ Rectangle {
             onClicked: rowItem.play()
         }
         ToolButton {
+            objectName: "downloadDelete"
             icon.source: "image://icon/delete?" + Theme.accent
             icon.color: Theme.accent
             icon.width: 20

@@ -28,6 +28,7 @@ Item {
         visible: !sectionState.loading && !sectionState.failed
 
         Label {
+            objectName: "noDownloads"
             Layout.fillWidth: true
             Layout.topMargin: 16
             Layout.bottomMargin: 16
@@ -42,6 +43,7 @@ Item {
 
         Rectangle {
             id: summary
+            objectName: "downloadsSummary"
             Layout.fillWidth: true
             visible: sectionState.count > 0
             implicitHeight: 48

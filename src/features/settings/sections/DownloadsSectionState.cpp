@@ -28,9 +28,17 @@ DownloadsSectionState::DownloadsSectionState(DownloadedFiles *files, FileDownloa
     , m_service(service)
     , m_handOver(std::move(handOver))
 {
-    if (files)
+    if (files) {
+        files->hold();
         connect(files, &DownloadedFiles::changed, this, &DownloadsSectionState::reload);
+    }
     reload();
+}
+
+DownloadsSectionState::~DownloadsSectionState()
+{
+    if (m_source)
+        m_source->release();
 }
 
 qint64 DownloadsSectionState::totalSize() const

@@ -30,6 +30,7 @@ public:
 
     DownloadsSectionState(DownloadedFiles *files, FileDownloadService *service, PlayHandOver handOver,
                           QObject *parent = nullptr);
+    ~DownloadsSectionState() override;
 
     bool loading() const { return m_loading; }
     bool failed() const { return m_failed; }
