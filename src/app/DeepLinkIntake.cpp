@@ -39,19 +39,23 @@ bool connectToRunning(QLocalSocket &socket, const QString &socketName)
     return true;
 }
 
-// Reads messages until `done` or the time is up; the answers in order.
-QStringList readAnswers(QLocalSocket &socket, int timeoutMs)
+// Reads messages until `done` or `timeoutMs` without one; the answers in order.
+QStringList readAnswers(QLocalSocket &socket, int timeoutMs, const DeepLinkIntake::Progress &onProgress = {})
 {
     QByteArray buffer;
     QStringList answers;
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < timeoutMs) {
+    QElapsedTimer quiet; // since the last message
+    quiet.start();
+    while (quiet.elapsed() < timeoutMs) {
         buffer += socket.readAll();
         InstanceMessages::Taken taken = InstanceMessages::take(buffer);
+        if (!taken.messages.isEmpty())
+            quiet.restart();
         for (const InstanceMessages::Message &m : std::as_const(taken.messages)) {
             if (m.kind == Kind::answer)
                 answers.append(m.text);
+            else if (m.kind == Kind::progress && onProgress)
+                onProgress(m.text);
             else if (m.kind == Kind::done)
                 return answers;
         }
@@ -71,6 +75,11 @@ DeepLinkIntake::DeepLinkIntake(QString socketName, QObject *parent)
 }
 
 DeepLinkIntake::~DeepLinkIntake() = default;
+
+void DeepLinkIntake::setCommandHandler(CommandHandler handler)
+{
+    m_commandHandler = [handler = std::move(handler)](const QString &command, Progress) { return handler(command); };
+}
 
 QStringList DeepLinkIntake::linksIn(const QStringList &arguments)
 {
@@ -189,6 +198,7 @@ void DeepLinkIntake::onReadyRead(QLocalSocket *socket)
             answerPeer(socket, peer->links, peer->playTargets, peer->commands);
             return;
         case Kind::answer:
+        case Kind::progress:
         case Kind::done:
             return dropPeer(socket, "answer sent to the program");
         }
@@ -205,7 +215,14 @@ QCoro::Task<> DeepLinkIntake::answerPeer(QPointer<QLocalSocket> socket, QStringL
     for (const QString &command : std::as_const(commands)) {
         QString answer = QStringLiteral("error this program takes no commands");
         if (m_commandHandler) {
-            answer = co_await m_commandHandler(command);
+            // Named, not temporaries of the co_await expression (this compiler destroys those twice).
+            const Progress report = [socket](const QString &progress) {
+                if (socket && socket->state() == QLocalSocket::ConnectedState) {
+                    socket->write(InstanceMessages::encode(Kind::progress, progress.simplified()));
+                    socket->flush();
+                }
+            };
+            answer = co_await m_commandHandler(command, report);
             if (!self)
                 co_return;
         }
@@ -230,7 +247,7 @@ QCoro::Task<> DeepLinkIntake::answerPeer(QPointer<QLocalSocket> socket, QStringL
 }
 
 std::optional<QStringList> DeepLinkIntake::sendCommands(const QString &socketName, const QStringList &commands,
-                                                       int timeoutMs)
+                                                       int timeoutMs, const Progress &onProgress)
 {
     QLocalSocket socket;
     if (!connectToRunning(socket, socketName))
@@ -241,5 +258,5 @@ std::optional<QStringList> DeepLinkIntake::sendCommands(const QString &socketNam
     payload += InstanceMessages::encode(Kind::end);
     socket.write(payload);
     socket.waitForBytesWritten(timeoutMs);
-    return readAnswers(socket, timeoutMs);
+    return readAnswers(socket, timeoutMs, onProgress);
 }

@@ -14,6 +14,7 @@ bool knownKind(char kind)
     case Kind::command:
     case Kind::end:
     case Kind::answer:
+    case Kind::progress:
     case Kind::done:
         return true;
     }

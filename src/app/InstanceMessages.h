@@ -16,6 +16,7 @@ enum class Kind : char {
     command = 'C', // a command line request ("library-export /path/backup.json")
     end = 'E', // the end of a request: the window acts and answers
     answer = 'A', // the answer to one command, in order
+    progress = 'G', // a report of a long command while it runs
     done = 'K', // the end of the answers
 };
 
