@@ -448,14 +448,6 @@ QCoro::Task<HttpOutcome> HttpClient::stream(std::shared_ptr<HttpRequest> request
                                                      : QNetworkRequest::UserVerifiedRedirectPolicy;
     std::unique_ptr<QNetworkReply, ReplyDeleter> reply(
         sendOnNetwork(networkRequestFor(origin, headers, redirects), request->method, request->body));
-    QObject::connect(reply.get(), &QNetworkReply::redirected, reply.get(), [reply = reply.get(), origin, onlyPlain](const QUrl &next) {
-        const bool downgrade = origin.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0
-                               && next.scheme().compare(QLatin1String("http"), Qt::CaseInsensitive) == 0;
-        if (!downgrade && (onlyPlain || Origins::sameOrigin(next, origin)))
-            Q_EMIT reply->redirectAllowed();
-        else
-            reply->abort();
-    });
     reply->setReadBufferSize(kReadBuffer);
     const auto watch = watchReply(reply.get(), m_options, request->totalTimeout, std::nullopt);
 
@@ -469,6 +461,14 @@ QCoro::Task<HttpOutcome> HttpClient::stream(std::shared_ptr<HttpRequest> request
         if (auto s = weak.lock())
             drain(s);
     };
+    QObject::connect(reply.get(), &QNetworkReply::redirected, reply.get(), [state, origin, onlyPlain](const QUrl &next) {
+        const bool downgrade = origin.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0
+                               && next.scheme().compare(QLatin1String("http"), Qt::CaseInsensitive) == 0;
+        if (!downgrade && (onlyPlain || Origins::sameOrigin(next, origin)))
+            Q_EMIT state->reply->redirectAllowed();
+        else
+            stopWith(*state, QStringLiteral("Redirect to another origin refused: it would take the request's credentials along"));
+    });
     QObject::connect(reply.get(), &QNetworkReply::metaDataChanged, reply.get(), [state] { drain(state); });
     QObject::connect(reply.get(), &QNetworkReply::readyRead, reply.get(), [state] { drain(state); });
     QObject::connect(reply.get(), &QNetworkReply::finished, reply.get(), [state] { drain(state); });

@@ -481,6 +481,28 @@ private Q_SLOTS:
         QVERIFY2(progress.isMonotonicToOne(&why), qPrintable(why));
     }
 
+    // A download that carries the NAS's Basic authorisation never follows a redirect to another
+    // origin (here a second port of 127.0.0.1): the credentials would go with it.
+    void aRedirectElsewhereNeverTakesTheCredentials()
+    {
+        const QString password = m_profile.secrets.keep(QStringLiteral("nas-pass-Rd3!"));
+        ScriptedHttpServer elsewhere;
+        elsewhere.onRequest([](ScriptedHttpServer::Exchange &x) { x.reply(200, "stolen", "video/mp4"); });
+        ScriptedHttpServer nas;
+        nas.onRequest([&](ScriptedHttpServer::Exchange &x) {
+            x.reply(302, "", "text/plain", {{"Location", (elsewhere.baseUrl() + "/grab.mkv").toUtf8()}});
+        });
+        await(container()->tokenStorage()->saveWebDavCredentials(nas.baseUrl(), QStringLiteral("me"), password));
+        const MediaFile file = recordOf(QStringLiteral("webdav:/Phim/a.mkv"), QStringLiteral("a.mkv"));
+        const auto failure = failureOf<HttpFailure>(service()->downloadToLocal(file));
+        QVERIFY(failure);
+        QVERIFY2(failure->message.contains(QStringLiteral("Redirect to another origin refused")), qPrintable(failure->message));
+        QVERIFY(!nas.requests().isEmpty());
+        for (const auto &request : elsewhere.requests())
+            QVERIFY(!request.hasHeader("Authorization"));
+        QVERIFY(!QFileInfo::exists(downloadDir() + "/" + file.id + ".mkv"));
+    }
+
     void aLocalPathOfACopyGoneFromTheDiskIsForgotten()
     {
         const MediaFile file = indexRecord();
