@@ -34,7 +34,7 @@ Page {
         Button {
             anchors.horizontalCenter: parent.horizontalCenter
             visible: Router.stack.length > 1
-            text: "\u2190 " + Strings.back
+            text: Strings.backArrow + " " + Strings.back
             onClicked: Router.pop()
         }
     }

@@ -1,5 +1,6 @@
 #include "app/gate/DeviceGateState.h"
 
+#include "core/l10n/FixedTexts.h"
 #include "app/AppContainer.h"
 
 #include <QJSEngine>
@@ -22,9 +23,9 @@ QString DeviceGateState::title() const
 {
     switch (m_phase) {
     case Phase::Blocked:
-        return QStringLiteral("Thiết bị bị khoá");
+        return FixedTexts::deviceBlockedTitle();
     case Phase::UpdateRequired:
-        return QStringLiteral("Vui lòng cập nhật");
+        return FixedTexts::updateRequiredTitle();
     default:
         return {};
     }
@@ -34,11 +35,9 @@ QString DeviceGateState::message() const
 {
     switch (m_phase) {
     case Phase::Blocked:
-        return m_reason.isEmpty()
-            ? QStringLiteral("Thiết bị này đã bị khoá. Liên hệ hỗ trợ để biết thêm chi tiết.")
-            : m_reason;
+        return m_reason.isEmpty() ? FixedTexts::deviceBlockedMessage() : m_reason;
     case Phase::UpdateRequired:
-        return QStringLiteral("Phiên bản này đã hết hạn. Cập nhật Ciravo để tiếp tục sử dụng.");
+        return FixedTexts::updateRequiredMessage();
     default:
         return {};
     }

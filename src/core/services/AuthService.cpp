@@ -1,5 +1,6 @@
 #include "core/services/AuthService.h"
 
+#include "core/l10n/FixedTexts.h"
 #include "core/net/ApiClient.h"
 #include "core/net/ApiExceptions.h"
 #include "core/net/HttpClient.h"
@@ -85,7 +86,7 @@ void AuthService::_handleRestError(const HttpResponse &response)
         const QString first = message.section(QLatin1Char(' '), 0, 0);
         throw AuthException(codeFor(first), message);
     }
-    throw AuthException(QStringLiteral("unknown"), QStringLiteral("Lỗi hệ thống (%1)").arg(response.statusCode));
+    throw AuthException(QStringLiteral("unknown"), FixedTexts::systemError(response.statusCode));
 }
 
 QCoro::Task<HttpResponse> AuthService::postIdentity(QString endpoint, QJsonObject body)
@@ -156,7 +157,7 @@ QCoro::Task<QString> AuthService::loginWithFirebase(QString email, QString passw
     const QJsonObject body = response.json().toObject();
     const std::optional<QString> idToken = stringAt(body, QStringLiteral("idToken"));
     if (!idToken)
-        throw ServiceError(QStringLiteral("Không thể lấy Firebase ID Token"));
+        throw ServiceError(FixedTexts::identityTokenUnavailable());
     co_await m_tokens->saveToken(*idToken);
     co_await m_tokens->saveLoginOrigin(kLoginOriginFirebase);
     if (const auto refresh = stringAt(body, QStringLiteral("refreshToken")))
@@ -178,7 +179,7 @@ QCoro::Task<QString> AuthService::registerWithFirebase(QString email, QString pa
     std::optional<QString> refreshToken = stringAt(body, QStringLiteral("refreshToken"));
     const std::optional<QString> uid = stringAt(body, QStringLiteral("localId"));
     if (!idToken || !uid)
-        throw ServiceError(QStringLiteral("Đăng ký thất bại, không nhận được token"));
+        throw ServiceError(FixedTexts::registrationWithoutToken());
 
     if (!displayName.isEmpty()) {
         try {

@@ -11,6 +11,9 @@ QtObject {
     // 0 = light, 1 = dark; animated so that every colour below crossfades.
     property real mix: ThemeMode.dark ? 1 : 0
     Behavior on mix { NumberAnimation { duration: 200; easing.type: Easing.InOutQuad } }
+    // True from a mode switch until the crossfade ends (set before the first colour moves): icons
+    // keep their colour meanwhile and take the new one at the end (see Icon).
+    readonly property bool switching: mix !== (ThemeMode.dark ? 1 : 0)
 
     function pick(light, darkColor) {
         return Qt.rgba(light.r + (darkColor.r - light.r) * mix,
@@ -35,6 +38,19 @@ QtObject {
     readonly property color accentTint: "#1AE0492F"
     readonly property color hover: dark ? Qt.rgba(1, 1, 1, 0.10) : Qt.rgba(0, 0, 0, 0.12)
     readonly property color closeHover: "#E81123"
+    readonly property color closeHoverInk: "#FFFFFF"
+    readonly property color lanBadge: "#E6E0492F"
+    readonly property color modalScrim: "#80000000"
+    // Nothing drawn (a background that only shows on hover, for instance).
+    readonly property color none: "transparent"
+
+    // Over video the page is dark in both modes.
+    readonly property color mediaBackground: "#000000"
+    readonly property color onMedia: "#FFFFFF"
+    readonly property color mediaError: "#E53935"
+    readonly property color mediaScrimTop: "#B3000000"
+    readonly property color mediaScrimBottom: "#CC000000"
+    readonly property color mediaScrimClear: "#00000000"
 
     // Text styles (sizes in device-independent pixels).
     readonly property string fontFamily: Qt.application.font.family

@@ -9,7 +9,7 @@ TabBar {
     id: bar
     property var model: []
     background: Rectangle {
-        color: "transparent"
+        color: Theme.none
         Rectangle { anchors.bottom: parent.bottom; width: parent.width; height: 1; color: Theme.border }
     }
     Repeater {

@@ -14,13 +14,13 @@ Rectangle {
     property bool ready: false
     readonly property MediaPlayer player: controller ? controller.player : null
 
-    color: "black"
+    color: Theme.mediaBackground
     focus: true
 
     Component.onCompleted: {
         const created = VideoPlayerRegistry.createController(fileId)
         if (!created) {
-            errorText = "Không tìm thấy file"
+            errorText = Strings.playerFileNotFound
             return
         }
         created.started.connect(() => page.ready = true)
@@ -59,13 +59,15 @@ Rectangle {
         width: Math.min(parent.width - 48, 560)
         spacing: 12
         visible: page.errorText.length > 0
-        Icon { anchors.horizontalCenter: parent.horizontalCenter; name: "error"; color: "#E53935"; size: 48 }
+        Icon { anchors.horizontalCenter: parent.horizontalCenter; name: "error"; color: Theme.mediaError; size: 48 }
         Text {
             width: parent.width
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.Wrap
             text: page.errorText
-            color: "white"
+            color: Theme.onMedia
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
             font: Theme.body
         }
     }
@@ -76,8 +78,8 @@ Rectangle {
         width: parent.width
         height: 56
         gradient: Gradient {
-            GradientStop { position: 0; color: "#B3000000" }
-            GradientStop { position: 1; color: "transparent" }
+            GradientStop { position: 0; color: Theme.mediaScrimTop }
+            GradientStop { position: 1; color: Theme.mediaScrimClear }
         }
         Row {
             anchors.verticalCenter: parent.verticalCenter
@@ -85,16 +87,17 @@ Rectangle {
             anchors.leftMargin: 8
             spacing: 8
             ToolButton {
-                contentItem: Icon { name: "arrow-back"; color: "white"; size: 22 }
+                contentItem: Icon { name: "arrow-back"; color: Theme.onMedia; size: 22 }
                 ToolTip.visible: hovered
-                ToolTip.text: "Quay lại"
+                ToolTip.text: Strings.playerBack
+                Accessible.name: Strings.playerBack
                 onClicked: Router.pop()
             }
             Text {
                 anchors.verticalCenter: parent.verticalCenter
                 width: page.width - 120
                 text: VideoPlayerRegistry.displayName(page.fileId)
-                color: "white"
+                color: Theme.onMedia
                 font: Theme.heading3
                 elide: Text.ElideRight
             }
@@ -109,8 +112,8 @@ Rectangle {
         width: parent.width
         height: 96
         gradient: Gradient {
-            GradientStop { position: 0; color: "transparent" }
-            GradientStop { position: 1; color: "#CC000000" }
+            GradientStop { position: 0; color: Theme.mediaScrimClear }
+            GradientStop { position: 1; color: Theme.mediaScrimBottom }
         }
 
         Slider {
@@ -124,7 +127,7 @@ Rectangle {
             from: 0
             to: page.player && page.player.duration > 0 ? page.player.duration : 1
             enabled: page.player && page.player.duration > 0
-            Material.accent: "#E53935"
+            Material.accent: Theme.mediaError
             Binding on value {
                 when: !seekBar.pressed
                 value: page.player ? page.player.position : 0
@@ -143,23 +146,23 @@ Rectangle {
 
             ToolButton {
                 objectName: "replay10"
-                contentItem: Icon { name: "replay-10"; color: "white"; size: 24 }
+                contentItem: Icon { name: "replay-10"; color: Theme.onMedia; size: 24 }
                 onClicked: page.player.seekTo(Math.max(0, page.player.position - 10))
             }
             ToolButton {
                 objectName: "playPause"
-                contentItem: Icon { name: page.player && !page.player.paused ? "pause" : "play"; color: "white"; size: 28 }
+                contentItem: Icon { name: page.player && !page.player.paused ? "pause" : "play"; color: Theme.onMedia; size: 28 }
                 onClicked: page.player.playOrPause()
             }
             ToolButton {
                 objectName: "forward10"
-                contentItem: Icon { name: "forward-10"; color: "white"; size: 24 }
+                contentItem: Icon { name: "forward-10"; color: Theme.onMedia; size: 24 }
                 onClicked: page.player.seekTo(page.player.position + 10)
             }
             Text {
                 leftPadding: 8
                 text: page.controller ? page.controller.clock(page.player.position) + " / " + page.controller.clock(page.player.duration) : ""
-                color: "white"
+                color: Theme.onMedia
                 font: Theme.body
             }
             Item { Layout.fillWidth: true }

@@ -10,7 +10,7 @@ ItemDelegate {
     property bool current
     width: parent ? parent.width : 0
     height: 48
-    background: Rectangle { color: row.hovered || row.pressed ? Theme.hover : "transparent" }
+    background: Rectangle { color: row.hovered || row.pressed ? Theme.hover : Theme.none }
 
     contentItem: Row {
         spacing: 10

@@ -1,0 +1,37 @@
+#include "core/l10n/FixedTexts.h"
+
+namespace FixedTexts {
+
+#define CIRAVO_FIXED_TEXT_DEFINE(name, text) \
+    QString name() { return QStringLiteral(text); }
+CIRAVO_FIXED_TEXTS(CIRAVO_FIXED_TEXT_DEFINE)
+#undef CIRAVO_FIXED_TEXT_DEFINE
+
+QString trackFallback(const QString &id)
+{
+    return QStringLiteral("Track ") + id;
+}
+
+QString systemError(int status)
+{
+    return QStringLiteral("Lỗi hệ thống (%1)").arg(status);
+}
+
+QString loginCodeFailed(const QString &reason)
+{
+    return QStringLiteral("Không thể tạo login code: %1").arg(reason);
+}
+
+QString nasAnsweredWithError(int status)
+{
+    return QStringLiteral("NAS trả về lỗi (%1).").arg(status);
+}
+
+QString cloudCopyOlderThanLibrary(const QString &pushError)
+{
+    return QStringLiteral("Dữ liệu trên cloud cũ hơn thư viện trên máy này vì lần đồng bộ lên gần nhất thất bại (%1). "
+                          "Thư viện trên máy được giữ nguyên.")
+        .arg(pushError);
+}
+
+} // namespace FixedTexts
