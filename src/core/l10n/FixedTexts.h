@@ -12,6 +12,9 @@
     X(windowTitle, "Ciravo Mobile") \
     X(brandName, "Ciravo") \
     X(lanBadge, "LAN") \
+    X(fshareVipLabel, "Fshare VIP") \
+    X(pikpakVipLabel, "PikPak VIP") \
+    X(webdavLabel, "NAS (WebDAV)") \
     X(notFoundCode, "404") \
     X(backArrow, "\u2190") \
     X(deviceBlockedTitle, "Thiết bị bị khoá") \

@@ -41,6 +41,11 @@ QtObject {
     readonly property color closeHoverInk: "#FFFFFF"
     readonly property color lanBadge: "#E6E0492F"
     readonly property color modalScrim: "#80000000"
+    readonly property color destructive: "#D32F2F"
+    readonly property color success: "#2E9E5B"
+    // Snack bars stand out against the page: light on dark, dark on light.
+    readonly property color snackBar: dark ? "#F0EDEC" : "#2B2525"
+    readonly property color textOnSnackBar: dark ? "#161210" : "#FFFFFF"
     // Nothing drawn (a background that only shows on hover, for instance).
     readonly property color none: "transparent"
 

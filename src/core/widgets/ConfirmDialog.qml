@@ -75,12 +75,12 @@ Dialog {
             Layout.rightMargin: 16
             Layout.bottomMargin: 16
             font: Theme.bodyBold
-            Material.foreground: dialog.destructive ? "#D32F2F" : Theme.accent
+            Material.foreground: dialog.destructive ? Theme.destructive : Theme.accent
             contentItem: Text {
                 text: parent.text
                 font: parent.font
                 // Grey while it cannot be pressed, readable in both themes.
-                color: dialog.confirmEnabled ? (dialog.destructive ? "#D32F2F" : Theme.accent) : Theme.textMuted
+                color: dialog.confirmEnabled ? (dialog.destructive ? Theme.destructive : Theme.accent) : Theme.textMuted
                 horizontalAlignment: Text.AlignHCenter
                 verticalAlignment: Text.AlignVCenter
             }

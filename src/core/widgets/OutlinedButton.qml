@@ -26,7 +26,7 @@ Button {
     background: Rectangle {
         implicitHeight: 48
         radius: 10
-        color: control.down ? Theme.accentTint : control.hovered ? Theme.hover : "transparent"
+        color: control.down ? Theme.accentTint : control.hovered ? Theme.hover : Theme.none
         border.width: 1.5
         border.color: control.enabled ? control.tint : Theme.border
     }

@@ -21,12 +21,12 @@ Popup {
 
     background: Rectangle {
         radius: 8
-        color: Theme.dark ? "#F0EDEC" : "#2B2525"
+        color: Theme.snackBar
     }
     contentItem: Label {
         objectName: "snackBarText"
         text: snack.text
-        color: Theme.dark ? "#161210" : "#FFFFFF"
+        color: Theme.textOnSnackBar
         font: Theme.body
         wrapMode: Text.Wrap
         leftPadding: 16
