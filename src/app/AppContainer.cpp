@@ -22,6 +22,7 @@
 #include "features/home/HomeNotifier.h"
 #include "core/widgets/DesktopFullScreen.h"
 #include "features/video_player/MediaEngine.h"
+#include "features/video_player/VideoPlayerRegistry.h"
 #include "core/theme/LocaleNotifier.h"
 #include "core/theme/ThemeModeNotifier.h"
 
@@ -48,6 +49,7 @@ AppContainer::~AppContainer()
     // so that services may still write while they shut down.
     if (m_home)
         m_home->saveBeforeExit(); // a change made just before the end is not lost
+    m_videoPlayers.reset();
     m_webdavResolverService.reset();
     m_fshareSession.reset();
     m_home.reset();
@@ -248,4 +250,14 @@ WebDavResolverService *AppContainer::webdavResolverService()
 FshareVipSession *AppContainer::fshareSession()
 {
     return lazy(m_fshareSession, [this] { return std::make_unique<FshareVipSession>(apiClient(), tokenStorage()); });
+}
+
+VideoPlayerRegistry *AppContainer::videoPlayers()
+{
+    return lazy(m_videoPlayers, [this] {
+        VideoPlayerController::Setup setup;
+        setup.preferences = preferences();
+        setup.mediaCacheDir = m_paths.dataDir() + QStringLiteral("/media-cache");
+        return std::make_unique<VideoPlayerRegistry>(std::move(setup));
+    });
 }

@@ -26,6 +26,7 @@ class LoginCodeService;
 class ResolverService;
 class WebDavResolverService;
 class FshareVipSession;
+class VideoPlayerRegistry;
 struct CredentialEntries;
 struct DeviceCheckResult;
 struct EmailCredentials;
@@ -41,8 +42,8 @@ public:
     AppContainer(AppSettings settings, AppPaths paths, QObject *parent = nullptr);
     ~AppContainer() override;
 
-    // The container of this process (the last one created and not yet destroyed). QML singletons
-    // hand out the services of this container.
+    // The container of this process (the last one created and not yet destroyed). Only the QML
+    // singletons (app/QmlServices) ask for it: QML creates them without arguments.
     static AppContainer *current();
 
     const AppSettings &settings() const { return m_settings; }
@@ -84,6 +85,9 @@ public:
     // The Fshare VIP session behind play and download addresses of Fshare files.
     FshareVipSession *fshareSession();
 
+    // The files handed to the player screen, and the setup of its controllers.
+    VideoPlayerRegistry *videoPlayers();
+
     // Start-up step: the media engine, once per process. Loading the engine's library takes a
     // while, so it happens beside the interface thread; a player that opens first waits for it.
     // A failure is logged and only playback fails.
@@ -121,4 +125,5 @@ private:
     std::unique_ptr<ResolverService> m_resolverService;
     std::unique_ptr<WebDavResolverService> m_webdavResolverService;
     std::unique_ptr<FshareVipSession> m_fshareSession;
+    std::unique_ptr<VideoPlayerRegistry> m_videoPlayers;
 };

@@ -3,10 +3,10 @@
 #include "app/AppContainer.h"
 #include "app/DeepLinkIntake.h"
 #include "app/EngineSetup.h"
+#include "app/OpenPlayTarget.h"
 #include "app/platform/WindowPlatform.h"
 #include "core/utils/ProcessClock.h"
 #include "features/home/LibraryBackup.h"
-#include "features/video_player/PlayTarget.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -109,7 +109,7 @@ int runCiravoApp(QGuiApplication &app, const CommandLine &commandLine)
         std::fprintf(stderr, "ciravo: the main window could not be created\n");
         return 1;
     }
-    if (!commandLine.playTarget.isEmpty() && !PlayTarget::open(engine, commandLine.playTarget))
+    if (!commandLine.playTarget.isEmpty() && !openPlayTarget(engine, *container.videoPlayers(), commandLine.playTarget))
         qCWarning(lcStartup).noquote() << "[Startup] cannot open the player page";
     auto *window = qobject_cast<QQuickWindow *>(engine.rootObjects().constFirst());
     if (window) {

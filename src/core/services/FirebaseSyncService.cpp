@@ -1,6 +1,5 @@
 #include "core/services/FirebaseSyncService.h"
 
-#include "app/AppContainer.h"
 #include "core/net/HttpClient.h"
 #include "core/services/CloudEndpoints.h"
 #include "core/services/CloudIdentity.h"
@@ -219,14 +218,14 @@ QCoro::Task<std::optional<CloudLibrary>> FirebaseSyncService::pull()
     }
 }
 
-QCoro::Task<> recordCurrentDeviceSession(AppContainer &container)
+QCoro::Task<> recordCurrentDeviceSession(DeviceIdService *deviceIds, FirebaseSyncService *sync)
 {
-    QPointer<AppContainer> guard(&container);
+    QPointer<FirebaseSyncService> guard(sync);
     try {
-        const QString deviceId = co_await container.deviceIdService()->getDeviceId();
+        const QString deviceId = co_await deviceIds->getDeviceId();
         if (!guard)
             co_return;
-        co_await container.firebaseSync()->recordLoginSession(deviceId);
+        co_await sync->recordLoginSession(deviceId);
     } catch (const std::exception &e) {
         qCWarning(lcSync).noquote() << "[Sync] ⚠️ recordCurrentDeviceSession failed: " + errorText(e);
     }

@@ -13,7 +13,7 @@ class ApiClient;
 class TokenStorage;
 class FirebaseTokenService;
 class HttpClient;
-class AppContainer;
+class DeviceIdService;
 class CloudIdentity;
 class LoginSessions;
 
@@ -54,5 +54,5 @@ private:
     LoginSessions *m_sessions;
 };
 
-// Records this device's login session (the device id comes from the container's device id service).
-QCoro::Task<> recordCurrentDeviceSession(AppContainer &container);
+// Records this device's login session under the id the device id service gives.
+QCoro::Task<> recordCurrentDeviceSession(DeviceIdService *deviceIds, FirebaseSyncService *sync);

@@ -1,13 +1,10 @@
 #include "features/video_player/PlayTarget.h"
 
-#include "app/Router.h"
 #include "core/models/MediaGroup.h"
 #include "core/utils/VideoFormat.h"
-#include "features/video_player/VideoPlayerRegistry.h"
 
 #include <QDateTime>
 #include <QFileInfo>
-#include <QQmlEngine>
 #include <QUrl>
 
 namespace PlayTarget {
@@ -31,17 +28,6 @@ MediaFile mediaFileFor(const QString &target)
     file.category = FileCategory::movie;
     file.addedAt = QDateTime::currentDateTime();
     return file;
-}
-
-bool open(QQmlEngine &engine, const QString &target)
-{
-    const MediaFile file = VideoPlayerRegistry::instance()->registerFile(mediaFileFor(target));
-    const int routerType = qmlTypeId("Ciravo", 1, 0, "Router");
-    auto *router = routerType >= 0 ? engine.singletonInstance<Router *>(routerType) : nullptr;
-    if (!router)
-        return false;
-    router->push(QStringLiteral("/video-player/") + QString::fromLatin1(QUrl::toPercentEncoding(file.id)));
-    return true;
 }
 
 } // namespace PlayTarget

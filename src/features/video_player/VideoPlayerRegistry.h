@@ -1,29 +1,24 @@
 #pragma once
 
 #include "core/models/MediaFile.h"
+#include "features/video_player/VideoPlayerController.h"
 
 #include <QHash>
 #include <QList>
 #include <QObject>
-#include <QtQml/qqmlregistration.h>
 #include <optional>
 
-class QJSEngine;
-class QQmlEngine;
-class VideoPlayerController;
-
-// The process-wide hand-over of files between the screens that start playback and the player
-// screen: files by id, and the current playlist with the index of the playing file in it.
+// The hand-over of files between the screens that start playback and the player screen: files by
+// id, and the current playlist with the index of the playing file in it. One per program run, kept
+// by the service container; it makes the player screen's controllers with the program's setup.
 class VideoPlayerRegistry : public QObject {
     Q_OBJECT
-    Q_MOC_INCLUDE("features/video_player/VideoPlayerController.h")
-    QML_ELEMENT
-    QML_SINGLETON
     Q_PROPERTY(int currentIndex READ currentIndex NOTIFY playlistChanged)
 
 public:
-    static VideoPlayerRegistry *instance();
-    static VideoPlayerRegistry *create(QQmlEngine *, QJSEngine *);
+    explicit VideoPlayerRegistry(VideoPlayerController::Setup controllerSetup, QObject *parent = nullptr);
+
+    const VideoPlayerController::Setup &controllerSetup() const { return m_controllerSetup; }
 
     // Stores the file under its id and returns it.
     MediaFile registerFile(const MediaFile &file);
@@ -51,8 +46,7 @@ Q_SIGNALS:
     void playlistChanged();
 
 private:
-    explicit VideoPlayerRegistry(QObject *parent = nullptr);
-
+    VideoPlayerController::Setup m_controllerSetup;
     QHash<QString, MediaFile> m_files;
     QList<MediaFile> m_playlist;
     int m_currentIndex = 0;

@@ -261,8 +261,8 @@ private Q_SLOTS:
 
         startLibrary(*m_b);
         QCOMPARE(idsOf((*m_b)->home()->state().movieFiles()), QStringList{f.id});
-        await(recordCurrentDeviceSession(*m_b->get()));
-        await(recordCurrentDeviceSession(*m_a->get()));
+        await(recordCurrentDeviceSession((*m_b)->deviceIdService(), (*m_b)->firebaseSync()));
+        await(recordCurrentDeviceSession((*m_a)->deviceIdService(), (*m_a)->firebaseSync()));
         const QList<LoginSessionRecord> sessions = await((*m_a)->firebaseSync()->fetchLoginSessions());
         QCOMPARE(sessions.size(), 2);
     }
