@@ -4,9 +4,10 @@
 #include "core/l10n/Strings.h"
 #include "app/gate/DeviceGateState.h"
 #include "core/net/ApiClient.h"
+#include "core/net/FirebaseTokenService.h"
+#include "core/net/SessionRefresh.h"
 #include "core/services/DeviceIdService.h"
 #include "core/services/DeviceTypeService.h"
-#include "core/services/FirebaseTokenService.h"
 #include "core/services/VerifyDeviceService.h"
 #include "core/storage/CredentialEntries.h"
 #include "core/storage/TokenStorage.h"
@@ -63,6 +64,7 @@ AppContainer::~AppContainer()
     m_deviceTypeService.reset();
     m_deviceIdService.reset();
     m_apiClient.reset();
+    m_sessionRefresh.reset();
     m_tokenStorage.reset();
     m_firebaseTokenService.reset();
     m_desktopFullScreen.reset();
@@ -127,14 +129,21 @@ FirebaseTokenService *AppContainer::firebaseTokenService()
 TokenStorage *AppContainer::tokenStorage()
 {
     return lazy(m_tokenStorage, [this] {
-        return std::make_unique<TokenStorage>(m_paths.secureStoreService(), preferences(), firebaseTokenService());
+        return std::make_unique<TokenStorage>(m_paths.secureStoreService(), preferences());
+    });
+}
+
+SessionRefresh *AppContainer::sessionRefresh()
+{
+    return lazy(m_sessionRefresh, [this] {
+        return std::make_unique<SessionRefresh>(tokenStorage(), firebaseTokenService());
     });
 }
 
 ApiClient *AppContainer::apiClient()
 {
     return lazy(m_apiClient, [this] {
-        return std::make_unique<ApiClient>(m_settings, tokenStorage(), firebaseTokenService(), preferences());
+        return std::make_unique<ApiClient>(m_settings, tokenStorage(), sessionRefresh(), preferences());
     });
 }
 
@@ -196,7 +205,7 @@ DeviceGateState *AppContainer::deviceGate()
 AuthService *AppContainer::authService()
 {
     return lazy(m_authService, [this] {
-        return std::make_unique<AuthService>(m_settings, apiClient(), tokenStorage(), deviceIdService(),
+        return std::make_unique<AuthService>(m_settings, apiClient(), tokenStorage(), sessionRefresh(), deviceIdService(),
                                              firebaseTokenService());
     });
 }
@@ -211,7 +220,8 @@ LoginCodeService *AppContainer::loginCodeService()
 FirebaseSyncService *AppContainer::firebaseSync()
 {
     return lazy(m_firebaseSync, [this] {
-        return std::make_unique<FirebaseSyncService>(m_settings, apiClient(), tokenStorage(), firebaseTokenService());
+        return std::make_unique<FirebaseSyncService>(m_settings, apiClient(), tokenStorage(), sessionRefresh(),
+                                                     firebaseTokenService());
     });
 }
 

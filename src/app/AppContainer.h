@@ -15,6 +15,7 @@ class DeepLinkIntake;
 class DesktopFullScreen;
 class FirebaseTokenService;
 class TokenStorage;
+class SessionRefresh;
 class ApiClient;
 class DeviceIdService;
 class DeviceTypeService;
@@ -59,6 +60,8 @@ public:
     // Accounts and the back end.
     FirebaseTokenService *firebaseTokenService();
     TokenStorage *tokenStorage();
+    // Renews the session: used by the back-end client, the account service and cloud sync alike.
+    SessionRefresh *sessionRefresh();
     ApiClient *apiClient();
     DeviceIdService *deviceIdService();
     DeviceTypeService *deviceTypeService();
@@ -112,6 +115,7 @@ private:
     std::unique_ptr<DesktopFullScreen> m_desktopFullScreen;
     std::unique_ptr<FirebaseTokenService> m_firebaseTokenService;
     std::unique_ptr<TokenStorage> m_tokenStorage;
+    std::unique_ptr<SessionRefresh> m_sessionRefresh;
     std::unique_ptr<ApiClient> m_apiClient;
     std::unique_ptr<DeviceIdService> m_deviceIdService;
     std::unique_ptr<DeviceTypeService> m_deviceTypeService;

@@ -30,12 +30,12 @@ void logSkipped(const char *what, const SkippedRecords &skipped)
 } // namespace
 
 FirebaseSyncService::FirebaseSyncService(AppSettings settings, ApiClient *api, TokenStorage *tokens,
-                                         FirebaseTokenService *exchange, QObject *parent)
+                                         SessionRefresh *session, FirebaseTokenService *exchange, QObject *parent)
     : QObject(parent)
     , m_settings(settings)
     , m_tokens(tokens)
     , m_http(new HttpClient(HttpClientOptions{.connectTimeout = kServiceConnectTimeout, .receiveTimeout = kServiceReceiveTimeout}, this))
-    , m_identity(new CloudIdentity(settings, api, tokens, exchange, this))
+    , m_identity(new CloudIdentity(settings, api, tokens, session, exchange, this))
     , m_sessions(new LoginSessions(settings, m_identity, m_http, this))
 {
 }

@@ -12,6 +12,7 @@
 class ApiClient;
 class TokenStorage;
 class FirebaseTokenService;
+class SessionRefresh;
 class HttpClient;
 class DeviceIdService;
 class CloudIdentity;
@@ -24,8 +25,8 @@ class LoginSessions;
 class FirebaseSyncService : public QObject, public LibrarySync {
     Q_OBJECT
 public:
-    FirebaseSyncService(AppSettings settings, ApiClient *api, TokenStorage *tokens, FirebaseTokenService *exchange,
-                        QObject *parent = nullptr);
+    FirebaseSyncService(AppSettings settings, ApiClient *api, TokenStorage *tokens, SessionRefresh *session,
+                        FirebaseTokenService *exchange, QObject *parent = nullptr);
     ~FirebaseSyncService() override;
 
     QCoro::Task<bool> ensureSignedIn();
