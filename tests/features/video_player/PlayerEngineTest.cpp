@@ -7,6 +7,7 @@
 #include "features/video_player/MediaPlayer.h"
 #include "features/video_player/TrackSelector.h"
 #include "features/video_player/VideoPlayerController.h"
+#include "features/video_player/VideoPlayerRegistry.h"
 
 #include <QElapsedTimer>
 #include <QJsonDocument>
@@ -176,19 +177,22 @@ private Q_SLOTS:
         QVERIFY(*prefs()->getDouble(QStringLiteral("video_pos_plain.mp4")) >= 9.0);
     }
 
-    // A stream whose duration never becomes known: the resume is dropped after 10 s and only the
-    // position is saved.
-    void resumeWaitEndsAfterTenSeconds()
+    // A stream whose duration never becomes known: the resume is dropped when the wait for it ends
+    // (10 s in the program, shortened here) and only the position is saved.
+    void resumeWaitEndsWithoutADuration()
     {
         const QString posKey = QStringLiteral("video_pos_stream.h264");
         prefs()->setDouble(posKey, 7.0);
-        PlayerHarness harness(m_container.get(), fileFor(m_clips->stream()));
+        VideoPlayerController::Setup setup = m_container->videoPlayers()->controllerSetup();
+        QCOMPARE(setup.resumeWait, VideoPlayerController::kResumeWait);
+        setup.resumeWait = std::chrono::milliseconds(1500);
+        PlayerHarness harness(setup, fileFor(m_clips->stream()));
         VideoPlayerController *controller = harness.controller();
         QElapsedTimer clock;
         clock.start();
         await(controller->init());
         const qint64 waited = clock.elapsed();
-        QVERIFY2(waited >= 9500 && waited < 14000, qPrintable(QString::number(waited)));
+        QVERIFY2(waited >= 1400 && waited < 6000, qPrintable(QString::number(waited)));
         QCOMPARE(controller->player()->duration(), 0.0);
         QVERIFY2(controller->player()->position() < 1.0, qPrintable(QString::number(controller->player()->position())));
         QTRY_VERIFY_WITH_TIMEOUT(controller->player()->position() > 1.0, 5000);
