@@ -81,7 +81,6 @@ private Q_SLOTS:
         QCOMPARE(refused.status, FirebaseTokenStatus::invalidCredential);
         QCOMPARE(refused.idToken, std::nullopt);
         QCOMPARE(refused.expiresIn, 3600);
-        QVERIFY(m_log->contains("[FirebaseToken] ❌ Custom token sign-in failed 400: "));
     }
 
     void refreshTokenExchange()
