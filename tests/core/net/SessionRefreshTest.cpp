@@ -79,7 +79,8 @@ private Q_SLOTS:
     void theTokenStoreNeverRenews()
     {
         const QString expired = keep(TestTokens::expiredJwt("old"));
-        storeExpiredSession(refreshTokenOfDemoUser());
+        await(storage()->saveToken(expired));
+        await(storage()->saveRefreshToken(refreshTokenOfDemoUser()));
         m_server.clearRequests();
         QCOMPARE(await(storage()->getToken()), expired);
         QCOMPARE(m_server.requests("/securetoken/").size(), 0);
