@@ -5,9 +5,10 @@
 #include "core/l10n/Strings.h"
 #include "app/gate/DeviceGateState.h"
 #include "core/net/ApiClient.h"
+#include "core/net/FirebaseTokenService.h"
+#include "core/net/SessionRefresh.h"
 #include "core/services/DeviceIdService.h"
 #include "core/services/DeviceTypeService.h"
-#include "core/services/FirebaseTokenService.h"
 #include "core/services/VerifyDeviceService.h"
 #include "core/storage/CredentialEntries.h"
 #include "core/storage/TokenStorage.h"
@@ -30,6 +31,7 @@
 #include "core/net/CoverCache.h"
 #include "core/widgets/DesktopFullScreen.h"
 #include "features/video_player/MediaEngine.h"
+#include "features/video_player/VideoPlayerRegistry.h"
 #include "core/theme/LocaleNotifier.h"
 #include "core/theme/ThemeModeNotifier.h"
 
@@ -56,6 +58,7 @@ AppContainer::~AppContainer()
     // so that services may still write while they shut down.
     if (m_home)
         m_home->saveBeforeExit(); // a change made just before the end is not lost
+    m_videoPlayers.reset();
     m_playbackSources.reset();
     m_driveExplorers.reset();
     m_hostAccounts.reset();
@@ -72,6 +75,7 @@ AppContainer::~AppContainer()
     m_deviceTypeService.reset();
     m_deviceIdService.reset();
     m_apiClient.reset();
+    m_sessionRefresh.reset();
     m_tokenStorage.reset();
     m_firebaseTokenService.reset();
     m_desktopFullScreen.reset();
@@ -136,14 +140,21 @@ FirebaseTokenService *AppContainer::firebaseTokenService()
 TokenStorage *AppContainer::tokenStorage()
 {
     return lazy(m_tokenStorage, [this] {
-        return std::make_unique<TokenStorage>(m_paths.secureStoreService(), preferences(), firebaseTokenService());
+        return std::make_unique<TokenStorage>(m_paths.secureStoreService(), preferences());
+    });
+}
+
+SessionRefresh *AppContainer::sessionRefresh()
+{
+    return lazy(m_sessionRefresh, [this] {
+        return std::make_unique<SessionRefresh>(tokenStorage(), firebaseTokenService());
     });
 }
 
 ApiClient *AppContainer::apiClient()
 {
     return lazy(m_apiClient, [this] {
-        return std::make_unique<ApiClient>(m_settings, tokenStorage(), firebaseTokenService(), preferences());
+        return std::make_unique<ApiClient>(m_settings, tokenStorage(), sessionRefresh(), preferences());
     });
 }
 
@@ -205,7 +216,7 @@ DeviceGateState *AppContainer::deviceGate()
 AuthService *AppContainer::authService()
 {
     return lazy(m_authService, [this] {
-        return std::make_unique<AuthService>(m_settings, apiClient(), tokenStorage(), deviceIdService(),
+        return std::make_unique<AuthService>(m_settings, apiClient(), tokenStorage(), sessionRefresh(), deviceIdService(),
                                              firebaseTokenService());
     });
 }
@@ -220,7 +231,8 @@ LoginCodeService *AppContainer::loginCodeService()
 FirebaseSyncService *AppContainer::firebaseSync()
 {
     return lazy(m_firebaseSync, [this] {
-        return std::make_unique<FirebaseSyncService>(m_settings, apiClient(), tokenStorage(), firebaseTokenService());
+        return std::make_unique<FirebaseSyncService>(m_settings, apiClient(), tokenStorage(), sessionRefresh(),
+                                                     firebaseTokenService());
     });
 }
 
@@ -251,8 +263,9 @@ HomeIntake *AppContainer::homeIntake()
         deps.resolver = resolverService();
         deps.library = home();
         deps.strings = strings();
+        deps.players = videoPlayers();
         deps.libraryFolder = m_paths.documentsDir() + QLatin1Char('/') + LibraryStorage::kLibraryFolderName;
-        deps.recordDeviceSession = [this] { return recordCurrentDeviceSession(*this); };
+        deps.recordDeviceSession = [this] { return recordCurrentDeviceSession(deviceIdService(), firebaseSync()); };
         deps.initialLink = [this] { return deepLinks()->initialLink(); };
         deps.preloadHostAccounts = [this] {
             fshareCredentials()->get();
@@ -333,5 +346,15 @@ DriveExplorers *AppContainer::driveExplorers()
     return lazy(m_driveExplorers, [this] {
         auto *webdav = new DriveExplorerModel(std::make_unique<WebDavDriveSource>(webdavResolverService()), home());
         return std::make_unique<DriveExplorers>(nullptr, webdav);
+    });
+}
+
+VideoPlayerRegistry *AppContainer::videoPlayers()
+{
+    return lazy(m_videoPlayers, [this] {
+        VideoPlayerController::Setup setup;
+        setup.preferences = preferences();
+        setup.mediaCacheDir = m_paths.dataDir() + QStringLiteral("/media-cache");
+        return std::make_unique<VideoPlayerRegistry>(std::move(setup));
     });
 }

@@ -7,7 +7,6 @@
 #include "core/storage/Credentials.h"
 #include "core/utils/AsyncValue.h"
 
-#include <QJSEngine>
 
 namespace {
 
@@ -17,13 +16,6 @@ ApiException containerGone()
 }
 
 } // namespace
-
-PlaybackSources *PlaybackSources::create(QQmlEngine *, QJSEngine *)
-{
-    PlaybackSources *sources = AppContainer::current()->playbackSources();
-    QJSEngine::setObjectOwnership(sources, QJSEngine::CppOwnership);
-    return sources;
-}
 
 AppPlaybackSources::AppPlaybackSources(AppContainer *container, QObject *parent)
     : PlaybackSources(parent)

@@ -109,7 +109,7 @@ int runCiravoApp(QGuiApplication &app, const CommandLine &commandLine)
         std::fprintf(stderr, "ciravo: the main window could not be created\n");
         return 1;
     }
-    if (!commandLine.playTargets.isEmpty() && !PlayerLaunch::open(engine, commandLine.playTargets))
+    if (!commandLine.playTargets.isEmpty() && !PlayerLaunch::open(engine, *container.videoPlayers(), commandLine.playTargets))
         qCWarning(lcStartup).noquote() << "[Startup] cannot open the player page";
     auto *window = qobject_cast<QQuickWindow *>(engine.rootObjects().constFirst());
     if (window) {

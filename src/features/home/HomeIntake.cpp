@@ -1,6 +1,5 @@
 #include "features/home/HomeIntake.h"
 
-#include "app/AppContainer.h"
 #include "core/l10n/Strings.h"
 #include "core/net/ApiClient.h"
 #include "core/net/ApiExceptions.h"
@@ -39,13 +38,6 @@ HomeIntake::HomeIntake(Dependencies dependencies, QObject *parent)
 }
 
 HomeIntake::~HomeIntake() = default;
-
-HomeIntake *HomeIntake::create(QQmlEngine *, QJSEngine *)
-{
-    auto *instance = AppContainer::current()->homeIntake();
-    QJSEngine::setObjectOwnership(instance, QJSEngine::CppOwnership);
-    return instance;
-}
 
 void HomeIntake::setResolving(bool on)
 {
@@ -405,5 +397,5 @@ QString HomeIntake::prepareContinue() const
     const auto &file = m_deps.library->state().lastOpenedFile();
     if (!file)
         return {};
-    return VideoPlayerRegistry::instance()->registerFile(*file).id;
+    return m_deps.players->registerFile(*file).id;
 }

@@ -9,7 +9,6 @@
 #include "features/video_player/VideoPlayerRegistry.h"
 
 #include <QGuiApplication>
-#include <QJSEngine>
 #include <QLoggingCategory>
 #include <QUrl>
 
@@ -145,15 +144,14 @@ QCoro::Task<void> VideoPlayerScreenState::startAndWait()
     Q_EMIT titleChanged();
 
     const std::optional<PlayAddress> address = co_await choosePlayAddress(*file);
-    if (!self || !address)
+    if (!self || !address || !m_registry)
         co_return;
 
     MediaFile::Changes changes;
     changes.path = address->url;
     const MediaFile playFile = file->copyWith(changes);
     m_currentFile = playFile;
-    auto *controller = new VideoPlayerController(playFile, address->headers, qApp);
-    QJSEngine::setObjectOwnership(controller, QJSEngine::CppOwnership);
+    auto *controller = m_registry->createController(playFile, address->headers, qApp);
     controller->onCompleted = [self] {
         if (self)
             self->onVideoCompleted();

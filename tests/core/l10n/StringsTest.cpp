@@ -94,8 +94,12 @@ void StringsTest::followsTheInterfaceLanguage()
     QCOMPARE(read(*strings, "register"), u"Đăng ký tài khoản"_s);
     QCOMPARE(strings->nEpisodes(3), u"3 tập"_s);
     QCOMPARE(strings->nextEpisodeInN(5), u"Tập tiếp theo sau 5s"_s);
-    QCOMPARE(&strings->table(), &strings->table()); // stable while the language holds
     QVERIFY(strings->table().isVietnamese());
+    // Another locale of the same language keeps the table and signals nothing.
+    const AppStrings *vietnamese = &strings->table();
+    locale->setLocale(u"vi_VN"_s);
+    QCOMPARE(&strings->table(), vietnamese);
+    QCOMPARE(changed.count(), 1);
 
     // Every language but Vietnamese reads English; only switches between tables signal.
     const QStringList others{u"fr"_s, u"iw"_s, u"en"_s, u""_s, u"en_GB"_s};

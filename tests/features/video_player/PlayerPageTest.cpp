@@ -4,6 +4,7 @@
 #include "support/TestSupport.h"
 
 #include "app/EngineSetup.h"
+#include "app/OpenPlayTarget.h"
 #include "app/Router.h"
 #include "core/storage/PreferencesStore.h"
 #include "features/video_player/MediaPlayer.h"
@@ -105,7 +106,7 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowExposed(window));
         QTRY_VERIFY_WITH_TIMEOUT(findItem<QQuickItem>(window->contentItem(), QStringLiteral("routeStack")), 10000);
 
-        QVERIFY(PlayerLaunch::open(engine, {m_clips->tracks()}));
+        QVERIFY(PlayerLaunch::open(engine, *m_container->videoPlayers(), {m_clips->tracks()}));
         VideoSurface *surface = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((surface = findItem<VideoSurface>(window->contentItem(), QStringLiteral("videoSurface"))), 10000);
         QTRY_VERIFY_WITH_TIMEOUT(surface->player(), 5000);
