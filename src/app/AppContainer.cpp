@@ -1,12 +1,14 @@
 #include "app/AppContainer.h"
 
+#include "app/AppPlaybackSources.h"
 #include "app/DeepLinkIntake.h"
 #include "core/l10n/Strings.h"
 #include "app/gate/DeviceGateState.h"
 #include "core/net/ApiClient.h"
+#include "core/net/FirebaseTokenService.h"
+#include "core/net/SessionRefresh.h"
 #include "core/services/DeviceIdService.h"
 #include "core/services/DeviceTypeService.h"
-#include "core/services/FirebaseTokenService.h"
 #include "core/services/VerifyDeviceService.h"
 #include "core/storage/CredentialEntries.h"
 #include "core/storage/TokenStorage.h"
@@ -14,14 +16,22 @@
 #include "core/services/AuthService.h"
 #include "core/services/FirebaseSyncService.h"
 #include "core/services/LoginCodeService.h"
-#include "core/services/ResolverService.h"
-#include "core/services/FshareFolders.h"
 #include "core/services/FshareVipSession.h"
-#include "core/services/WebDavFolders.h"
+#include "core/services/ResolverService.h"
 #include "core/services/WebDavResolverService.h"
 #include "features/home/HomeNotifier.h"
+#include "features/drive_explorer/DriveExplorerModel.h"
+#include "features/drive_explorer/DriveExplorers.h"
+#include "features/drive_explorer/WebDavDriveSource.h"
+#include "features/host_accounts/EmailHostAccount.h"
+#include "features/host_accounts/HostAccounts.h"
+#include "features/host_accounts/WebDavHostAccount.h"
+#include "features/home/HomeIntake.h"
+#include "features/home/LibraryStorage.h"
+#include "core/net/CoverCache.h"
 #include "core/widgets/DesktopFullScreen.h"
 #include "features/video_player/MediaEngine.h"
+#include "features/video_player/VideoPlayerRegistry.h"
 #include "core/theme/LocaleNotifier.h"
 #include "core/theme/ThemeModeNotifier.h"
 
@@ -48,8 +58,12 @@ AppContainer::~AppContainer()
     // so that services may still write while they shut down.
     if (m_home)
         m_home->saveBeforeExit(); // a change made just before the end is not lost
+    m_videoPlayers.reset();
+    m_playbackSources.reset();
+    m_driveExplorers.reset();
+    m_hostAccounts.reset();
     m_webdavResolverService.reset();
-    m_fshareSession.reset();
+    m_homeIntake.reset();
     m_home.reset();
     m_resolverService.reset();
     m_firebaseSync.reset();
@@ -61,6 +75,7 @@ AppContainer::~AppContainer()
     m_deviceTypeService.reset();
     m_deviceIdService.reset();
     m_apiClient.reset();
+    m_sessionRefresh.reset();
     m_tokenStorage.reset();
     m_firebaseTokenService.reset();
     m_desktopFullScreen.reset();
@@ -125,14 +140,21 @@ FirebaseTokenService *AppContainer::firebaseTokenService()
 TokenStorage *AppContainer::tokenStorage()
 {
     return lazy(m_tokenStorage, [this] {
-        return std::make_unique<TokenStorage>(m_paths.secureStoreService(), preferences(), firebaseTokenService());
+        return std::make_unique<TokenStorage>(m_paths.secureStoreService(), preferences());
+    });
+}
+
+SessionRefresh *AppContainer::sessionRefresh()
+{
+    return lazy(m_sessionRefresh, [this] {
+        return std::make_unique<SessionRefresh>(tokenStorage(), firebaseTokenService());
     });
 }
 
 ApiClient *AppContainer::apiClient()
 {
     return lazy(m_apiClient, [this] {
-        return std::make_unique<ApiClient>(m_settings, tokenStorage(), firebaseTokenService(), preferences());
+        return std::make_unique<ApiClient>(m_settings, tokenStorage(), sessionRefresh(), preferences());
     });
 }
 
@@ -194,7 +216,7 @@ DeviceGateState *AppContainer::deviceGate()
 AuthService *AppContainer::authService()
 {
     return lazy(m_authService, [this] {
-        return std::make_unique<AuthService>(m_settings, apiClient(), tokenStorage(), deviceIdService(),
+        return std::make_unique<AuthService>(m_settings, apiClient(), tokenStorage(), sessionRefresh(), deviceIdService(),
                                              firebaseTokenService());
     });
 }
@@ -209,7 +231,8 @@ LoginCodeService *AppContainer::loginCodeService()
 FirebaseSyncService *AppContainer::firebaseSync()
 {
     return lazy(m_firebaseSync, [this] {
-        return std::make_unique<FirebaseSyncService>(m_settings, apiClient(), tokenStorage(), firebaseTokenService());
+        return std::make_unique<FirebaseSyncService>(m_settings, apiClient(), tokenStorage(), sessionRefresh(),
+                                                     firebaseTokenService());
     });
 }
 
@@ -230,14 +253,50 @@ HomeNotifier *AppContainer::home()
     });
 }
 
+HomeIntake *AppContainer::homeIntake()
+{
+    return lazy(m_homeIntake, [this] {
+        HomeIntake::Dependencies deps;
+        deps.api = apiClient();
+        deps.tokens = tokenStorage();
+        deps.auth = authService();
+        deps.resolver = resolverService();
+        deps.library = home();
+        deps.strings = strings();
+        deps.players = videoPlayers();
+        deps.libraryFolder = m_paths.documentsDir() + QLatin1Char('/') + LibraryStorage::kLibraryFolderName;
+        deps.recordDeviceSession = [this] { return recordCurrentDeviceSession(deviceIdService(), firebaseSync()); };
+        deps.initialLink = [this] { return deepLinks()->initialLink(); };
+        deps.preloadHostAccounts = [this] {
+            fshareCredentials()->get();
+            pikpakCredentials()->get();
+        };
+        auto intake = std::make_unique<HomeIntake>(std::move(deps));
+        connect(deepLinks(), &DeepLinkIntake::linkReceived, intake.get(), &HomeIntake::handleDeepLink);
+        return intake;
+    });
+}
+
+CoverCache *AppContainer::coverCache()
+{
+    return lazy(m_coverCache, [this] { return std::make_unique<CoverCache>(m_paths.dataDir() + QStringLiteral("/covers")); });
+}
+
 ResolverService *AppContainer::resolverService()
 {
     return lazy(m_resolverService, [this] {
-        auto resolver = std::make_unique<ResolverService>(apiClient());
-        resolver->setHostFolders(SourceHost::fshare, std::make_shared<FshareFolders>(apiClient()));
-        resolver->setHostFolders(SourceHost::webdav, std::make_shared<WebDavFolders>(tokenStorage()));
-        return resolver;
+        return std::make_unique<ResolverService>(apiClient(), tokenStorage());
     });
+}
+
+PlaybackSources *AppContainer::playbackSources()
+{
+    return lazy(m_playbackSources, [this] { return std::make_unique<AppPlaybackSources>(this); });
+}
+
+FshareVipSession *AppContainer::fshareSession()
+{
+    return resolverService()->fshareSession(); // the resolver holds each host's session
 }
 
 WebDavResolverService *AppContainer::webdavResolverService()
@@ -245,7 +304,57 @@ WebDavResolverService *AppContainer::webdavResolverService()
     return lazy(m_webdavResolverService, [this] { return std::make_unique<WebDavResolverService>(tokenStorage()); });
 }
 
-FshareVipSession *AppContainer::fshareSession()
+namespace {
+
+// The account dialog's sign-in: a new Fshare session, handed to the session's owner.
+QCoro::Task<> signInFshare(QPointer<ApiClient> api, QPointer<FshareVipSession> session, EmailCredentials account)
 {
-    return lazy(m_fshareSession, [this] { return std::make_unique<FshareVipSession>(apiClient(), tokenStorage()); });
+    if (!api)
+        co_return;
+    FshareSession signedIn = co_await api->loginFshare(account.email, account.password);
+    if (session)
+        co_await session->adopt(signedIn);
+}
+
+} // namespace
+
+HostAccounts *AppContainer::hostAccounts()
+{
+    return lazy(m_hostAccounts, [this] {
+        std::vector<std::unique_ptr<HostAccount>> accounts;
+        accounts.push_back(std::make_unique<EmailHostAccount>(EmailHostAccount::Dependencies{
+            .host = SourceHost::fshare,
+            .storage = tokenStorage(),
+            .stored = fshareCredentials(),
+            .suggested = fshareSuggestedCredentials(),
+            .signIn = [api = QPointer<ApiClient>(apiClient()), session = QPointer<FshareVipSession>(fshareSession())](
+                          EmailCredentials account) { return signInFshare(api, session, account); },
+            .forgetSession = [session = QPointer<FshareVipSession>(fshareSession())] {
+                if (session)
+                    session->clear();
+            },
+            .save = &TokenStorage::saveFshareCredentials,
+            .remove = &TokenStorage::deleteFshareCredentials,
+        }));
+        accounts.push_back(std::make_unique<WebDavHostAccount>(tokenStorage(), webdavCredentials()));
+        return std::make_unique<HostAccounts>(std::move(accounts), [this] { home()->syncPush(); });
+    });
+}
+
+DriveExplorers *AppContainer::driveExplorers()
+{
+    return lazy(m_driveExplorers, [this] {
+        auto *webdav = new DriveExplorerModel(std::make_unique<WebDavDriveSource>(webdavResolverService()), home());
+        return std::make_unique<DriveExplorers>(nullptr, webdav);
+    });
+}
+
+VideoPlayerRegistry *AppContainer::videoPlayers()
+{
+    return lazy(m_videoPlayers, [this] {
+        VideoPlayerController::Setup setup;
+        setup.preferences = preferences();
+        setup.mediaCacheDir = m_paths.dataDir() + QStringLiteral("/media-cache");
+        return std::make_unique<VideoPlayerRegistry>(std::move(setup));
+    });
 }

@@ -15,17 +15,25 @@ class DeepLinkIntake;
 class DesktopFullScreen;
 class FirebaseTokenService;
 class TokenStorage;
+class SessionRefresh;
 class ApiClient;
 class DeviceIdService;
 class DeviceTypeService;
 class DeviceGateState;
 class FirebaseSyncService;
 class HomeNotifier;
+class HomeIntake;
+class CoverCache;
 class AuthService;
 class LoginCodeService;
 class ResolverService;
 class WebDavResolverService;
 class FshareVipSession;
+class AppPlaybackSources;
+class PlaybackSources;
+class HostAccounts;
+class DriveExplorers;
+class VideoPlayerRegistry;
 struct CredentialEntries;
 struct DeviceCheckResult;
 struct EmailCredentials;
@@ -41,8 +49,8 @@ public:
     AppContainer(AppSettings settings, AppPaths paths, QObject *parent = nullptr);
     ~AppContainer() override;
 
-    // The container of this process (the last one created and not yet destroyed). QML singletons
-    // hand out the services of this container.
+    // The container of this process (the last one created and not yet destroyed). Only the QML
+    // singletons (app/QmlServices) ask for it: QML creates them without arguments.
     static AppContainer *current();
 
     const AppSettings &settings() const { return m_settings; }
@@ -58,6 +66,8 @@ public:
     // Accounts and the back end.
     FirebaseTokenService *firebaseTokenService();
     TokenStorage *tokenStorage();
+    // Renews the session: used by the back-end client, the account service and cloud sync alike.
+    SessionRefresh *sessionRefresh();
     ApiClient *apiClient();
     DeviceIdService *deviceIdService();
     DeviceTypeService *deviceTypeService();
@@ -76,6 +86,10 @@ public:
     LoginCodeService *loginCodeService();
     FirebaseSyncService *firebaseSync();
     HomeNotifier *home();
+    // The home screen's intake (codes, links, addresses, local files) and sign-in state.
+    HomeIntake *homeIntake();
+    // The disk cache of cover images shared by every screen.
+    CoverCache *coverCache();
 
     // Codes, folder links and folder groups turned into library records.
     ResolverService *resolverService();
@@ -83,6 +97,17 @@ public:
     WebDavResolverService *webdavResolverService();
     // The Fshare VIP session behind play and download addresses of Fshare files.
     FshareVipSession *fshareSession();
+    // What the player screen asks before it plays a library file (offline copy, play addresses,
+    // account checks).
+    PlaybackSources *playbackSources();
+
+    // The user's host accounts (dialogs and the check in front of host files) and the explorers of
+    // the user's own drives.
+    HostAccounts *hostAccounts();
+    DriveExplorers *driveExplorers();
+
+    // The files handed to the player screen, and the setup of its controllers.
+    VideoPlayerRegistry *videoPlayers();
 
     // Start-up step: the media engine, once per process. Loading the engine's library takes a
     // while, so it happens beside the interface thread; a player that opens first waits for it.
@@ -108,6 +133,7 @@ private:
     std::unique_ptr<DesktopFullScreen> m_desktopFullScreen;
     std::unique_ptr<FirebaseTokenService> m_firebaseTokenService;
     std::unique_ptr<TokenStorage> m_tokenStorage;
+    std::unique_ptr<SessionRefresh> m_sessionRefresh;
     std::unique_ptr<ApiClient> m_apiClient;
     std::unique_ptr<DeviceIdService> m_deviceIdService;
     std::unique_ptr<DeviceTypeService> m_deviceTypeService;
@@ -118,7 +144,12 @@ private:
     std::unique_ptr<LoginCodeService> m_loginCodeService;
     std::unique_ptr<FirebaseSyncService> m_firebaseSync;
     std::unique_ptr<HomeNotifier> m_home;
+    std::unique_ptr<HomeIntake> m_homeIntake;
+    std::unique_ptr<CoverCache> m_coverCache;
     std::unique_ptr<ResolverService> m_resolverService;
     std::unique_ptr<WebDavResolverService> m_webdavResolverService;
-    std::unique_ptr<FshareVipSession> m_fshareSession;
+    std::unique_ptr<AppPlaybackSources> m_playbackSources;
+    std::unique_ptr<HostAccounts> m_hostAccounts;
+    std::unique_ptr<DriveExplorers> m_driveExplorers;
+    std::unique_ptr<VideoPlayerRegistry> m_videoPlayers;
 };

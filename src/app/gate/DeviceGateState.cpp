@@ -1,22 +1,13 @@
 #include "app/gate/DeviceGateState.h"
 
 #include "core/l10n/FixedTexts.h"
-#include "app/AppContainer.h"
 
-#include <QJSEngine>
 #include <QPointer>
 
 DeviceGateState::DeviceGateState(AsyncValue<DeviceCheckResult> *check, QObject *parent)
     : QObject(parent)
     , m_check(check)
 {
-}
-
-DeviceGateState *DeviceGateState::create(QQmlEngine *, QJSEngine *)
-{
-    auto *instance = AppContainer::current()->deviceGate();
-    QJSEngine::setObjectOwnership(instance, QJSEngine::CppOwnership);
-    return instance;
 }
 
 QString DeviceGateState::title() const

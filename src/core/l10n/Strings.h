@@ -6,11 +6,8 @@
 
 #include <QObject>
 #include <QString>
-#include <QtQml/qqmlregistration.h>
 
 class LocaleNotifier;
-class QQmlEngine;
-class QJSEngine;
 
 // The interface texts of the language in effect, for QML: `Strings.tabAll`, `Strings.nEpisodes(3)`,
 // and the texts given in one language only: `Strings.playerBack`.
@@ -18,8 +15,6 @@ class QJSEngine;
 // switches. The two tables are built once, with the deployment settings filled in.
 class Strings : public QObject {
     Q_OBJECT
-    QML_ELEMENT
-    QML_SINGLETON
 
 #define CIRAVO_STRINGS_PROPERTY(name) Q_PROPERTY(QString name READ name NOTIFY stringsChanged)
 #define CIRAVO_STRINGS_KEYWORD_PROPERTY(cppName, qmlName) \
@@ -35,7 +30,6 @@ class Strings : public QObject {
 
 public:
     Strings(LocaleNotifier *locale, const AppSettings &settings, QObject *parent = nullptr);
-    static Strings *create(QQmlEngine *, QJSEngine *);
 
     // The table in effect, for C++ callers.
     const AppStrings &table() const { return *m_current; }

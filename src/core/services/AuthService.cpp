@@ -3,10 +3,11 @@
 #include "core/l10n/FixedTexts.h"
 #include "core/net/ApiClient.h"
 #include "core/net/ApiExceptions.h"
+#include "core/net/FirebaseTokenService.h"
 #include "core/net/HttpClient.h"
+#include "core/net/SessionRefresh.h"
 #include "core/services/CloudEndpoints.h"
 #include "core/services/DeviceIdService.h"
-#include "core/services/FirebaseTokenService.h"
 #include "core/services/ServiceError.h"
 #include "core/storage/TokenStorage.h"
 #include "core/utils/JwtHelper.h"
@@ -63,12 +64,13 @@ QString AuthException::toString() const
     return QStringLiteral("AuthException(%1): %2").arg(m_code, m_message);
 }
 
-AuthService::AuthService(AppSettings settings, ApiClient *api, TokenStorage *tokens, DeviceIdService *deviceIds,
-                         FirebaseTokenService *exchange, QObject *parent)
+AuthService::AuthService(AppSettings settings, ApiClient *api, TokenStorage *tokens, SessionRefresh *session,
+                         DeviceIdService *deviceIds, FirebaseTokenService *exchange, QObject *parent)
     : QObject(parent)
     , m_settings(std::move(settings))
     , m_api(api)
     , m_tokens(tokens)
+    , m_session(session)
     , m_deviceIds(deviceIds)
     , m_exchange(exchange)
     , m_http(new HttpClient(HttpClientOptions{}, this))
@@ -234,7 +236,7 @@ QCoro::Task<> AuthService::sendPasswordResetEmail(QString email)
 
 QCoro::Task<bool> AuthService::isLoggedIn()
 {
-    const std::optional<QString> token = co_await m_tokens->getToken();
+    const std::optional<QString> token = co_await m_session->currentToken();
     co_return token.has_value();
 }
 
@@ -246,7 +248,7 @@ QCoro::Task<bool> AuthService::isNimbraUser()
         co_return *origin == kLoginOriginNimbra;
     if (!self)
         co_return false;
-    const std::optional<QString> token = co_await m_tokens->getToken();
+    const std::optional<QString> token = co_await m_session->currentToken();
     if (!token)
         co_return false;
     const std::optional<QString> uid = JwtHelper::uid(*token);
@@ -256,17 +258,15 @@ QCoro::Task<bool> AuthService::isNimbraUser()
 QCoro::Task<> AuthService::deleteAccount()
 {
     QPointer<AuthService> self(this);
-    std::optional<QString> token = co_await m_tokens->getToken();
+    std::optional<QString> token = co_await m_session->currentToken();
     if (!self)
         co_return;
-    if (token && !CloudEndpoints::isIdentityToken(m_settings, *token) && m_exchange) {
+    if (token && !CloudEndpoints::isIdentityToken(m_settings, *token) && m_session) {
         // A back-end session cannot act on the cloud documents or the identity account; the
         // refresh token of the session gives the identity token that can.
-        if (const auto refresh = co_await m_tokens->getRefreshToken()) {
-            const FirebaseTokenResult minted = co_await m_exchange->mintIdTokenFromRefreshToken(*refresh);
-            if (minted.status == FirebaseTokenStatus::success && minted.idToken)
-                token = minted.idToken;
-        }
+        const std::optional<FirebaseTokenResult> renewed = co_await m_session->renew();
+        if (renewed && renewed->status == FirebaseTokenStatus::success && renewed->idToken)
+            token = renewed->idToken;
         if (!self)
             co_return;
     }

@@ -4,7 +4,7 @@
 #include "core/net/ApiClient.h"
 #include "core/net/HttpClient.h"
 #include "core/services/CloudEndpoints.h"
-#include "core/services/FirebaseTokenService.h"
+#include "core/net/FirebaseTokenService.h"
 #include "core/services/FirestoreCodec.h"
 #include "core/services/ServiceError.h"
 #include "core/utils/JsonWriter.h"

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/models/MediaEnums.h"
 #include "core/storage/Credentials.h"
 #include "core/storage/SecureStore.h"
 
@@ -11,22 +12,20 @@
 #include <optional>
 
 class PreferencesStore;
-class FirebaseTokenService;
 
 // Everything that identifies the user between runs: the session token and its refresh token, the
 // login origin, the host accounts, the host sessions and the host accounts suggested by the cloud.
 // Secrets live in the secure store; the preferences store holds one only when the secure store
-// cannot. Nothing is kept in memory: every read goes to the stores. No operation throws.
+// cannot. Nothing is kept in memory: every read goes to the stores. No operation throws, and none
+// goes to the network (renewing the session is SessionRefresh's job).
 class TokenStorage : public QObject {
     Q_OBJECT
 public:
-    TokenStorage(QString secureService, PreferencesStore *preferences, FirebaseTokenService *exchange,
-                 QObject *parent = nullptr);
+    TokenStorage(QString secureService, PreferencesStore *preferences, QObject *parent = nullptr);
 
     // Session
     QCoro::Task<> saveToken(QString token);
-    // The session token, renewed through the refresh token when it has expired; none when there is
-    // no session (or it could not be renewed and was deleted).
+    // The stored session token, expired or not (SessionRefresh::currentToken renews it).
     QCoro::Task<std::optional<QString>> getToken();
     QCoro::Task<> deleteToken();
     QCoro::Task<> saveRefreshToken(QString token);
@@ -35,7 +34,19 @@ public:
     QCoro::Task<> saveLoginOrigin(QString origin);
     QCoro::Task<std::optional<QString>> getLoginOrigin();
 
-    // Host accounts, written and read back to verify the secure store.
+    // The account of a host with one (the host table names its keys), its values in the order of
+    // the host's account fields. Written and read back to verify the secure store. Deleting it also
+    // ends the host's session.
+    QCoro::Task<> saveAccount(SourceHost host, QStringList values);
+    QCoro::Task<std::optional<QStringList>> getAccount(SourceHost host);
+    QCoro::Task<> deleteAccount(SourceHost host);
+    // The account of a host found in the cloud document, in the same order.
+    QCoro::Task<> saveSuggestedAccount(SourceHost host, QStringList values);
+    QCoro::Task<std::optional<QStringList>> getSuggestedAccount(SourceHost host);
+    QCoro::Task<> deleteSuggestedAccount(SourceHost host);
+    QCoro::Task<> deleteSession(SourceHost host);
+
+    // The same by name. Host accounts, written and read back to verify the secure store.
     QCoro::Task<> saveFshareCredentials(QString email, QString password);
     QCoro::Task<> savePikPakCredentials(QString email, QString password);
     QCoro::Task<> saveWebDavCredentials(QString serverUrl, QString username, QString password);
@@ -87,5 +98,4 @@ private:
 
     SecureStore m_secure;
     QPointer<PreferencesStore> m_prefs;
-    QPointer<FirebaseTokenService> m_exchange;
 };

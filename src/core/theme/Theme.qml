@@ -52,10 +52,11 @@ QtObject {
     // Over video the page is dark in both modes.
     readonly property color mediaBackground: "#000000"
     readonly property color onMedia: "#FFFFFF"
-    readonly property color mediaError: "#E53935"
     readonly property color mediaScrimTop: "#B3000000"
     readonly property color mediaScrimBottom: "#CC000000"
     readonly property color mediaScrimClear: "#00000000"
+    // Error marks and the player's seek bar.
+    readonly property color error: "#E53935"
 
     // Text styles (sizes in device-independent pixels).
     readonly property string fontFamily: Qt.application.font.family

@@ -1,10 +1,8 @@
 #include "features/home/HomeNotifier.h"
 
-#include "app/AppContainer.h"
 #include "features/home/HomeViewState.h"
 #include "features/home/LibraryCloudSync.h"
 
-#include <QJSEngine>
 #include <QLoggingCategory>
 
 Q_LOGGING_CATEGORY(lcHome, "ciravo.home")
@@ -36,13 +34,6 @@ HomeNotifier::HomeNotifier(Dependencies dependencies, QObject *parent)
 
 HomeNotifier::~HomeNotifier() = default;
 
-HomeNotifier *HomeNotifier::create(QQmlEngine *, QJSEngine *)
-{
-    auto *instance = AppContainer::current()->home();
-    QJSEngine::setObjectOwnership(instance, QJSEngine::CppOwnership);
-    return instance;
-}
-
 const HomeState &HomeNotifier::state() const
 {
     return m_store->state();
@@ -58,6 +49,14 @@ bool HomeNotifier::isInitialized() const
 void HomeNotifier::init()
 {
     if (std::optional<LibraryStorage::Lists> loaded = m_store->load())
+        m_cloud->mergeAfterLoading(std::move(loaded->files), std::move(loaded->groups));
+}
+
+QCoro::Task<> HomeNotifier::initInBackground()
+{
+    QPointer<HomeNotifier> self(this);
+    std::optional<LibraryStorage::Lists> loaded = co_await m_store->loadInBackground();
+    if (self && loaded)
         m_cloud->mergeAfterLoading(std::move(loaded->files), std::move(loaded->groups));
 }
 

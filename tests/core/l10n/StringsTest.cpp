@@ -61,10 +61,10 @@ void StringsTest::exposesEveryFieldAsReadOnlyProperty()
 {
     const QMetaObject &meta = Strings::staticMetaObject;
     const int first = meta.propertyOffset();
-    QCOMPARE(meta.propertyCount() - first, 128 + int(kFixedTexts.size()));
+    QCOMPARE(meta.propertyCount() - first, int(AppStrings::kFieldCount) + int(kFixedTexts.size()));
     const QMetaMethod changed = QMetaMethod::fromSignal(&Strings::stringsChanged);
     const auto &fields = AppStrings::fields();
-    for (int i = 0; i < 128; ++i) {
+    for (int i = 0; i < int(AppStrings::kFieldCount); ++i) {
         const QMetaProperty property = meta.property(first + i);
         QCOMPARE(property.name(), fields[i].name);
         QCOMPARE(property.metaType(), QMetaType::fromType<QString>());
@@ -104,8 +104,12 @@ void StringsTest::followsTheInterfaceLanguage()
     QCOMPARE(read(*strings, "register"), u"Đăng ký tài khoản"_s);
     QCOMPARE(strings->nEpisodes(3), u"3 tập"_s);
     QCOMPARE(strings->nextEpisodeInN(5), u"Tập tiếp theo sau 5s"_s);
-    QCOMPARE(&strings->table(), &strings->table()); // stable while the language holds
     QVERIFY(strings->table().isVietnamese());
+    // Another locale of the same language keeps the table and signals nothing.
+    const AppStrings *vietnamese = &strings->table();
+    locale->setLocale(u"vi_VN"_s);
+    QCOMPARE(&strings->table(), vietnamese);
+    QCOMPARE(changed.count(), 1);
 
     // Every language but Vietnamese reads English; only switches between tables signal.
     const QStringList others{u"fr"_s, u"iw"_s, u"en"_s, u""_s, u"en_GB"_s};
