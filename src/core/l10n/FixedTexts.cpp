@@ -27,6 +27,11 @@ QString nasAnsweredWithError(int status)
     return QStringLiteral("NAS trả về lỗi (%1).").arg(status);
 }
 
+QString playUrlFailed(const QString &reason)
+{
+    return QStringLiteral("Không lấy được URL phát: ") + reason;
+}
+
 QString cloudCopyOlderThanLibrary(const QString &pushError)
 {
     return QStringLiteral("Dữ liệu trên cloud cũ hơn thư viện trên máy này vì lần đồng bộ lên gần nhất thất bại (%1). "

@@ -230,7 +230,7 @@ QCoro::Task<WebDavFolder> WebDavResolverService::listFolder(QString path)
     } catch (const XmlFormatError &e) {
         qCDebug(lcWebDav).noquote() << "[WebDAV] PROPFIND" << path << "answered XML that cannot be read:" << e.message();
     }
-    throw ApiException(kMultiStatus, QStringLiteral("NAS trả về lỗi (%1).").arg(kMultiStatus));
+    throw ApiException(kMultiStatus, FixedTexts::nasAnsweredWithError(kMultiStatus));
 }
 
 WebDavFolder WebDavResolverService::_parseMultistatus(const QByteArray &xml, const QString &requestedPath)

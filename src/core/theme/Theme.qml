@@ -55,6 +55,33 @@ QtObject {
     readonly property color mediaScrimTop: "#B3000000"
     readonly property color mediaScrimBottom: "#CC000000"
     readonly property color mediaScrimClear: "#00000000"
+    readonly property color mediaButton: "#66000000"
+    readonly property color mediaPanel: "#E6181414"
+    readonly property color mediaPanelBorder: "#33FFFFFF"
+    readonly property color onMediaSecondary: "#CCFFFFFF"
+    // Marks drawn over cover art: badges, the selected tile's shade.
+    readonly property color coverBadge: "#B8000000"
+    readonly property color coverSelectedShade: "#59000000"
+    readonly property color selectionMarkBorder: "#9E9E9E"
+    // Shadows under raised cards and popovers, and the floating input bar.
+    readonly property color cardShadow: dark ? "#59000000" : "#14000000"
+    readonly property color popoverShadow: dark ? "#80000000" : "#1F000000"
+    readonly property color inputBarShadow: dark ? "#73000000" : "#1A000000"
+    readonly property color inputBar: dark ? "#F0292424" : "#F5FFFFFF"
+    readonly property color accentSoft: "#1FE0492F"
+
+    // The file selection sheet and the series name dialog are light in both modes.
+    readonly property color sheet: "#FFFFFF"
+    readonly property color sheetInk: "#161210"
+    readonly property color sheetInkSecondary: "#4C4642"
+    readonly property color sheetInkMuted: "#8C8481"
+    readonly property color sheetLine: "#E6E2E0"
+    readonly property color sheetHandle: "#D0CBC9"
+    readonly property color sheetChip: "#F3F1F0"
+    readonly property color sheetHover: "#F7F5F4"
+    readonly property color sheetFieldBorder: "#D6D1CF"
+    readonly property color sheetScrim: "#73000000"
+    readonly property color sheetBusyVeil: "#B3FFFFFF"
     // Error marks and the player's seek bar.
     readonly property color error: "#E53935"
 

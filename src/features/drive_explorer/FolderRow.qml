@@ -15,7 +15,7 @@ Item {
 
     Rectangle {
         anchors.fill: parent
-        color: openArea.containsMouse ? Theme.hover : "transparent"
+        color: openArea.containsMouse ? Theme.hover : Theme.none
     }
 
     Rectangle {

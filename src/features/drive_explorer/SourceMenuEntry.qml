@@ -14,7 +14,7 @@ ItemDelegate {
     Accessible.role: Accessible.Button
     Accessible.name: label
 
-    background: Rectangle { color: entry.down || entry.hovered || entry.visualFocus ? Theme.hover : "transparent" }
+    background: Rectangle { color: entry.down || entry.hovered || entry.visualFocus ? Theme.hover : Theme.none }
 
     contentItem: Row {
         spacing: 16

@@ -1,5 +1,6 @@
 #include "features/home/HomeIntake.h"
 
+#include "core/l10n/FixedTexts.h"
 #include "core/l10n/Strings.h"
 #include "core/net/ApiClient.h"
 #include "core/net/ApiExceptions.h"
@@ -23,12 +24,6 @@
 #include <QUrl>
 
 Q_LOGGING_CATEGORY(lcIntake, "ciravo.home.intake")
-
-namespace {
-// Fixed Vietnamese in both languages.
-const QString kFolderNotShared =
-    QStringLiteral("Không tìm thấy thư mục. Hãy chắc chắn link đã được chia sẻ công khai.");
-} // namespace
 
 HomeIntake::HomeIntake(Dependencies dependencies, QObject *parent)
     : QObject(parent)
@@ -324,7 +319,7 @@ QCoro::Task<> HomeIntake::resolveFolderUrl(QString url)
     } catch (const ApiException &e) {
         report = e.message();
     } catch (const NotFoundException &) {
-        report = kFolderNotShared;
+        report = FixedTexts::folderNotShared();
     } catch (const ServiceError &e) {
         report = e.message();
     } catch (const std::exception &e) {

@@ -18,7 +18,7 @@ SheetPage {
         id: emailField
         objectName: "emailField"
         Layout.fillWidth: true
-        placeholderText: FixedTexts.emailHint
+        placeholderText: Strings.emailHint
         enabled: !page.login.isLoading
         inputMethodHints: Qt.ImhEmailCharactersOnly | Qt.ImhNoAutoUppercase
         Component.onCompleted: text = page.login.email
@@ -48,7 +48,7 @@ SheetPage {
     }
     LinkButton {
         Layout.alignment: Qt.AlignHCenter
-        text: FixedTexts.signInWithPhoneCode
+        text: Strings.signInWithPhoneCode
         enabled: !page.login.isLoading
         onClicked: page.login.goToDeviceCode()
     }

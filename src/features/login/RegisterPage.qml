@@ -53,7 +53,7 @@ SheetPage {
         id: emailField
         objectName: "registerEmailField"
         Layout.fillWidth: true
-        placeholderText: FixedTexts.emailHint
+        placeholderText: Strings.emailHint
         enabled: !page.login.isLoading
         inputMethodHints: Qt.ImhEmailCharactersOnly | Qt.ImhNoAutoUppercase
         input.onTextChanged: {

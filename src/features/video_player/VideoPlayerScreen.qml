@@ -15,7 +15,7 @@ Rectangle {
     property bool pointerHidden: false
     property bool controlsShown: true
 
-    color: "black"
+    color: Theme.mediaBackground
     focus: true
     Accessible.role: Accessible.Pane
     Accessible.name: playerState.title
@@ -136,10 +136,10 @@ Rectangle {
             x: 8
             y: 8
             focusPolicy: Qt.NoFocus
-            contentItem: Icon { name: "arrow-back"; color: "white"; size: 22 }
+            contentItem: Icon { name: "arrow-back"; color: Theme.onMedia; size: 22 }
             ToolTip.visible: hovered
-            ToolTip.text: PlayerTexts.back
-            Accessible.name: PlayerTexts.back
+            ToolTip.text: Strings.playerBack
+            Accessible.name: Strings.playerBack
             onClicked: playerState.goBack()
         }
         Column {
@@ -153,7 +153,7 @@ Rectangle {
                 horizontalAlignment: Text.AlignHCenter
                 wrapMode: Text.Wrap
                 text: playerState.errorMessage
-                color: "white"
+                color: Theme.onMedia
                 font: Theme.body
                 Accessible.role: Accessible.StaticText
                 Accessible.name: text

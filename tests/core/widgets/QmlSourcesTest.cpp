@@ -16,12 +16,13 @@ struct Finding {
     QString text;
 };
 
-// A text-like property (or a script assignment to one) given a quoted literal with a letter in it.
+// A text-like property (or a script assignment to one) given a quoted literal with a letter in it,
+// also as a branch of a condition or a piece joined to another text.
 const QRegularExpression kLiteralText(QStringLiteral(
-    R"re((?:^|[\s;{])(?:text|title|heading|label|placeholderText|ToolTip\.text|Accessible\.name|Accessible\.description|errorText|message)\s*[:=]\s*"[^"]*\p{L})re"));
+    R"re((?:^|[\s;{])(?:text|title|heading|label|placeholderText|ToolTip\.text|Accessible\.name|Accessible\.description|errorText|message)\s*[:=]\s*(?:[^"?\n]*\?\s*|[^"\n]*\+\s*)?"[^"]*\p{L})re"));
 // A colour written out: hex, from components, or by name (a shade of a theme colour is fine).
 const QRegularExpression kLiteralColour(QStringLiteral(
-    R"re("#[0-9A-Fa-f]{3,8}"|Qt\.(?:rgba|hsla|hsva|rgb)\s*\(|"(?:white|black|red|green|blue|gray|grey|yellow|orange|transparent)")re"));
+    R"re("#[0-9A-Fa-f]{3,8}"|Qt\.(?:rgba|hsla|hsva|rgb)\s*\((?!\s*Theme\.)|"(?:white|black|red|green|blue|gray|grey|yellow|orange|transparent)")re"));
 
 QList<Finding> scan(const QString &folder, const QRegularExpression &pattern, const QStringList &skipped)
 {
@@ -68,12 +69,16 @@ private Q_SLOTS:
         QTest::newRow("tooltip literal") << R"(ToolTip.text: "Audio")" << true << false;
         QTest::newRow("assigned in script") << R"(errorText = "Không tìm thấy file")" << true << false;
         QTest::newRow("text from Strings") << R"(text: Strings.playerBack)" << false << false;
+        QTest::newRow("literal in a condition") << R"(text: all ? "Bỏ chọn" : "Chọn hết")" << true << false;
+        QTest::newRow("literal joined to a number") << R"(text: count + " tập")" << true << false;
+        QTest::newRow("text joined to a separator") << R"(Accessible.name: Strings.playerPosition + " " + text)" << false << false;
         QTest::newRow("text without letters") << R"(text: " / ")" << false << false;
         QTest::newRow("an icon name") << R"(name: "arrow-back")" << false << false;
         QTest::newRow("hex colour") << R"(color: "#E53935")" << false << true;
         QTest::newRow("named colour") << R"(color: "white")" << false << true;
         QTest::newRow("computed colour") << R"(color: Qt.rgba(1, 0, 0, 0.5))" << false << true;
         QTest::newRow("theme colour") << R"(color: Theme.onMedia)" << false << false;
+        QTest::newRow("shade of a theme colour") << R"(color: Qt.rgba(Theme.accent.r, Theme.accent.g, Theme.accent.b, 0.2))" << false << false;
     }
 
     void thePatternsCatchWhatTheyAreFor()

@@ -51,7 +51,7 @@ Item {
         id: background
         anchors.fill: parent
         radius: 16
-        color: Theme.dark ? Qt.rgba(0.16, 0.14, 0.14, 0.94) : Qt.rgba(1, 1, 1, 0.96)
+        color: Theme.inputBar
         border.width: 1
         border.color: field.activeFocus ? Theme.primary : Theme.border
         Behavior on border.color { ColorAnimation { duration: 120 } }
@@ -63,7 +63,7 @@ Item {
         anchors.topMargin: 4
         anchors.bottomMargin: -6
         radius: 18
-        color: Qt.rgba(0, 0, 0, Theme.dark ? 0.45 : 0.10)
+        color: Theme.inputBarShadow
     }
 
     Row {
@@ -90,7 +90,7 @@ Item {
             anchors.verticalCenter: parent.verticalCenter
             width: parent.width - historyButton.width - sourceButton.width - sendButton.width - parent.spacing * 3
             enabled: bar.barEnabled
-            placeholderText: "Paste link media stream"
+            placeholderText: Strings.inputBarHint
             placeholderTextColor: Theme.textMuted
             color: Theme.text
             selectionColor: Theme.accentTint
@@ -127,7 +127,7 @@ Item {
             onClicked: bar.submit()
             background: Rectangle {
                 radius: 10
-                color: sendButton.enabled ? Theme.accentTint : "transparent"
+                color: sendButton.enabled ? Theme.accentTint : Theme.none
             }
             contentItem: Item {
                 Icon {

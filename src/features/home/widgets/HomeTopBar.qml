@@ -47,7 +47,7 @@ Item {
         }
         Text {
             anchors.verticalCenter: parent.verticalCenter
-            text: "Ciravo"
+            text: Strings.brandName
             color: Theme.text
             font.family: Theme.fontFamily
             font.pixelSize: 22

@@ -53,7 +53,7 @@ Item {
             onClicked: sortMenu.open()
             background: Rectangle {
                 radius: 17
-                color: sortButton.hovered ? Theme.surface : "transparent"
+                color: sortButton.hovered ? Theme.surface : Theme.none
                 border.width: 1
                 border.color: Theme.border
             }
@@ -113,7 +113,7 @@ Item {
             Button {
                 objectName: "selectAll"
                 flat: true
-                text: bar.allSelected ? "Bỏ chọn" : "Chọn hết"
+                text: bar.allSelected ? Strings.deselectAllShort : Strings.selectAllShort
                 palette.buttonText: Theme.primary
                 contentItem: Text {
                     text: parent.text
