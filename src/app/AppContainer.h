@@ -34,6 +34,8 @@ class PlaybackSources;
 class HostAccounts;
 class DriveExplorers;
 class VideoPlayerRegistry;
+class FileDownloadService;
+class DownloadedFiles;
 struct CredentialEntries;
 struct DeviceCheckResult;
 struct EmailCredentials;
@@ -105,6 +107,11 @@ public:
     // the user's own drives.
     HostAccounts *hostAccounts();
     DriveExplorers *driveExplorers();
+    // Offline copies, and the records of all of them (recomputed when the library changes).
+    FileDownloadService *fileDownloadService();
+    DownloadedFiles *downloadedFiles();
+    // The folder of offline copies: the documents folder's "Ciravo/downloads".
+    QString downloadDir() const;
 
     // The files handed to the player screen, and the setup of its controllers.
     VideoPlayerRegistry *videoPlayers();
@@ -152,4 +159,6 @@ private:
     std::unique_ptr<HostAccounts> m_hostAccounts;
     std::unique_ptr<DriveExplorers> m_driveExplorers;
     std::unique_ptr<VideoPlayerRegistry> m_videoPlayers;
+    std::unique_ptr<FileDownloadService> m_fileDownloadService;
+    std::unique_ptr<DownloadedFiles> m_downloadedFiles;
 };

@@ -164,3 +164,16 @@ QmlLoginNotifier::QmlLoginNotifier(QObject *parent)
                     AppContainer::current() ? AppContainer::current()->tokenStorage() : nullptr, parent)
 {
 }
+
+QmlEpisodeDownloadState::QmlEpisodeDownloadState(QObject *parent)
+    : EpisodeDownloadState(container().fileDownloadService(), SourceAddresses::fromSettings(container().settings()), {},
+                           parent)
+{
+}
+
+QmlDownloadsSectionState::QmlDownloadsSectionState(QObject *parent)
+    : DownloadsSectionState(
+          container().downloadedFiles(), container().fileDownloadService(),
+          [players = container().videoPlayers()](const MediaFile &file) { players->registerFile(file); }, parent)
+{
+}

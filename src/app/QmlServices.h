@@ -10,12 +10,14 @@
 #include "core/theme/ThemeModeNotifier.h"
 #include "core/widgets/DesktopFullScreen.h"
 #include "features/drive_explorer/DriveExplorers.h"
+#include "features/film_info/EpisodeDownloadState.h"
 #include "features/home/HomeIntake.h"
 #include "features/home/HomeNotifier.h"
 #include "features/host_accounts/HostAccounts.h"
 #include "features/login/DeviceLoginCode.h"
 #include "features/settings/AccountActions.h"
 #include "features/settings/AccountSession.h"
+#include "features/settings/sections/DownloadsSectionState.h"
 #include "features/settings/LoginHistory.h"
 #include "features/settings/StorageAccounts.h"
 #include "features/settings/SupportLinks.h"
@@ -189,4 +191,20 @@ class QmlLoginNotifier : public LoginNotifier {
     QML_NAMED_ELEMENT(LoginNotifier)
 public:
     explicit QmlLoginNotifier(QObject *parent = nullptr);
+};
+
+// `EpisodeDownloadState {}` and `DownloadsSectionState {}` in QML: the offline-copy controls' state on
+// the running program's services.
+class QmlEpisodeDownloadState : public EpisodeDownloadState {
+    Q_OBJECT
+    QML_NAMED_ELEMENT(EpisodeDownloadState)
+public:
+    explicit QmlEpisodeDownloadState(QObject *parent = nullptr);
+};
+
+class QmlDownloadsSectionState : public DownloadsSectionState {
+    Q_OBJECT
+    QML_NAMED_ELEMENT(DownloadsSectionState)
+public:
+    explicit QmlDownloadsSectionState(QObject *parent = nullptr);
 };
