@@ -4,7 +4,6 @@
 #include "support/TestSupport.h"
 
 #include "app/EngineSetup.h"
-#include "app/OpenPlayTarget.h"
 #include "app/Router.h"
 #include "core/storage/PreferencesStore.h"
 #include "features/video_player/MediaPlayer.h"
