@@ -18,7 +18,9 @@
 #include "core/services/FshareVipSession.h"
 #include "core/services/ResolverService.h"
 #include "core/services/WebDavResolverService.h"
+#include "features/film_info/FilmInfoHolders.h"
 #include "features/home/HomeNotifier.h"
+#include "features/video_player/VideoPlayerRegistry.h"
 #include "features/drive_explorer/DriveExplorerModel.h"
 #include "features/drive_explorer/DriveExplorers.h"
 #include "features/drive_explorer/WebDavDriveSource.h"
@@ -267,6 +269,30 @@ HomeIntake *AppContainer::homeIntake()
 CoverCache *AppContainer::coverCache()
 {
     return lazy(m_coverCache, [this] { return std::make_unique<CoverCache>(m_paths.dataDir() + QStringLiteral("/covers")); });
+}
+
+FilmInfoNotifier::Dependencies AppContainer::filmInfoDependencies()
+{
+    FilmInfoNotifier::Dependencies deps;
+    deps.resolver = resolverService();
+    deps.api = apiClient();
+    deps.home = home();
+    deps.preferences = preferences();
+    deps.players = VideoPlayerRegistry::instance();
+    deps.addresses = SourceAddresses::fromSettings(m_settings);
+    deps.imageServiceBase = m_settings.imageServiceBaseUrl;
+    deps.metadataWebHost = m_settings.metadataWebHost;
+    deps.metadataWebUrl = m_settings.metadataWebUrl;
+    return deps;
+}
+
+FilmInfoHolders *AppContainer::filmInfoHolders()
+{
+    return lazy(m_filmInfoHolders, [this] {
+        return std::make_unique<FilmInfoHolders>([this](const QString &groupId) {
+            return std::make_unique<FilmInfoNotifier>(filmInfoDependencies(), groupId);
+        });
+    });
 }
 
 ResolverService *AppContainer::resolverService()
