@@ -14,7 +14,7 @@ Item {
         id: film
         groupId: screen.groupId
         onMetadataFound: function(search) { metaSheet.openWith(search) }
-        onMetadataFailed: function(text) { SnackBars.show(screen, Strings.metadataLookupFailed + text, 3000, true) }
+        onMetadataFailed: function(text) { SnackBars.show(screen, FixedTexts.metadataLookupFailed + text, 3000, true) }
     }
 
     // --- actions --------------------------------------------------------------------------------
@@ -61,7 +61,7 @@ Item {
             height: parent.height - 56
             Label {
                 anchors.centerIn: parent
-                text: Strings.filmNotFound
+                text: FixedTexts.filmNotFound
                 color: Theme.textSecondary
                 font: Theme.body
             }

@@ -89,9 +89,9 @@ Item {
                 anchors.top: parent.top
                 enabled: !hero.film.fetchingMetadata
                 ToolTip.visible: hovered
-                ToolTip.text: Strings.fetchMetadataTip
+                ToolTip.text: FixedTexts.fetchMetadataTip
                 ToolTip.delay: 400
-                Accessible.name: Strings.fetchMetadataTip
+                Accessible.name: FixedTexts.fetchMetadataTip
                 contentItem: Item {
                     implicitWidth: 22
                     implicitHeight: 22
@@ -109,14 +109,14 @@ Item {
                 if (hero.film.year > 0)
                     list.push(String(hero.film.year))
                 if (hero.film.rating >= 0)
-                    list.push(Strings.ratingPrefix + hero.film.rating.toFixed(1))
+                    list.push(FixedTexts.ratingPrefix + hero.film.rating.toFixed(1))
                 if (hero.film.totalEpisodes > 0)
                     list.push(Strings.nEpisodes(hero.film.totalEpisodes))
                 return list
             }
             visible: parts.length > 0
             width: parent.width
-            text: parts.join(Strings.factsSeparator)
+            text: parts.join(FixedTexts.factsSeparator)
             color: Theme.textSecondary
             font: Theme.bodyBold
             elide: Text.ElideRight

@@ -25,7 +25,7 @@ Item {
         Label {
             objectName: "pageLoadFailed"
             anchors.verticalCenter: parent.verticalCenter
-            text: Strings.episodesLoadFailed
+            text: FixedTexts.episodesLoadFailed
             color: Theme.textSecondary
             font: Theme.body
             Accessible.role: Accessible.AlertMessage
@@ -33,14 +33,14 @@ Item {
         }
         LinkButton {
             anchors.verticalCenter: parent.verticalCenter
-            text: Strings.footerRetry
+            text: FixedTexts.footerRetry
             onClicked: footer.loadMoreRequested()
         }
     }
     LinkButton {
         anchors.centerIn: parent
         visible: !footer.loading && !footer.failed && footer.hasMore
-        text: Strings.footerLoadMore
+        text: FixedTexts.footerLoadMore
         onClicked: footer.loadMoreRequested()
     }
 }

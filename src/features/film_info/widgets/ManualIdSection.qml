@@ -14,7 +14,7 @@ Column {
     spacing: 8
 
     Label {
-        text: Strings.metadataSearchLabel
+        text: FixedTexts.metadataSearchLabel
         color: Theme.textSecondary
         font: Theme.bodyBold
     }
@@ -33,7 +33,7 @@ Column {
             id: searchButton
             objectName: "metadataSearchButton"
             anchors.verticalCenter: parent.verticalCenter
-            text: Strings.metadataSearchButton
+            text: FixedTexts.metadataSearchButton
             busy: section.search ? section.search.searching : false
             enabled: !busy
             onClicked: section.run()

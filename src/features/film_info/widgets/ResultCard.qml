@@ -56,7 +56,7 @@ ItemDelegate {
                 Label {
                     id: bestLabel
                     anchors.centerIn: parent
-                    text: Strings.bestMatch
+                    text: FixedTexts.bestMatch
                     color: Theme.textOnPrimary
                     font: Theme.label
                 }

@@ -89,9 +89,9 @@ Popup {
                 anchors.right: parent.right
                 anchors.rightMargin: 8
                 anchors.verticalCenter: parent.verticalCenter
-                Accessible.name: Strings.sheetClose
+                Accessible.name: FixedTexts.sheetClose
                 ToolTip.visible: hovered
-                ToolTip.text: Strings.sheetClose
+                ToolTip.text: FixedTexts.sheetClose
                 ToolTip.delay: 500
                 contentItem: Icon { name: "close"; color: Theme.text; size: 22 }
                 onClicked: sheet.close()

@@ -9,7 +9,7 @@ AbstractButton {
     property bool resume: false
     signal activated()
 
-    text: resume ? Strings.watchResume : Strings.watchStart
+    text: resume ? FixedTexts.watchResume : FixedTexts.watchStart
     focusPolicy: Qt.StrongFocus
     hoverEnabled: true
     implicitHeight: 44
