@@ -35,6 +35,8 @@ class PlaybackSources;
 class HostAccounts;
 class DriveExplorers;
 class FilmInfoHolders;
+class FileDownloadService;
+class DownloadedFiles;
 struct CredentialEntries;
 struct DeviceCheckResult;
 struct EmailCredentials;
@@ -104,6 +106,11 @@ public:
     // the user's own drives.
     HostAccounts *hostAccounts();
     DriveExplorers *driveExplorers();
+    // Offline copies, and the records of all of them (recomputed when the library changes).
+    FileDownloadService *fileDownloadService();
+    DownloadedFiles *downloadedFiles();
+    // The folder of offline copies: the documents folder's "Ciravo/downloads".
+    QString downloadDir() const;
 
     // The film-info screens' state holders, one per group id shown, and what each is made with.
     FilmInfoHolders *filmInfoHolders();
@@ -151,4 +158,6 @@ private:
     std::unique_ptr<HostAccounts> m_hostAccounts;
     std::unique_ptr<DriveExplorers> m_driveExplorers;
     std::unique_ptr<FilmInfoHolders> m_filmInfoHolders;
+    std::unique_ptr<FileDownloadService> m_fileDownloadService;
+    std::unique_ptr<DownloadedFiles> m_downloadedFiles;
 };
