@@ -38,6 +38,8 @@
 #include "core/theme/ThemeModeNotifier.h"
 
 #include <QLoggingCategory>
+#include <QPointer>
+#include <stdexcept>
 #include <QThreadPool>
 
 Q_LOGGING_CATEGORY(lcContainer, "ciravo.container")
@@ -275,6 +277,16 @@ CoverCache *AppContainer::coverCache()
     return lazy(m_coverCache, [this] { return std::make_unique<CoverCache>(m_paths.dataDir() + QStringLiteral("/covers")); });
 }
 
+namespace {
+// Download-all wants the copy made, not its path.
+QCoro::Task<> downloadCopy(QPointer<FileDownloadService> downloads, MediaFile file)
+{
+    if (!downloads)
+        throw std::runtime_error("the offline copies are gone");
+    co_await downloads->downloadToLocal(std::move(file));
+}
+} // namespace
+
 FilmInfoNotifier::Dependencies AppContainer::filmInfoDependencies()
 {
     FilmInfoNotifier::Dependencies deps;
@@ -287,6 +299,11 @@ FilmInfoNotifier::Dependencies AppContainer::filmInfoDependencies()
     deps.imageServiceBase = m_settings.imageServiceBaseUrl;
     deps.metadataWebHost = m_settings.metadataWebHost;
     deps.metadataWebUrl = m_settings.metadataWebUrl;
+    QPointer<FileDownloadService> downloads = fileDownloadService();
+    deps.offline.localPath = [downloads](QString id) -> QCoro::Task<std::optional<QString>> {
+        return downloads->getLocalPath(std::move(id));
+    };
+    deps.offline.download = [downloads](MediaFile file) { return downloadCopy(downloads, std::move(file)); };
     return deps;
 }
 

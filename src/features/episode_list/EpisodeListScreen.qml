@@ -110,6 +110,12 @@ Item {
                 size: model.size
                 format: model.format
                 fileId: model.fileId
+                trailing: [
+                    EpisodeDownloadControl {
+                        fileJson: model.fileJson
+                        onMessage: function(text, durationMs) { SnackBars.show(screen, text, durationMs) }
+                    }
+                ]
                 onPlayRequested: screen.play(index)
             }
             footer: Item {

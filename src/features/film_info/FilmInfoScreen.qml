@@ -133,6 +133,12 @@ Item {
                     detail: row.model.detail
                     watched: row.model.watched
                     progress: row.model.progress
+                    trailing: [
+                        EpisodeDownloadControl {
+                            fileJson: row.model.fileJson
+                            onMessage: function(text, durationMs) { SnackBars.show(screen, text, durationMs) }
+                        }
+                    ]
                     onPlayRequested: screen.playEpisode(row.model.episodeIndex)
                 }
             }
