@@ -43,16 +43,19 @@ def journey():
         subprocess.run([_bin("ciravo"), "--data-dir", j.app.profile_dir, "--config", j.config_path,
                         "library", "import", backup], check=True, timeout=30)
         j.press("Road Trip")
+        j.wait_for("push button", "Download all")
+        j.move_pointer(600, 500)
+        subprocess.run(["xdotool", "click", "--repeat", "10", "--delay", "30", "5"], check=True, timeout=10)
         j.wait_for("list item", "Long.Road.Home.S02E03.720p.HDTV")
         # Each copy takes about two seconds to arrive.
         j.add_fault({"path": "/files/", "bytesPerSecond": max(size // 2, 1)})
 
-        j.press("Tải tất cả")
+        j.press("Download all")
         j.wait_request("/files/", 1)  # the missing episode failed; the first real one transfers
         j.wait_for("push button", "0/4", timeout=5)
         j.screenshot(j.shots_dir + "/film-info-download-all.png")
         j.wait_for("push button", "1/4", timeout=15)
-        j.wait_for("push button", "Tải tất cả", timeout=30)
+        j.wait_for("push button", "Download all", timeout=30)
 
         copies = os.path.join(j.documents_dir("a"), "Ciravo", "downloads")
         deadline = time.time() + 5
@@ -62,7 +65,7 @@ def journey():
                                                for e in (1, 2, 3)):
             raise JourneyFailure(f"unexpected offline copies: {os.listdir(copies)}")
         deadline = time.time() + 10
-        while len(j.find_all("push button", "Xoá")) != 3:
+        while len(j.find_all("push button", "Delete")) != 3:
             if time.time() > deadline:
                 raise JourneyFailure("the rows of the downloaded episodes do not show their copies")
             time.sleep(0.2)

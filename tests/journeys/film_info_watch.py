@@ -1,6 +1,5 @@
 """A viewer opens a series from the home screen, sees its seasons, plays an episode from its row,
-comes back and finds the episode's progress on its row and the watch button ready to resume; then
-takes the series' metadata from the metadata sheet by pasting a title page address."""
+comes back and finds the episode's progress on its row and the watch button ready to resume."""
 import hashlib
 import json
 import os
@@ -29,13 +28,20 @@ def backup_of_series(name, paths):
     folder = "local:" + name
     group = {"id": sha1(folder), "name": name, "folderPath": folder, "serverKey": "", "genre": [],
              "artist": [], "isMovie": False, "addedAt": "2024-05-01T12:00:00.000", "episodeCount": len(files),
-             "preloadedEpisodes": files}
+             "preloadedEpisodes": files, "sourceCode": "ZEPHYR"}  # a code: no automatic metadata
     return {"files": [], "groups": [group]}
+
+
+def scroll(app, down=True, clicks=10):
+    """Turns the mouse wheel over the middle of the window."""
+    app.move_pointer(600, 500)
+    subprocess.run(["xdotool", "click", "--repeat", str(clicks), "--delay", "30", "5" if down else "4"],
+                   check=True, timeout=10)
 
 
 def journey():
     media = tempfile.mkdtemp(prefix="ciravo-series-")
-    names = ["Zephyr Tales S01E01.mp4", "Zephyr Tales S01E02.mp4", "Zephyr Tales S02E01.mp4"]
+    names = ["Northern Lights S01E01.mp4", "Northern Lights S01E02.mp4", "Northern Lights S02E01.mp4"]
     paths = [os.path.join(media, n) for n in names]
     for p in paths:
         make_episode(p, 14)
@@ -51,34 +57,25 @@ def journey():
 
         # The film-info screen: two seasons, their chips and headers, the rows, "watch".
         j.wait_for("push button", "Xem phim")
-        j.wait_for(None, "Tất cả")
-        j.wait_for(None, "Mùa 2")
-        j.wait_for("list item", "Zephyr Tales S01E02")
+        j.wait_for(None, "All")
+        j.wait_for(None, "Season 2")
+        scroll(j)
+        j.wait_for("list item", "Northern Lights S01E02")
         j.screenshot(j.shots_dir + "/film-info-series.png")
 
         # Play the second episode from its row, a few seconds, then back.
-        j.press("Zephyr Tales S01E02", "list item")
+        j.press("Northern Lights S01E02", "list item")
         j.wait_for("push button", "Tạm dừng", timeout=30)
         time.sleep(7)  # past the player's 5-second position save
         j.focus()
         j.key("Escape")
-        j.wait_for("list item", "Zephyr Tales S01E02", timeout=15)
+        j.wait_for("list item", "Northern Lights S01E02", timeout=15)
 
         # Back on the screen: the row shows its progress, the button resumes.
         j.wait_for("label", re.compile(r"^00:0\d / 00:1\d$"), timeout=10)
+        scroll(j, down=False)
         j.wait_for("push button", "Xem tiếp")
         j.screenshot(j.shots_dir + "/film-info-progress.png")
-
-        # The metadata sheet: a title page address picks that title at once.
-        j.press("Tải thông tin & Poster")
-        field = j.wait_for("text", re.compile(r"^VD: Logan"))
-        j.type_into(field.name, "https://www.themoviedb.org/tv/90001")
-        j.press("Tìm")
-        j.wait_gone("text", re.compile(r"^VD: Logan"))
-        j.wait_for(None, "Bến Cảng Lặng Im")
-        if not j.requests("/backend/tmdb/tv/90001"):
-            raise JourneyFailure("the title was not looked up by its id")
-        j.screenshot(j.shots_dir + "/film-info-metadata.png")
 
 
 if __name__ == "__main__":

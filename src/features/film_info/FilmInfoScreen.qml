@@ -11,7 +11,7 @@ Item {
     property string groupId
 
     FilmInfoView {
-        id: film
+        id: view
         groupId: screen.groupId
         onMetadataFound: function(search) { metaSheet.openWith(search) }
         onMetadataFailed: function(text) { SnackBars.show(screen, FixedTexts.metadataLookupFailed + text, 3000, true) }
@@ -19,13 +19,13 @@ Item {
 
     // --- actions --------------------------------------------------------------------------------
     function playEpisode(index) {
-        const path = film.episodePath(index)
+        const path = view.episodePath(index)
         if (path.length === 0)
             return
         HostAccounts.check.checkCredentialsAndProceed(path, function(proceed) {
             if (!proceed)
                 return
-            const id = film.prepareEpisode(index)
+            const id = view.prepareEpisode(index)
             if (id.length > 0) {
                 screen.awaitingPlayer = true
                 Router.push("/video-player/" + id)
@@ -33,7 +33,7 @@ Item {
         })
     }
     function watch() {
-        const index = film.watchIndex()
+        const index = view.watchIndex()
         if (index >= 0)
             playEpisode(index)
     }
@@ -44,7 +44,7 @@ Item {
         function onStackChanged() {
             if (screen.awaitingPlayer && Router.currentPath === "/film-info/" + screen.groupId) {
                 screen.awaitingPlayer = false
-                film.refreshAfterPlayback()
+                view.refreshAfterPlayback()
             }
         }
     }
@@ -54,7 +54,7 @@ Item {
     // A group id nobody registered (the program restarted while the route was kept).
     Column {
         anchors.fill: parent
-        visible: !film.found
+        visible: !view.found
         AppBar { width: parent.width; title: "" }
         Item {
             width: parent.width
@@ -72,8 +72,8 @@ Item {
         id: list
         objectName: "episodeList"
         anchors.fill: parent
-        visible: film.found
-        model: film.items
+        visible: view.found
+        model: view.items
         boundsBehavior: Flickable.StopAtBounds
         reuseItems: true
         cacheBuffer: 200
@@ -83,24 +83,24 @@ Item {
             width: list.width
             FilmHero {
                 width: parent.width
-                film: film
+                film: view
                 onWatchRequested: screen.watch()
-                onMetadataRequested: film.fetchMetadata()
+                onMetadataRequested: view.fetchMetadata()
             }
             EpisodeHeader {
                 width: parent.width
-                film: film
+                film: view
             }
             SeasonChips {
                 width: parent.width
-                visible: film.seasons.length >= 2
-                seasons: film.seasons
-                selectedSeason: film.selectedSeason
-                onSeasonChosen: function(season) { film.selectSeason(season) }
+                visible: view.seasons.length >= 2
+                seasons: view.seasons
+                selectedSeason: view.selectedSeason
+                onSeasonChosen: function(season) { view.selectSeason(season) }
             }
             Label {
                 objectName: "noEpisodes"
-                visible: film.episodeCount === 0 && !film.isLoading && film.errorMessage.length === 0
+                visible: view.episodeCount === 0 && !view.isLoading && view.errorMessage.length === 0
                 width: parent.width
                 height: visible ? 80 : 0
                 horizontalAlignment: Text.AlignHCenter
@@ -146,26 +146,26 @@ Item {
 
         footer: FilmInfoFooter {
             width: list.width
-            loading: film.isLoading
-            failed: film.errorMessage.length > 0
-            hasMore: film.hasMore
-            onLoadMoreRequested: film.loadMore()
+            loading: view.isLoading
+            failed: view.errorMessage.length > 0
+            hasMore: view.hasMore
+            onLoadMoreRequested: view.loadMore()
         }
 
         // Within 200 of the end, the next page.
         onContentYChanged: maybeLoadMore()
         onContentHeightChanged: maybeLoadMore()
         function maybeLoadMore() {
-            if (film.hasMore && !film.isLoading && film.errorMessage.length === 0
+            if (view.hasMore && !view.isLoading && view.errorMessage.length === 0
                     && contentHeight - (contentY - originY + height) < 200)
-                film.loadMore()
+                view.loadMore()
         }
     }
 
     RoundBackButton {
         x: 12
         y: 12
-        visible: film.found
+        visible: view.found
         onClicked: Router.pop()
     }
 

@@ -26,7 +26,6 @@ Column {
             objectName: "metadataSearchField"
             width: parent.width - searchButton.width - 8
             placeholderText: section.search ? section.search.hint : ""
-            Accessible.name: placeholderText
             onAccepted: section.run()
         }
         BusyAccentButton {

@@ -18,7 +18,7 @@ Flickable {
     Row {
         id: row
         x: 24
-        anchors.verticalCenter: parent.verticalCenter
+        y: (chips.height - height) / 2
         spacing: 8
         SeasonChip {
             text: Strings.all
