@@ -18,6 +18,7 @@
 #include "core/services/FirebaseSyncService.h"
 #include "core/services/LoginCodeService.h"
 #include "core/services/FshareVipSession.h"
+#include "core/services/PikPakVipSession.h"
 #include "core/services/ResolverService.h"
 #include "core/services/WebDavResolverService.h"
 #include "features/film_info/FilmInfoHolders.h"
@@ -350,6 +351,16 @@ QCoro::Task<> signInFshare(QPointer<ApiClient> api, QPointer<FshareVipSession> s
         co_await session->adopt(signedIn);
 }
 
+// The account dialog's sign-in: a new PikPak access token, handed to the session's owner.
+QCoro::Task<> signInPikPak(QPointer<ApiClient> api, QPointer<PikPakVipSession> session, EmailCredentials account)
+{
+    if (!api)
+        co_return;
+    const PikPakSignIn signedIn = co_await api->loginPikPak(account.email, account.password);
+    if (session)
+        co_await session->adopt(signedIn.accessToken);
+}
+
 } // namespace
 
 HostAccounts *AppContainer::hostAccounts()
@@ -369,6 +380,20 @@ HostAccounts *AppContainer::hostAccounts()
             },
             .save = &TokenStorage::saveFshareCredentials,
             .remove = &TokenStorage::deleteFshareCredentials,
+        }));
+        accounts.push_back(std::make_unique<EmailHostAccount>(EmailHostAccount::Dependencies{
+            .host = SourceHost::pikpak,
+            .storage = tokenStorage(),
+            .stored = pikpakCredentials(),
+            .suggested = pikpakSuggestedCredentials(),
+            .signIn = [api = QPointer<ApiClient>(apiClient()), session = QPointer<PikPakVipSession>(resolverService()->pikpakSession())](
+                          EmailCredentials account) { return signInPikPak(api, session, account); },
+            .forgetSession = [session = QPointer<PikPakVipSession>(resolverService()->pikpakSession())] {
+                if (session)
+                    session->clear();
+            },
+            .save = &TokenStorage::savePikPakCredentials,
+            .remove = &TokenStorage::deletePikPakCredentials,
         }));
         accounts.push_back(std::make_unique<WebDavHostAccount>(tokenStorage(), webdavCredentials()));
         return std::make_unique<HostAccounts>(std::move(accounts), [this] { home()->syncPush(); });
