@@ -7,6 +7,8 @@
 #include "core/storage/PreferencesStore.h"
 #include "features/film_info/FilmInfoHolders.h"
 #include "features/film_info/FilmInfoNotifier.h"
+#include "features/film_info/FilmInfoView.h"
+#include "features/film_info/TmdbMetaSearch.h"
 #include "features/home/HomeNotifier.h"
 #include "features/home/MediaGroupRegistry.h"
 #include "features/video_player/VideoPlayerRegistry.h"
@@ -407,6 +409,38 @@ private Q_SLOTS:
         QVERIFY(again);
         QCOMPARE(again->state().episodes().size(), 1);
         holders->unwatch(group.id);
+    }
+
+    // The metadata button: the best match of the episodes' name and its alternatives go to the
+    // sheet; a title page address there picks that title and the group takes it.
+    void metadataFetchedAndPickedByAddress()
+    {
+        MediaGroup group = localGroup("Picked", {"Northern.Lights.S01E01.mkv"});
+        group.sourceCode = "CODE6";
+        MediaGroupRegistry::registerGroup(group);
+        FilmInfoView view((*m_container)->filmInfoHolders(), (*m_container)->home());
+        view.setGroupId(group.id);
+        QSignalSpy found(&view, &FilmInfoView::metadataFound);
+        view.fetchMetadata();
+        QVERIFY(view.fetchingMetadata());
+        view.fetchMetadata(); // ignored while one runs
+        QVERIFY(found.wait(10000));
+        QCOMPARE(m_server.requests("/backend/tmdb/resolve-filename").size(), 1);
+        QVERIFY(!view.fetchingMetadata());
+        auto *search = found.first().first().value<TmdbMetaSearch *>();
+        QVERIFY(search);
+        QCOMPARE(search->alternatives().first().title, QStringLiteral("Northern Lights"));
+        search->search("https://www.themoviedb.org/tv/90003");
+        QVERIFY(QTest::qWaitFor([&] { return view.name() == QStringLiteral("Long Road Home"); }, 10000));
+        QCOMPARE(MediaGroupRegistry::get(group.id)->name, QStringLiteral("Long Road Home"));
+
+        // A name that matches nothing: the failure's text for the red snack bar, no sheet.
+        QSignalSpy failed(&view, &FilmInfoView::metadataFailed);
+        MediaGroupRegistry::registerGroup(localGroup("Nothing", {"Zzq.Qqz.mkv"}));
+        view.setGroupId(localGroup("Nothing", {"Zzq.Qqz.mkv"}).id);
+        view.fetchMetadata();
+        QVERIFY(failed.wait(10000));
+        QVERIFY(!failed.first().first().toString().isEmpty());
     }
 
     // A group id nobody registered: no group, nothing loads, nothing is looked up.
