@@ -3,7 +3,7 @@
 
 #include "app/AppContainer.h"
 #include "core/services/FirebaseSyncService.h"
-#include "core/services/FshareVipSession.h"
+#include "core/services/ResolverService.h"
 #include "core/storage/CredentialEntries.h"
 #include "features/home/HomeNotifier.h"
 #include "features/login/DeviceLoginCode.h"
@@ -45,7 +45,7 @@ AccountActions *AccountActions::create(QQmlEngine *engine, QJSEngine *)
             .tokens = c->tokenStorage(),
             .auth = c->authService(),
             .sync = c->firebaseSync(),
-            .clearVipSessions = [c] { if (c) c->fshareSession()->clear(); },
+            .clearVipSessions = [c] { if (c) c->resolverService()->clearVipSessions(); },
             .invalidateVipAccounts =
                 [c] {
                     if (!c)

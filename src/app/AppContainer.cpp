@@ -1,5 +1,6 @@
 #include "app/AppContainer.h"
 
+#include "app/AppPlaybackSources.h"
 #include "app/DeepLinkIntake.h"
 #include "core/l10n/Strings.h"
 #include "app/gate/DeviceGateState.h"
@@ -14,12 +15,19 @@
 #include "core/services/AuthService.h"
 #include "core/services/FirebaseSyncService.h"
 #include "core/services/LoginCodeService.h"
-#include "core/services/ResolverService.h"
-#include "core/services/FshareFolders.h"
 #include "core/services/FshareVipSession.h"
-#include "core/services/WebDavFolders.h"
+#include "core/services/ResolverService.h"
 #include "core/services/WebDavResolverService.h"
 #include "features/home/HomeNotifier.h"
+#include "features/drive_explorer/DriveExplorerModel.h"
+#include "features/drive_explorer/DriveExplorers.h"
+#include "features/drive_explorer/WebDavDriveSource.h"
+#include "features/host_accounts/EmailHostAccount.h"
+#include "features/host_accounts/HostAccounts.h"
+#include "features/host_accounts/WebDavHostAccount.h"
+#include "features/home/HomeIntake.h"
+#include "features/home/LibraryStorage.h"
+#include "core/net/CoverCache.h"
 #include "core/widgets/DesktopFullScreen.h"
 #include "features/video_player/MediaEngine.h"
 #include "core/theme/LocaleNotifier.h"
@@ -48,8 +56,11 @@ AppContainer::~AppContainer()
     // so that services may still write while they shut down.
     if (m_home)
         m_home->saveBeforeExit(); // a change made just before the end is not lost
+    m_playbackSources.reset();
+    m_driveExplorers.reset();
+    m_hostAccounts.reset();
     m_webdavResolverService.reset();
-    m_fshareSession.reset();
+    m_homeIntake.reset();
     m_home.reset();
     m_resolverService.reset();
     m_firebaseSync.reset();
@@ -230,14 +241,49 @@ HomeNotifier *AppContainer::home()
     });
 }
 
+HomeIntake *AppContainer::homeIntake()
+{
+    return lazy(m_homeIntake, [this] {
+        HomeIntake::Dependencies deps;
+        deps.api = apiClient();
+        deps.tokens = tokenStorage();
+        deps.auth = authService();
+        deps.resolver = resolverService();
+        deps.library = home();
+        deps.strings = strings();
+        deps.libraryFolder = m_paths.documentsDir() + QLatin1Char('/') + LibraryStorage::kLibraryFolderName;
+        deps.recordDeviceSession = [this] { return recordCurrentDeviceSession(*this); };
+        deps.initialLink = [this] { return deepLinks()->initialLink(); };
+        deps.preloadHostAccounts = [this] {
+            fshareCredentials()->get();
+            pikpakCredentials()->get();
+        };
+        auto intake = std::make_unique<HomeIntake>(std::move(deps));
+        connect(deepLinks(), &DeepLinkIntake::linkReceived, intake.get(), &HomeIntake::handleDeepLink);
+        return intake;
+    });
+}
+
+CoverCache *AppContainer::coverCache()
+{
+    return lazy(m_coverCache, [this] { return std::make_unique<CoverCache>(m_paths.dataDir() + QStringLiteral("/covers")); });
+}
+
 ResolverService *AppContainer::resolverService()
 {
     return lazy(m_resolverService, [this] {
-        auto resolver = std::make_unique<ResolverService>(apiClient());
-        resolver->setHostFolders(SourceHost::fshare, std::make_shared<FshareFolders>(apiClient()));
-        resolver->setHostFolders(SourceHost::webdav, std::make_shared<WebDavFolders>(tokenStorage()));
-        return resolver;
+        return std::make_unique<ResolverService>(apiClient(), tokenStorage());
     });
+}
+
+PlaybackSources *AppContainer::playbackSources()
+{
+    return lazy(m_playbackSources, [this] { return std::make_unique<AppPlaybackSources>(this); });
+}
+
+FshareVipSession *AppContainer::fshareSession()
+{
+    return resolverService()->fshareSession(); // the resolver holds each host's session
 }
 
 WebDavResolverService *AppContainer::webdavResolverService()
@@ -245,7 +291,47 @@ WebDavResolverService *AppContainer::webdavResolverService()
     return lazy(m_webdavResolverService, [this] { return std::make_unique<WebDavResolverService>(tokenStorage()); });
 }
 
-FshareVipSession *AppContainer::fshareSession()
+namespace {
+
+// The account dialog's sign-in: a new Fshare session, handed to the session's owner.
+QCoro::Task<> signInFshare(QPointer<ApiClient> api, QPointer<FshareVipSession> session, EmailCredentials account)
 {
-    return lazy(m_fshareSession, [this] { return std::make_unique<FshareVipSession>(apiClient(), tokenStorage()); });
+    if (!api)
+        co_return;
+    FshareSession signedIn = co_await api->loginFshare(account.email, account.password);
+    if (session)
+        co_await session->adopt(signedIn);
+}
+
+} // namespace
+
+HostAccounts *AppContainer::hostAccounts()
+{
+    return lazy(m_hostAccounts, [this] {
+        std::vector<std::unique_ptr<HostAccount>> accounts;
+        accounts.push_back(std::make_unique<EmailHostAccount>(EmailHostAccount::Dependencies{
+            .host = SourceHost::fshare,
+            .storage = tokenStorage(),
+            .stored = fshareCredentials(),
+            .suggested = fshareSuggestedCredentials(),
+            .signIn = [api = QPointer<ApiClient>(apiClient()), session = QPointer<FshareVipSession>(fshareSession())](
+                          EmailCredentials account) { return signInFshare(api, session, account); },
+            .forgetSession = [session = QPointer<FshareVipSession>(fshareSession())] {
+                if (session)
+                    session->clear();
+            },
+            .save = &TokenStorage::saveFshareCredentials,
+            .remove = &TokenStorage::deleteFshareCredentials,
+        }));
+        accounts.push_back(std::make_unique<WebDavHostAccount>(tokenStorage(), webdavCredentials()));
+        return std::make_unique<HostAccounts>(std::move(accounts), [this] { home()->syncPush(); });
+    });
+}
+
+DriveExplorers *AppContainer::driveExplorers()
+{
+    return lazy(m_driveExplorers, [this] {
+        auto *webdav = new DriveExplorerModel(std::make_unique<WebDavDriveSource>(webdavResolverService()), home());
+        return std::make_unique<DriveExplorers>(nullptr, webdav);
+    });
 }

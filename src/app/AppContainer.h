@@ -21,11 +21,17 @@ class DeviceTypeService;
 class DeviceGateState;
 class FirebaseSyncService;
 class HomeNotifier;
+class HomeIntake;
+class CoverCache;
 class AuthService;
 class LoginCodeService;
 class ResolverService;
 class WebDavResolverService;
 class FshareVipSession;
+class AppPlaybackSources;
+class PlaybackSources;
+class HostAccounts;
+class DriveExplorers;
 struct CredentialEntries;
 struct DeviceCheckResult;
 struct EmailCredentials;
@@ -76,6 +82,10 @@ public:
     LoginCodeService *loginCodeService();
     FirebaseSyncService *firebaseSync();
     HomeNotifier *home();
+    // The home screen's intake (codes, links, addresses, local files) and sign-in state.
+    HomeIntake *homeIntake();
+    // The disk cache of cover images shared by every screen.
+    CoverCache *coverCache();
 
     // Codes, folder links and folder groups turned into library records.
     ResolverService *resolverService();
@@ -83,6 +93,14 @@ public:
     WebDavResolverService *webdavResolverService();
     // The Fshare VIP session behind play and download addresses of Fshare files.
     FshareVipSession *fshareSession();
+    // What the player screen asks before it plays a library file (offline copy, play addresses,
+    // account checks).
+    PlaybackSources *playbackSources();
+
+    // The user's host accounts (dialogs and the check in front of host files) and the explorers of
+    // the user's own drives.
+    HostAccounts *hostAccounts();
+    DriveExplorers *driveExplorers();
 
     // Start-up step: the media engine, once per process. Loading the engine's library takes a
     // while, so it happens beside the interface thread; a player that opens first waits for it.
@@ -118,7 +136,11 @@ private:
     std::unique_ptr<LoginCodeService> m_loginCodeService;
     std::unique_ptr<FirebaseSyncService> m_firebaseSync;
     std::unique_ptr<HomeNotifier> m_home;
+    std::unique_ptr<HomeIntake> m_homeIntake;
+    std::unique_ptr<CoverCache> m_coverCache;
     std::unique_ptr<ResolverService> m_resolverService;
     std::unique_ptr<WebDavResolverService> m_webdavResolverService;
-    std::unique_ptr<FshareVipSession> m_fshareSession;
+    std::unique_ptr<AppPlaybackSources> m_playbackSources;
+    std::unique_ptr<HostAccounts> m_hostAccounts;
+    std::unique_ptr<DriveExplorers> m_driveExplorers;
 };

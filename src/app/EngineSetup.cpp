@@ -1,5 +1,7 @@
 #include "app/EngineSetup.h"
 
+#include "app/AppContainer.h"
+#include "core/net/CoverCache.h"
 #include "core/widgets/IconProvider.h"
 
 #include <QCoreApplication>
@@ -16,6 +18,9 @@ void configureQmlEngine(QQmlEngine &engine)
 {
     engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
     engine.addImageProvider(QStringLiteral("icon"), new IconProvider);
+    // Covers (and any other image address) come through the container's disk cache.
+    if (AppContainer *container = AppContainer::current())
+        engine.setNetworkAccessManagerFactory(container->coverCache());
 }
 
 void loadApplicationFont()

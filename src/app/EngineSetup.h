@@ -2,7 +2,8 @@
 
 class QQmlEngine;
 
-// What every QML engine of the program needs: the module import path and the icon provider.
+// What every QML engine of the program needs: the module import path, the icon provider and the
+// cover image cache of the current container.
 // Used by the window and by the QML tests alike.
 void configureQmlEngine(QQmlEngine &engine);
 

@@ -34,6 +34,11 @@ Item {
         const shown = shownPaths
         if (paths.length === shown.length + 1 && paths.slice(0, shown.length).join("\n") === shown.join("\n")) {
             push(paths[paths.length - 1], shown.length === 0 ? StackView.Immediate : StackView.PushTransition)
+        } else if (paths.length === shown.length && paths.length > 0
+                   && paths.slice(0, -1).join("\n") === shown.slice(0, -1).join("\n")) {
+            // The page on top is replaced (the next file of the player).
+            const match = Router.resolve(paths[paths.length - 1])
+            stack.replace(match.page, match.properties, StackView.Immediate)
         } else if (paths.length === shown.length - 1 && shown.slice(0, paths.length).join("\n") === paths.join("\n")) {
             stack.pop()
         } else {
@@ -48,6 +53,9 @@ Item {
         target: Router
         function onStackChanged() { root.syncWithRouter() }
     }
+
+    // The prompt and account dialog in front of host files, for every page.
+    AccountCheckPrompts { anchors.fill: parent }
 
     Shortcut {
         sequences: [StandardKey.Back, "Alt+Left"]

@@ -17,8 +17,8 @@ struct Route {
 };
 
 const Route kRoutes[] = {
-    {"/", "home", nullptr},
-    {"/video-player/:fileId", "videoPlayer", "features/video_player/SimplePlayerPage.qml"},
+    {"/", "home", "features/home/HomeScreen.qml"},
+    {"/video-player/:fileId", "videoPlayer", "features/video_player/VideoPlayerScreen.qml"},
     {"/episode-list/:groupId", "episodeList", nullptr},
     {"/film-info/:groupId", "filmInfo", nullptr},
     {"/settings", "settings", "features/settings/SettingsScreen.qml"},

@@ -30,3 +30,12 @@ bool Router::pop()
     Q_EMIT stackChanged();
     return true;
 }
+
+void Router::replace(const QString &path)
+{
+    if (m_stack.isEmpty())
+        m_stack.append(path);
+    else
+        m_stack.last() = path;
+    Q_EMIT stackChanged();
+}

@@ -31,6 +31,8 @@ public:
     // Replaces the whole stack with one path.
     Q_INVOKABLE void go(const QString &path);
     Q_INVOKABLE bool pop();
+    // Replaces the page on top by another path (the stack keeps its depth).
+    Q_INVOKABLE void replace(const QString &path);
 
 Q_SIGNALS:
     void stackChanged();

@@ -6,7 +6,7 @@
 #include "app/platform/WindowPlatform.h"
 #include "core/utils/ProcessClock.h"
 #include "features/home/LibraryBackup.h"
-#include "features/video_player/PlayTarget.h"
+#include "app/PlayerLaunch.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -73,7 +73,7 @@ int runCiravoApp(QGuiApplication &app, const CommandLine &commandLine)
 
     // One program per data dir: a second start hands its links over and exits.
     DeepLinkIntake *links = container.deepLinks();
-    if (commandLine.screenshotFile.isEmpty() && commandLine.playTarget.isEmpty()
+    if (commandLine.screenshotFile.isEmpty() && commandLine.playTargets.isEmpty()
         && links->handOverOrListen(commandLine.links))
         return 0;
     // The command line's library commands act on this program's library while it runs.
@@ -109,7 +109,7 @@ int runCiravoApp(QGuiApplication &app, const CommandLine &commandLine)
         std::fprintf(stderr, "ciravo: the main window could not be created\n");
         return 1;
     }
-    if (!commandLine.playTarget.isEmpty() && !PlayTarget::open(engine, commandLine.playTarget))
+    if (!commandLine.playTargets.isEmpty() && !PlayerLaunch::open(engine, commandLine.playTargets))
         qCWarning(lcStartup).noquote() << "[Startup] cannot open the player page";
     auto *window = qobject_cast<QQuickWindow *>(engine.rootObjects().constFirst());
     if (window) {

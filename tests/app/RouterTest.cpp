@@ -4,6 +4,7 @@
 #include "support/TestSupport.h"
 
 #include <QQmlComponent>
+#include <QPointer>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QSignalSpy>
@@ -54,9 +55,9 @@ private Q_SLOTS:
         const QUrl notFound = page("app/NotFoundPage.qml");
         QTest::newRow("root, behind the device check")
             << "/" << "home" << "" << page("app/gate/DeviceGate.qml")
-            << QVariantMap{{"page", kPlaceholder}, {"pageProperties", placeholderFor("home", "")}};
+            << QVariantMap{{"page", page("features/home/HomeScreen.qml")}, {"pageProperties", QVariantMap{}}};
         QTest::newRow("player") << "/video-player/abc123" << "videoPlayer" << "abc123"
-                                << page("features/video_player/SimplePlayerPage.qml")
+                                << page("features/video_player/VideoPlayerScreen.qml")
                                 << QVariantMap{{"fileId", "abc123"}};
         QTest::newRow("episodes") << "/episode-list/g1" << "episodeList" << "g1" << kPlaceholder
                                   << placeholderFor("episodeList", "g1");
@@ -72,7 +73,7 @@ private Q_SLOTS:
                                        << placeholderFor("filmInfo", "a b");
         QTest::newRow("encoded slash stays in the id")
             << "/video-player/a%2Fb" << "videoPlayer" << "a/b"
-            << page("features/video_player/SimplePlayerPage.qml") << QVariantMap{{"fileId", "a/b"}};
+            << page("features/video_player/VideoPlayerScreen.qml") << QVariantMap{{"fileId", "a/b"}};
         QTest::newRow("missing id") << "/film-info/" << "notFound" << "/film-info/" << notFound
                                     << QVariantMap{{"path", "/film-info/"}};
         QTest::newRow("no id segment") << "/film-info" << "notFound" << "/film-info" << notFound
@@ -145,6 +146,18 @@ private Q_SLOTS:
         QVERIFY(router->pop());
         QTRY_COMPARE(stack->property("depth").toInt(), 1);
         QTRY_COMPARE(textsUnder(current()).mid(0, 2), (QStringList{"filmInfo", "g 1"}));
+
+        // A replaced page goes; the pages under it stay as they were (the same items).
+        const QPointer<QQuickItem> first = current();
+        router->push(QStringLiteral("/episode-list/e1"));
+        QTRY_COMPARE(stack->property("depth").toInt(), 2);
+        router->replace(QStringLiteral("/episode-list/e2"));
+        QTRY_VERIFY(textsUnder(current()).contains(QStringLiteral("e2")));
+        QCOMPARE(stack->property("depth").toInt(), 2);
+        QVERIFY(router->pop());
+        QTRY_COMPARE(stack->property("depth").toInt(), 1);
+        QVERIFY(first);
+        QCOMPARE(current(), first.data());
     }
 
     void stackOperations()
@@ -161,7 +174,10 @@ private Q_SLOTS:
         QVERIFY(!router.pop()); // the first page stays
         router.go(QStringLiteral("/episode-list/y"));
         QCOMPARE(router.stack(), QStringList{"/episode-list/y"});
-        QCOMPARE(changed.count(), 5);
+        router.push(QStringLiteral("/video-player/a"));
+        router.replace(QStringLiteral("/video-player/b"));
+        QCOMPARE(router.stack(), (QStringList{"/episode-list/y", "/video-player/b"}));
+        QCOMPARE(changed.count(), 7);
     }
 };
 

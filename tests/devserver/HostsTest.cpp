@@ -308,12 +308,12 @@ private Q_SLOTS:
                                                   + QStringLiteral("&filters=") + filters);
             QCOMPARE(page.status, 200);
             const QJsonArray files = page.json().value(QStringLiteral("files")).toArray();
-            QCOMPARE(files.size(), pages == 0 ? 100 : 30);
+            QCOMPARE(files.size(), pages == 0 ? 100 : 50);
             total += int(files.size());
             pageToken = page.json().value(QStringLiteral("next_page_token")).toString();
             ++pages;
         } while (!pageToken.isEmpty() && pages < 5);
-        QCOMPARE(total, 130);
+        QCOMPARE(total, 150);
         QCOMPARE(pages, 2);
 
         // Trashed items are left out when the filter asks so.

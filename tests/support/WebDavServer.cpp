@@ -12,7 +12,8 @@ WebDavServerProcess::~WebDavServerProcess()
     stop();
 }
 
-bool WebDavServerProcess::start(const QString &rootDir, const QString &user, const QString &password)
+bool WebDavServerProcess::start(const QString &rootDir, const QString &user, const QString &password,
+                                const QString &basePath)
 {
     stop();
     QStringList arguments{QStringLiteral("serve"), QStringLiteral("webdav"), rootDir,
@@ -20,6 +21,8 @@ bool WebDavServerProcess::start(const QString &rootDir, const QString &user, con
                           QStringLiteral("--dir-cache-time"), QStringLiteral("0s")};
     if (!user.isEmpty())
         arguments << QStringLiteral("--user") << user << QStringLiteral("--pass") << password;
+    if (!basePath.isEmpty())
+        arguments << QStringLiteral("--baseurl") << basePath;
 
     m_process = std::make_unique<QProcess>();
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -42,7 +45,7 @@ bool WebDavServerProcess::start(const QString &rootDir, const QString &user, con
         output += m_process->readAll();
         const QRegularExpressionMatch match = started.match(QString::fromUtf8(output));
         if (match.hasMatch()) {
-            m_baseUrl = match.captured(1);
+            m_baseUrl = match.captured(1) + basePath;
             return true;
         }
     }

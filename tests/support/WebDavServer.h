@@ -16,10 +16,13 @@ public:
     WebDavServerProcess() = default;
     ~WebDavServerProcess();
 
-    bool start(const QString &rootDir, const QString &user = {}, const QString &password = {});
+    // With a base path ("/dav") the server answers under it only, and its hrefs begin with it.
+    bool start(const QString &rootDir, const QString &user = {}, const QString &password = {},
+               const QString &basePath = {});
     void stop();
     QString errorString() const { return m_error; }
-    // "http://127.0.0.1:<port>", without a trailing "/" (as the account dialog stores it).
+    // "http://127.0.0.1:<port>" and the base path, if any, without a trailing "/" (as the account
+    // dialog stores it).
     QString baseUrl() const { return m_baseUrl; }
 
 private:

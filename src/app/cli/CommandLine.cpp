@@ -32,9 +32,9 @@ CommandLine CommandLine::parse(const QStringList &arguments)
         } else if (arg == QLatin1String("--screenshot") || arg.startsWith(QLatin1String("--screenshot="))) {
             takeValue(i, QStringLiteral("--screenshot"), &cl.screenshotFile);
         } else if (arg == QLatin1String("play")) {
-            if (i + 1 < arguments.size())
-                cl.playTarget = arguments.at(++i);
-            else
+            cl.playTargets = arguments.mid(i + 1); // everything after it is a file or an address
+            i = arguments.size();
+            if (cl.playTargets.isEmpty())
                 cl.error = QStringLiteral("play needs a file or an address");
         } else if (!DeepLinkIntake::linksIn({arg}).isEmpty()) {
             cl.links.append(arg);
@@ -70,7 +70,8 @@ QString CommandLine::helpText()
         "  --help              print this help\n"
         "\n"
         "Commands:\n"
-        "  play FILE_OR_URL    open the window on the player for a video file or address\n");
+        "  play FILE_OR_URL... open the window on the player for the first video file or address,\n"
+        "                      with the others as its playlist\n");
     for (const CliCommand &c : cliCommands())
         text += QStringLiteral("  %1\n").arg(QLatin1String(c.synopsis));
     return text;

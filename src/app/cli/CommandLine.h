@@ -8,7 +8,7 @@ struct CommandLine {
     QString configFile;     // --config FILE
     QString dataDir;        // --data-dir DIR
     QString screenshotFile; // --screenshot FILE: render the first frame to a PNG and exit
-    QString playTarget;     // play FILE_OR_URL: the window opens on the player page for it
+    QStringList playTargets; // play FILE_OR_URL...: the window opens on the player for the first, the rest follow
     QString command;        // a subcommand ("parse-name", ...) or empty for the window
     QStringList commandArgs;
     QStringList links;      // ciravo: links given to the window

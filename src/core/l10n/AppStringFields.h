@@ -133,4 +133,13 @@
     X(downloaded) \
     X(supportHeader) \
     X(websiteLink) \
+    X(viewAsList) \
+    X(viewAsGrid) \
+    X(clearSearch) \
+    X(closeSearch) \
+    X(lightTheme) \
+    X(darkTheme) \
+    X(restoreFromCloud) \
+    X(addFiles) \
+    X(importingFiles) \
     X(facebookFanpage)

@@ -135,6 +135,15 @@ const AppStrings &AppStrings::english()
         .downloaded = u"Downloaded"_s,
         .supportHeader = u"SUPPORT"_s,
         .websiteLink = u"Tavrin Website"_s,
+        .viewAsList = u"View as list"_s,
+        .viewAsGrid = u"View as grid"_s,
+        .clearSearch = u"Clear search"_s,
+        .closeSearch = u"Close search"_s,
+        .lightTheme = u"Light theme"_s,
+        .darkTheme = u"Dark theme"_s,
+        .restoreFromCloud = u"Restore library from the cloud"_s,
+        .addFiles = u"Add files"_s,
+        .importingFiles = u"Copying into the library"_s,
         .facebookFanpage = u"Facebook Fanpage"_s,
     };
     return table;
@@ -270,6 +279,15 @@ const AppStrings &AppStrings::vietnamese()
         .downloaded = u"Đã tải"_s,
         .supportHeader = u"HỖ TRỢ"_s,
         .websiteLink = u"Website Tavrin"_s,
+        .viewAsList = u"Xem dạng danh sách"_s,
+        .viewAsGrid = u"Xem dạng lưới"_s,
+        .clearSearch = u"Xoá tìm kiếm"_s,
+        .closeSearch = u"Đóng tìm kiếm"_s,
+        .lightTheme = u"Giao diện sáng"_s,
+        .darkTheme = u"Giao diện tối"_s,
+        .restoreFromCloud = u"Khôi phục thư viện từ cloud"_s,
+        .addFiles = u"Thêm file"_s,
+        .importingFiles = u"Đang chép vào thư viện"_s,
         .facebookFanpage = u"Fanpage Facebook"_s,
     };
     return table;

@@ -1,6 +1,7 @@
 #include "core/models/SourceAddresses.h"
 
 #include "core/config/AppSettings.h"
+#include "core/hosts/SourceHosts.h"
 
 SourceAddresses SourceAddresses::fromSettings(const AppSettings &settings)
 {
@@ -18,15 +19,15 @@ bool startsWithAddress(const QString &path, const QString &address)
 std::optional<SourceHost> sourceHostFor(const QString &path, const QString &serverKey,
                                         const SourceAddresses &addresses)
 {
-    if (path.startsWith(QLatin1String("webdav:")))
-        return SourceHost::webdav;
-    if (path.startsWith(QLatin1String("pikpak:")))
-        return SourceHost::pikpak;
-    if (path.startsWith(QLatin1String("fshare:")))
-        return SourceHost::fshare;
-    if (path.startsWith(QLatin1String("onedrive:")) || startsWithAddress(path, addresses.graphBaseUrl))
+    // Hosts whose paths carry their own scheme ("fshare:file:", "gdrive:", ...).
+    for (const SourceHosts::Row &host : SourceHosts::all()) {
+        if (!host.scheme.isEmpty() && path.startsWith(host.scheme))
+            return host.host;
+    }
+    // Drive files, whose paths are the drive's own addresses.
+    if (startsWithAddress(path, addresses.graphBaseUrl))
         return SourceHost::onedrive;
-    if (path.startsWith(QLatin1String("gdrive:")) || startsWithAddress(path, addresses.googleDriveDownloadPrefix))
+    if (startsWithAddress(path, addresses.googleDriveDownloadPrefix))
         return SourceHost::gdrive;
     if (!serverKey.isEmpty())
         return SourceHost::tavrin;

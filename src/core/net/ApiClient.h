@@ -19,6 +19,18 @@ class FirebaseTokenService;
 class ApiAuthInterceptor;
 class PreferencesStore;
 
+// A PikPak sign-in: the access token and the refresh token (empty when the host gives none).
+struct PikPakSignIn {
+    QString accessToken;
+    QString refreshToken;
+};
+
+// One page of a PikPak folder listing: the drive items and the next page's token (none at the end).
+struct PikPakPage {
+    QJsonArray items;
+    std::optional<QString> nextPageToken;
+};
+
 // The one HTTP client through which the program talks to its back end (and, with absolute
 // addresses, to the outside services of the host clients). Every operation throws ApiException,
 // NotFoundException or UnauthorizedException when the request fails.
@@ -103,4 +115,27 @@ public:
 private:
     // Keeps the configuration cache.
     QPointer<PreferencesStore> m_preferences;
+
+    // ---- PikPak, the cloud drive of the user's VIP account (ApiClientPikPak.cpp) ----
+public:
+    // A new device id: 32 lower-case hexadecimal digits from the secure random source. Every host
+    // operation uses a fresh one, shared by its captcha request and the request it covers.
+    static QString _pikpakDeviceId();
+    // The headers of every PikPak request for a device id.
+    HttpHeaders _pikpakHeaders(const QString &deviceId) const;
+    // "1." + the salted MD5 chain over client id, "undefined", package name, device id and timestamp.
+    QString _pikpakCaptchaSign(const QString &deviceId, const QString &timestamp) const;
+    // A captcha token that covers one action ("GET:/drive/v1/files", ...) for one device id.
+    QCoro::Task<QString> _pikpakCaptchaToken(QString deviceId, QString action, QJsonObject extraMeta = {});
+    // Signs in; ApiException "Sai tài khoản hoặc mật khẩu PikPak" when the host refuses the account.
+    QCoro::Task<PikPakSignIn> loginPikPak(QString email, QString password);
+    // One page (at most 100 finished, untrashed items) of a folder; "" is the drive's root.
+    QCoro::Task<PikPakPage> getPikPakDriveFiles(QString accessToken, std::optional<QString> pageToken, QString parentId);
+    // The play link of a file.
+    QCoro::Task<QString> getPikPakDriveFileLink(QString accessToken, QString fileId);
+
+private:
+    // A PikPak request with the common headers, its own device id and a captcha token for `action`.
+    QCoro::Task<std::shared_ptr<HttpRequest>> _pikpakRequest(QByteArray method, QString url, QString action,
+                                                             QJsonObject extraMeta = {});
 };

@@ -31,10 +31,11 @@ QString seconds(std::chrono::milliseconds ms)
     return QString::number(ms.count() / 1000.0, 'g', 3) + QStringLiteral(" s");
 }
 
-// Watches one reply: the connect clock runs until the answer begins (its headers or first bytes);
-// from then on every piece of the answer restarts the receive clock. Upload progress keeps the
-// running clock from expiring while a body is being sent. A clock that runs out aborts the reply
-// and records why.
+// Watches one reply: the connect clock runs until the connection stands (the request was sent, or
+// for TLS the handshake is done); from then on the receive clock runs, restarted by every piece of
+// the answer. So a server that connects at once and takes its time over a large answer is not
+// taken for an unreachable one. Upload progress keeps the running clock from expiring while a body
+// is being sent. A clock that runs out aborts the reply and records why.
 struct TransferWatch {
     std::optional<HttpFailure::Kind> expired;
     std::chrono::milliseconds limit{0};
@@ -61,6 +62,12 @@ std::shared_ptr<TransferWatch> watchReply(QNetworkReply *reply, const HttpClient
         else
             idle->stop();
     };
+    auto onConnected = [connected, onAnswer] {
+        if (!*connected)
+            onAnswer();
+    };
+    QObject::connect(reply, &QNetworkReply::requestSent, idle, onConnected);
+    QObject::connect(reply, &QNetworkReply::encrypted, idle, onConnected);
     QObject::connect(reply, &QNetworkReply::metaDataChanged, idle, onAnswer);
     QObject::connect(reply, &QNetworkReply::readyRead, idle, onAnswer);
     QObject::connect(reply, &QNetworkReply::uploadProgress, idle, [idle](qint64 sent, qint64) {
@@ -228,8 +235,14 @@ QCoro::Task<HttpOutcome> HttpClient::transfer(std::shared_ptr<HttpRequest> reque
     networkRequest.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
     networkRequest.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
 
+    // A request that carries no body goes without an upload device: with an empty one this Qt never
+    // reports the request as sent, and the connect clock would run until the answer. (POST and PUT
+    // keep theirs, so that they still announce a length of 0.)
+    const bool withoutBody = request->body.isEmpty() && request->method != "POST" && request->method != "PUT"
+                             && request->method != "PATCH";
     std::unique_ptr<QNetworkReply, ReplyDeleter> reply(
-        m_network->sendCustomRequest(networkRequest, request->method, request->body));
+        withoutBody ? m_network->sendCustomRequest(networkRequest, request->method)
+                    : m_network->sendCustomRequest(networkRequest, request->method, request->body));
     const auto watch = watchReply(reply.get(), m_options, request->totalTimeout);
 
     co_await reply.get();

@@ -31,9 +31,9 @@ inline constexpr std::chrono::seconds kServiceReceiveTimeout{30};
 struct HttpClientOptions {
     QString baseUrl; // prefix of relative paths; empty when every path is absolute
     HttpHeaders defaultHeaders;
-    // Until the answer begins (headers or first bytes): connection, TLS handshake and request.
+    // Until the connection stands: connection, TLS handshake and sending the request.
     std::chrono::milliseconds connectTimeout{0};
-    // Since the last piece of the answer. Zero means no limit.
+    // Since the connection stood or the last piece of the answer came. Zero means no limit.
     std::chrono::milliseconds receiveTimeout{0};
 };
 

@@ -1,5 +1,6 @@
 #include "core/services/CloudDocumentCodec.h"
 
+#include "core/hosts/SourceHosts.h"
 #include "core/services/CloudEndpoints.h"
 #include "core/services/FirestoreCodec.h"
 #include "core/utils/JsonWriter.h"
@@ -18,11 +19,6 @@ const QString kAppLabel = QStringLiteral("appLabel");
 const QString kPlatformLabel = QStringLiteral("platformLabel");
 const QString kUpdatedAt = QStringLiteral("updatedAt");
 
-// Each host's credential fields in the app document, in the order they are written.
-const QStringList kFshareKeys{QStringLiteral("fshareEmail"), QStringLiteral("fsharePassword")};
-const QStringList kPikPakKeys{QStringLiteral("pikpakEmail"), QStringLiteral("pikpakPassword")};
-const QStringList kWebDavKeys{QStringLiteral("webdavServerUrl"), QStringLiteral("webdavUsername"),
-                              QStringLiteral("webdavPassword")};
 
 void note(SkippedRecords *skipped, const QString &list, const QString &reason)
 {
@@ -53,7 +49,7 @@ void writeStringField(JsonWriter &w, const QString &key, const QString &value)
 
 void writeHostFields(JsonWriter &w, const QStringList &keys, const QStringList &values)
 {
-    for (qsizetype i = 0; i < keys.size(); ++i)
+    for (qsizetype i = 0; i < keys.size() && i < values.size(); ++i)
         writeStringField(w, keys[i], values[i]);
 }
 
@@ -108,12 +104,10 @@ QString sessionDocumentPath(const QString &uid, const QString &deviceId)
 QStringList updateMask(const CloudCredentials &credentials)
 {
     QStringList mask{kGroups, kFiles};
-    if (credentials.fshare)
-        mask += kFshareKeys;
-    if (credentials.pikpak)
-        mask += kPikPakKeys;
-    if (credentials.webdav)
-        mask += kWebDavKeys;
+    for (const SourceHosts::Row *host : SourceHosts::withAccounts()) {
+        if (credentials.contains(host->host))
+            mask += host->cloudFields;
+    }
     return mask;
 }
 
@@ -124,12 +118,11 @@ QByteArray pushBody(const QList<MediaFile> &files, const QList<MediaGroup> &grou
     w.beginObject().key(u"fields").beginObject();
     writeRecords(w, kGroups, groups, skipped);
     writeRecords(w, kFiles, files, skipped);
-    if (const auto &c = credentials.fshare)
-        writeHostFields(w, kFshareKeys, {c->email, c->password});
-    if (const auto &c = credentials.pikpak)
-        writeHostFields(w, kPikPakKeys, {c->email, c->password});
-    if (const auto &c = credentials.webdav)
-        writeHostFields(w, kWebDavKeys, {c->serverUrl, c->username, c->password});
+    for (const SourceHosts::Row *host : SourceHosts::withAccounts()) {
+        const auto account = credentials.constFind(host->host);
+        if (account != credentials.cend())
+            writeHostFields(w, host->cloudFields, *account);
+    }
     w.endObject().endObject();
     return w.text().toUtf8();
 }
@@ -145,12 +138,10 @@ CloudLibrary libraryFromFields(const QJsonObject &fields, SkippedRecords *droppe
 CloudCredentials credentialsFromFields(const QJsonObject &fields)
 {
     CloudCredentials found;
-    if (const auto v = completeHostFields(fields, kFshareKeys))
-        found.fshare = EmailCredentials{(*v)[0], (*v)[1]};
-    if (const auto v = completeHostFields(fields, kPikPakKeys))
-        found.pikpak = EmailCredentials{(*v)[0], (*v)[1]};
-    if (const auto v = completeHostFields(fields, kWebDavKeys))
-        found.webdav = WebDavCredentials{.password = (*v)[2], .serverUrl = (*v)[0], .username = (*v)[1]};
+    for (const SourceHosts::Row *host : SourceHosts::withAccounts()) {
+        if (auto values = completeHostFields(fields, host->cloudFields))
+            found.insert(host->host, std::move(*values));
+    }
     return found;
 }
 

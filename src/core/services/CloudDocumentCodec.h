@@ -1,23 +1,22 @@
 #pragma once
 
 #include "core/services/LibrarySync.h"
+#include "core/models/MediaEnums.h"
 #include "core/storage/Credentials.h"
 
 #include <QByteArray>
 #include <QDateTime>
 #include <QJsonObject>
 #include <QList>
+#include <QMap>
 #include <QString>
 #include <QStringList>
 #include <optional>
 
-// The host accounts the user's cloud document carries next to the library (each present only when
-// complete: a push writes the ones this device has, a pull suggests the ones it finds).
-struct CloudCredentials {
-    std::optional<EmailCredentials> fshare;
-    std::optional<EmailCredentials> pikpak;
-    std::optional<WebDavCredentials> webdav;
-};
+// The host accounts the user's cloud document carries next to the library, by host, each account's
+// values in the order of the host's fields (SourceHosts). A host is present only when its account
+// is complete: a push writes the ones this device has, a pull suggests the ones it finds.
+using CloudCredentials = QMap<SourceHost, QStringList>;
 
 // One signed-in device of the account, as listed in the login history.
 struct LoginSessionRecord {

@@ -1,6 +1,9 @@
 #include "core/services/FirebaseSyncService.h"
 
+#include "core/hosts/SourceHosts.h"
+
 #include "app/AppContainer.h"
+#include "core/hosts/SourceHosts.h"
 #include "core/net/HttpClient.h"
 #include "core/services/CloudEndpoints.h"
 #include "core/services/CloudIdentity.h"
@@ -77,13 +80,12 @@ QCoro::Task<CloudCredentials> FirebaseSyncService::storedCredentials()
 {
     QPointer<FirebaseSyncService> self(this);
     CloudCredentials credentials;
-    if (!m_tokens)
-        co_return credentials;
-    credentials.fshare = co_await m_tokens->getFshareCredentials();
-    if (self && m_tokens)
-        credentials.pikpak = co_await m_tokens->getPikPakCredentials();
-    if (self && m_tokens)
-        credentials.webdav = co_await m_tokens->getWebDavCredentials();
+    for (const SourceHosts::Row *host : SourceHosts::withAccounts()) {
+        if (!self || !m_tokens)
+            break;
+        if (std::optional<QStringList> account = co_await m_tokens->getAccount(host->host))
+            credentials.insert(host->host, std::move(*account));
+    }
     co_return credentials;
 }
 
@@ -137,35 +139,23 @@ QCoro::Task<PushResult> FirebaseSyncService::push(QList<MediaFile> files, QList<
 QCoro::Task<> FirebaseSyncService::storeSuggestions(CloudCredentials found)
 {
     QPointer<FirebaseSyncService> self(this);
-    auto logged = [](const char *host, const std::optional<QString> &account) {
-        if (account)
-            qCInfo(lcSync).noquote() << QStringLiteral("[Sync] ✅ Saved %1 credentials from cloud: %2").arg(QLatin1String(host), *account);
+    for (const SourceHosts::Row *host : SourceHosts::withAccounts()) {
+        if (!self || !m_tokens)
+            co_return;
+        const auto account = found.constFind(host->host);
+        if (account != found.cend())
+            co_await m_tokens->saveSuggestedAccount(host->host, *account);
         else
-            qCInfo(lcSync).noquote() << QStringLiteral("[Sync] 🗑️ Cleared %1 credentials from cloud").arg(QLatin1String(host));
-    };
-    if (!m_tokens)
-        co_return;
-    if (const auto &c = found.fshare)
-        co_await m_tokens->saveSuggestedFshareCredentials(c->email, c->password);
-    else
-        co_await m_tokens->deleteSuggestedFshareCredentials();
-    if (!self || !m_tokens)
-        co_return;
-    logged("Fshare", found.fshare ? std::optional(found.fshare->email) : std::nullopt);
-    if (const auto &c = found.pikpak)
-        co_await m_tokens->saveSuggestedPikPakCredentials(c->email, c->password);
-    else
-        co_await m_tokens->deleteSuggestedPikPakCredentials();
-    if (!self || !m_tokens)
-        co_return;
-    logged("PikPak", found.pikpak ? std::optional(found.pikpak->email) : std::nullopt);
-    if (const auto &c = found.webdav)
-        co_await m_tokens->saveSuggestedWebDavCredentials(c->serverUrl, c->username, c->password);
-    else
-        co_await m_tokens->deleteSuggestedWebDavCredentials();
-    if (!self)
-        co_return;
-    logged("WebDAV", found.webdav ? std::optional(found.webdav->serverUrl) : std::nullopt);
+            co_await m_tokens->deleteSuggestedAccount(host->host);
+        if (!self)
+            co_return;
+        // The account's first value names it: the e-mail, or the WebDAV server's address.
+        if (account != found.cend())
+            qCInfo(lcSync).noquote()
+                << QStringLiteral("[Sync] ✅ Saved %1 credentials from cloud: %2").arg(host->label, account->value(0));
+        else
+            qCInfo(lcSync).noquote() << QStringLiteral("[Sync] 🗑️ Cleared %1 credentials from cloud").arg(host->label);
+    }
 }
 
 QCoro::Task<std::optional<CloudLibrary>> FirebaseSyncService::pull()

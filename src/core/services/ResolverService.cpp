@@ -1,11 +1,18 @@
 #include "core/services/ResolverService.h"
 
+#include "core/hosts/SourceHosts.h"
 #include "core/models/JsonFieldReader.h"
 #include "core/models/PostMeta.h"
 #include "core/net/ApiClient.h"
 #include "core/net/ApiExceptions.h"
 #include "core/services/FolderExpansion.h"
+#include "core/services/FshareFolders.h"
+#include "core/services/FshareVipSession.h"
+#include "core/services/PikPakFolders.h"
+#include "core/services/PikPakVipSession.h"
 #include "core/services/SourceRecords.h"
+#include "core/services/WebDavFolders.h"
+#include "core/services/WebDavResolverService.h"
 
 #include <QJsonObject>
 #include <QLoggingCategory>
@@ -106,11 +113,61 @@ QCoro::Task<ResolverResult> HostFolders::resolveFolder(QString)
     co_return {};
 }
 
-ResolverService::ResolverService(ApiClient *api, QObject *parent)
+ResolverService::ResolverService(ApiClient *api, TokenStorage *storage, QObject *parent)
     : QObject(parent)
     , m_api(api)
+    , m_fshare(new FshareVipSession(api, storage, this))
+    , m_pikpak(new PikPakVipSession(api, storage, this))
+    , _webdav(new WebDavResolverService(storage, this))
+    , m_pikpakFolders(std::make_shared<PikPakFolders>(m_pikpak))
     , m_links(api->settings())
 {
+    for (const SourceHosts::Row &host : SourceHosts::all()) {
+        switch (host.lister) {
+        case SourceHosts::FolderLister::resolver:
+            break;
+        case SourceHosts::FolderLister::fshare:
+            setHostFolders(host.host, std::make_shared<FshareFolders>(api));
+            break;
+        case SourceHosts::FolderLister::pikpak:
+            setHostFolders(host.host, m_pikpakFolders);
+            break;
+        case SourceHosts::FolderLister::webdav:
+            setHostFolders(host.host, std::make_shared<WebDavFolders>(_webdav));
+            break;
+        }
+    }
+}
+
+QCoro::Task<QString> ResolverService::getPlayUrl(MediaFile file)
+{
+    if (file.path.startsWith(QLatin1String("fshare:file:")))
+        co_return co_await m_fshare->resolve(file.path);
+    if (file.path.startsWith(QLatin1String("pikpak:file:")))
+        co_return co_await m_pikpak->resolve(file.path);
+    if (!file.serverKey || file.serverKey->isEmpty())
+        co_return file.path;
+    QPointer<ResolverService> self(this);
+    const QString base = co_await _serverBase(*file.serverKey);
+    _ensureAlive(self);
+    co_return co_await m_api->getDownloadUrl(file.path, base);
+}
+
+QCoro::Task<WebDavPlayInfo> ResolverService::getWebDavPlayInfo(MediaFile file)
+{
+    return _webdav->playInfo(file.path);
+}
+
+void ResolverService::clearVipSessions()
+{
+    m_fshare->clear();
+    m_pikpak->clear();
+}
+
+QCoro::Task<PikPakFolderPage> ResolverService::listPikPakDriveFolder(QString folderId, std::optional<QString> pageToken)
+{
+    const std::shared_ptr<PikPakFolders> folders = m_pikpakFolders; // alive for the whole listing
+    co_return co_await folders->listPikPakDriveFolder(folderId, pageToken);
 }
 
 ResolverService::~ResolverService() = default;
@@ -136,8 +193,10 @@ std::shared_ptr<HostFolders> ResolverService::_hostFolders(SourceHost host) cons
 
 QCoro::Task<ServerList> ResolverService::_getServers()
 {
-    if (_servers)
-        co_return *_servers;
+    if (_servers) {
+        const ServerList kept = *_servers; // a copy: this compiler moves from what `co_return` names
+        co_return kept;
+    }
     QPointer<ResolverService> self(this);
     ServerList servers = co_await m_api->getServers();
     _ensureAlive(self);
@@ -335,3 +394,4 @@ QCoro::Task<EpisodesPage> ResolverService::_listIndexPage(MediaGroup group, std:
     SourceRecords::sortByName(page.episodes);
     co_return page;
 }
+

@@ -14,7 +14,14 @@
 #include <optional>
 
 struct PostMeta;
+struct PikPakFolderPage;
+struct WebDavPlayInfo;
 class ApiClient;
+class TokenStorage;
+class FshareVipSession;
+class PikPakVipSession;
+class PikPakFolders;
+class WebDavResolverService;
 
 // The folders of an account host (Fshare, PikPak, WebDAV), listed by that host's client and
 // handed to the resolver.
@@ -29,13 +36,30 @@ public:
     virtual QCoro::Task<QList<MediaFile>> listGroupFiles(QString folderId) = 0;
 };
 
-// Turns catalogue posts and shared-folder links into library records, and lists the episodes of
-// folder groups page by page. Every operation throws the back-end client's exceptions.
+// Turns catalogue posts and shared-folder links into library records, lists the episodes of folder
+// groups page by page, and turns library files into addresses to play or download. Holds the one
+// session of each account host (Fshare, PikPak). Every operation throws the back-end client's
+// exceptions.
 class ResolverService : public QObject {
     Q_OBJECT
 public:
-    explicit ResolverService(ApiClient *api, QObject *parent = nullptr);
+    ResolverService(ApiClient *api, TokenStorage *storage, QObject *parent = nullptr);
     ~ResolverService() override;
+
+    // ---- Play addresses ----
+    // The address to open for a file: a host's direct link for Fshare and PikPak files (signing in
+    // as needed), the raw-file address of an index-server file, the path itself otherwise.
+    QCoro::Task<QString> getPlayUrl(MediaFile file);
+    // The address and Basic authorisation header of a WebDAV file.
+    QCoro::Task<WebDavPlayInfo> getWebDavPlayInfo(MediaFile file);
+    // Forgets the Fshare session and the PikPak token in memory; the stored ones stay.
+    void clearVipSessions();
+    // The host sessions; the account dialogs hand them the session of a fresh sign-in (adopt).
+    FshareVipSession *fshareSession() const { return m_fshare; }
+    PikPakVipSession *pikpakSession() const { return m_pikpak; }
+
+    // One page of a PikPak folder ("" is the drive's root), for the drive explorer.
+    QCoro::Task<PikPakFolderPage> listPikPakDriveFolder(QString folderId, std::optional<QString> pageToken = {});
 
     // The files and sub-folders of a post's folder (the first page of its index-server listing).
     QCoro::Task<ResolverResult> resolvePostMeta(PostMeta meta);
@@ -60,7 +84,8 @@ public:
     static QString encodeShareUrl(const QString &url) { return FolderLinks::encodeShareUrl(url); }
     const FolderLinks &links() const { return m_links; }
 
-    // Connects the folder listings of an account host (fshare, pikpak or webdav).
+    // Connects the folder listings of an account host (fshare, pikpak or webdav); replaces the
+    // built-in one.
     void setHostFolders(SourceHost host, std::shared_ptr<HostFolders> folders);
 
 private:
@@ -83,6 +108,10 @@ private:
     static void _ensureAlive(const QPointer<ResolverService> &self);
 
     QPointer<ApiClient> m_api;
+    FshareVipSession *m_fshare;
+    PikPakVipSession *m_pikpak;
+    WebDavResolverService *_webdav;
+    std::shared_ptr<PikPakFolders> m_pikpakFolders;
     FolderLinks m_links;
     std::optional<ServerList> _servers;
     QMap<SourceHost, std::shared_ptr<HostFolders>> m_hostFolders;

@@ -1,16 +1,17 @@
 #include "core/services/WebDavFolders.h"
 
+#include "core/net/ApiExceptions.h"
 #include "core/services/WebDavResolverService.h"
 
-WebDavFolders::WebDavFolders(TokenStorage *storage)
-    : _webdav(std::make_unique<WebDavResolverService>(storage))
+WebDavFolders::WebDavFolders(WebDavResolverService *webdav)
+    : m_webdav(webdav)
 {
 }
 
-WebDavFolders::~WebDavFolders() = default;
-
 QCoro::Task<QList<MediaFile>> WebDavFolders::listGroupFiles(QString serverPath)
 {
-    const WebDavFolder folder = co_await _webdav->listFolder(serverPath);
+    if (!m_webdav)
+        throw ApiException(std::nullopt, QStringLiteral("The client was closed"));
+    const WebDavFolder folder = co_await m_webdav->listFolder(serverPath);
     co_return folder.files;
 }

@@ -2,20 +2,18 @@
 
 #include "core/services/ResolverService.h"
 
-#include <memory>
+#include <QPointer>
 
-class TokenStorage;
 class WebDavResolverService;
 
 // WebDAV folder groups for the resolver: a group's episodes are the video files of its folder (not
-// of its sub-folders), in the listing's order. Keeps a WebDAV client of its own.
+// of its sub-folders), in the listing's order.
 class WebDavFolders : public HostFolders {
 public:
-    explicit WebDavFolders(TokenStorage *storage);
-    ~WebDavFolders() override;
+    explicit WebDavFolders(WebDavResolverService *webdav);
 
     QCoro::Task<QList<MediaFile>> listGroupFiles(QString serverPath) override;
 
 private:
-    std::unique_ptr<WebDavResolverService> _webdav;
+    QPointer<WebDavResolverService> m_webdav;
 };

@@ -93,6 +93,20 @@ XmlElement parseDocument(const QByteArray &xml)
     return root;
 }
 
+// The decoded server path of an `href`: an absolute path, or the path of a full address.
+QString hrefPath(const QString &href)
+{
+    QString encoded = href;
+    if (href.startsWith(QLatin1String("http://"), Qt::CaseInsensitive)
+        || href.startsWith(QLatin1String("https://"), Qt::CaseInsensitive)) {
+        const QUrl url(href, QUrl::TolerantMode);
+        encoded = url.path(QUrl::FullyEncoded);
+        if (encoded.isEmpty())
+            encoded = QStringLiteral("/");
+    }
+    return QUrl::fromPercentEncoding(encoded.toUtf8());
+}
+
 QString lastSegment(const QString &path)
 {
     const QStringList segments = path.split(QLatin1Char('/'), Qt::SkipEmptyParts);
@@ -131,10 +145,27 @@ QString WebDavResolverService::_stripTrailingSlash(const QString &path)
     return path;
 }
 
+QString WebDavResolverService::_serverOrigin(const QString &serverUrl)
+{
+    const QUrl url(serverUrl);
+    if (!url.isValid() || url.scheme().isEmpty() || url.host().isEmpty())
+        return serverUrl;
+    return url.adjusted(QUrl::RemovePath | QUrl::RemoveQuery | QUrl::RemoveFragment).toString(QUrl::FullyEncoded);
+}
+
+QString WebDavResolverService::_requestPath(const QString &serverUrl, const QString &path)
+{
+    if (!path.isEmpty() && path != QLatin1String("/"))
+        return path;
+    const QUrl url(serverUrl);
+    const QString base = url.isValid() ? _stripTrailingSlash(url.path()) : QString();
+    return base.isEmpty() || base == QLatin1String("/") ? QStringLiteral("/") : base + QLatin1Char('/');
+}
+
 QString WebDavResolverService::urlOf(const QString &serverUrl, const QString &serverPath)
 {
     const QByteArray encodedPath = QUrl::toPercentEncoding(serverPath, "/");
-    return serverUrl + QString::fromLatin1(encodedPath);
+    return _serverOrigin(serverUrl) + QString::fromLatin1(encodedPath);
 }
 
 QCoro::Task<WebDavCredentials> WebDavResolverService::_requireCredentials()
@@ -162,8 +193,7 @@ QCoro::Task<WebDavFolder> WebDavResolverService::listFolder(QString path)
     const WebDavCredentials credentials = co_await _requireCredentials();
     if (!self)
         throw ApiException(std::nullopt, kClosed);
-    if (path.isEmpty())
-        path = QStringLiteral("/");
+    path = _requestPath(credentials.serverUrl, path);
 
     auto request = HttpRequest::make("PROPFIND", urlOf(credentials.serverUrl, path));
     request->setHeader("Authorization", _basicAuthHeader(credentials.username, credentials.password).toUtf8());
@@ -196,7 +226,12 @@ QCoro::Task<WebDavFolder> WebDavResolverService::listFolder(QString path)
     }
     if (response.body.isEmpty())
         co_return WebDavFolder{};
-    co_return _parseMultistatus(response.body, path);
+    try {
+        co_return _parseMultistatus(response.body, path);
+    } catch (const XmlFormatError &e) {
+        qCDebug(lcWebDav).noquote() << "[WebDAV] PROPFIND" << path << "answered XML that cannot be read:" << e.message();
+    }
+    throw ApiException(kMultiStatus, QStringLiteral("NAS trả về lỗi (%1).").arg(kMultiStatus));
 }
 
 WebDavFolder WebDavResolverService::_parseMultistatus(const QByteArray &xml, const QString &requestedPath)
@@ -212,8 +247,7 @@ WebDavFolder WebDavResolverService::_parseMultistatus(const QByteArray &xml, con
         const XmlElement *href = response->firstDescendant(u"href");
         if (!href)
             continue;
-        const QString serverPath =
-            _stripTrailingSlash(QUrl::fromPercentEncoding(href->text.trimmed().toUtf8()));
+        const QString serverPath = _stripTrailingSlash(hrefPath(href->text.trimmed()));
         if (serverPath == selfPath)
             continue;
         const QString name = lastSegment(serverPath);

@@ -27,7 +27,8 @@ struct WebDavPlayInfo {
     QString url;
 };
 
-// A multistatus answer that is not well-formed XML. Carries the XML reader's own description.
+// A multistatus answer that is not well-formed XML (or uses a namespace prefix it never declares).
+// Carries the XML reader's own description; listFolder turns it into a sentence for the user.
 class XmlFormatError : public std::exception {
 public:
     explicit XmlFormatError(QString message);
@@ -42,7 +43,7 @@ private:
 // Lists folders of the user's WebDAV server (typically a NAS on the home network) with PROPFIND and
 // Basic authorisation. Server paths are the absolute, percent-decoded paths the server reports,
 // without a trailing "/"; records carry them as "webdav:" + server path. Failures are ApiException
-// with a sentence for the user (or XmlFormatError for an answer that is not XML). Stateless apart
+// with a sentence for the user, also for an answer that is not XML the reader accepts. Stateless apart
 // from its own HTTP client, which never carries the account token.
 class WebDavResolverService : public QObject {
     Q_OBJECT
@@ -70,9 +71,15 @@ public:
     // The path without one final "/", unless it is one character or shorter.
     static QString _stripTrailingSlash(const QString &path);
 
-    // The address of a server path: the server address followed by the path, each segment encoded
-    // so that names with spaces, "#", "?" or "%" reach the server as themselves.
+    // The address of a server path: the server's origin (scheme, host and port) followed by the
+    // path, each segment encoded so that names with spaces, "#", "?" or "%" reach the server as
+    // themselves. Server paths are absolute: on a server mounted under a base path
+    // ("http://nas:5005/dav") they already begin with that base, as the server reports them.
     static QString urlOf(const QString &serverUrl, const QString &serverPath);
+    // The path a listing asks for: the given server path, or for "" and "/" the server's own root
+    // (its base path, if it has one).
+    static QString _requestPath(const QString &serverUrl, const QString &path);
+    static QString _serverOrigin(const QString &serverUrl);
 
     HttpClient *http() const { return m_http; }
 

@@ -1,5 +1,6 @@
 #include "core/storage/TokenStorage.h"
 
+#include "core/hosts/SourceHosts.h"
 #include "core/services/FirebaseTokenService.h"
 #include "core/storage/PreferencesStore.h"
 #include "core/utils/JwtHelper.h"
@@ -15,55 +16,22 @@ const QString jwtToken = QStringLiteral("ciravo_jwt_token");
 const QString jwtFallback = QStringLiteral("ciravo_jwt_fallback");
 const QString refreshToken = QStringLiteral("ciravo_refresh_token");
 const QString loginOrigin = QStringLiteral("ciravo_login_origin");
-const QString fshareEmail = QStringLiteral("fshare_vip_email");
-const QString fsharePassword = QStringLiteral("fshare_vip_password");
-const QString fshareFlag = QStringLiteral("fshare_keychain_ok");
-const QString pikpakEmail = QStringLiteral("pikpak_vip_email");
-const QString pikpakPassword = QStringLiteral("pikpak_vip_password");
-const QString pikpakFlag = QStringLiteral("pikpak_keychain_ok");
-const QString webdavServerUrl = QStringLiteral("webdav_server_url");
-const QString webdavUsername = QStringLiteral("webdav_username");
-const QString webdavPassword = QStringLiteral("webdav_password");
-const QString webdavFlag = QStringLiteral("webdav_keychain_ok");
-const QString fshareSessionToken = QStringLiteral("fshare_session_token");
-const QString fshareSessionId = QStringLiteral("fshare_session_id");
-const QString pikpakAccessToken = QStringLiteral("pikpak_access_token");
-const QString suggestedFshareEmail = QStringLiteral("fshare_suggested_email");
-const QString suggestedFsharePassword = QStringLiteral("fshare_suggested_password");
-const QString suggestedPikpakEmail = QStringLiteral("pikpak_suggested_email");
-const QString suggestedPikpakPassword = QStringLiteral("pikpak_suggested_password");
-const QString suggestedWebdavServerUrl = QStringLiteral("webdav_suggested_server_url");
-const QString suggestedWebdavUsername = QStringLiteral("webdav_suggested_username");
-const QString suggestedWebdavPassword = QStringLiteral("webdav_suggested_password");
-
-// Values kept and removed together; account triples in the order server address, user name, password.
-const QStringList fshareAccount{fshareEmail, fsharePassword};
-const QStringList pikpakAccount{pikpakEmail, pikpakPassword};
-const QStringList webdavAccount{webdavServerUrl, webdavUsername, webdavPassword};
-const QStringList fshareSession{fshareSessionToken, fshareSessionId};
-const QStringList pikpakSession{pikpakAccessToken};
-const QStringList suggestedFshare{suggestedFshareEmail, suggestedFsharePassword};
-const QStringList suggestedPikpak{suggestedPikpakEmail, suggestedPikpakPassword};
-const QStringList suggestedWebdav{suggestedWebdavServerUrl, suggestedWebdavUsername, suggestedWebdavPassword};
 } // namespace Key
+
+// The secure-store keys of a host session come from its row of the host table.
+QString fshareSessionKey(int index)
+{
+    return SourceHosts::of(SourceHost::fshare).sessionKeys.at(index);
+}
+
+QString pikpakSessionKey()
+{
+    return SourceHosts::of(SourceHost::pikpak).sessionKeys.at(0);
+}
 
 bool present(const std::optional<QString> &value)
 {
     return value && !value->isEmpty();
-}
-
-std::optional<EmailCredentials> emailPair(const std::optional<QStringList> &values)
-{
-    if (!values)
-        return std::nullopt;
-    return EmailCredentials{values->at(0), values->at(1)};
-}
-
-std::optional<WebDavCredentials> webdavTriple(const std::optional<QStringList> &values)
-{
-    if (!values)
-        return std::nullopt;
-    return WebDavCredentials{values->at(2), values->at(0), values->at(1)};
 }
 
 } // namespace
@@ -322,66 +290,110 @@ QCoro::Task<std::optional<QString>> TokenStorage::getLoginOrigin()
 
 // ---- host accounts ----
 
+QCoro::Task<> TokenStorage::saveAccount(SourceHost host, QStringList values)
+{
+    const SourceHosts::Row &row = SourceHosts::of(host);
+    Q_ASSERT(values.size() == row.credentialKeys.size());
+    QList<Entry> entries;
+    for (qsizetype i = 0; i < row.credentialKeys.size() && i < values.size(); ++i)
+        entries.append({row.credentialKeys.at(i), values.at(i)});
+    co_await saveVerified(entries, row.credentialCheckKey);
+}
+
+QCoro::Task<std::optional<QStringList>> TokenStorage::getAccount(SourceHost host)
+{
+    const SourceHosts::Row &row = SourceHosts::of(host);
+    if (!row.hasAccount())
+        co_return std::nullopt;
+    co_return co_await readVerified(row.credentialKeys, row.credentialCheckKey);
+}
+
+QCoro::Task<> TokenStorage::deleteAccount(SourceHost host)
+{
+    QPointer<TokenStorage> self(this);
+    const SourceHosts::Row &row = SourceHosts::of(host);
+    co_await deleteSecrets(row.credentialKeys);
+    if (!self || !m_prefs)
+        co_return;
+    m_prefs->remove(row.credentialCheckKey);
+    co_await deleteSession(host);
+}
+
+QCoro::Task<> TokenStorage::deleteSession(SourceHost host)
+{
+    const QStringList keys = SourceHosts::of(host).sessionKeys;
+    if (!keys.isEmpty())
+        co_await deleteSecrets(keys);
+}
+
+QCoro::Task<> TokenStorage::saveSuggestedAccount(SourceHost host, QStringList values)
+{
+    QPointer<TokenStorage> self(this);
+    const QStringList keys = SourceHosts::of(host).suggestionKeys;
+    Q_ASSERT(values.size() == keys.size());
+    for (qsizetype i = 0; i < keys.size() && i < values.size() && self; ++i)
+        co_await writeSecret(keys.at(i), values.at(i));
+}
+
+QCoro::Task<std::optional<QStringList>> TokenStorage::getSuggestedAccount(SourceHost host)
+{
+    const QStringList keys = SourceHosts::of(host).suggestionKeys;
+    if (keys.isEmpty())
+        co_return std::nullopt;
+    co_return co_await readAllSecrets(keys);
+}
+
+QCoro::Task<> TokenStorage::deleteSuggestedAccount(SourceHost host)
+{
+    co_await deleteSecrets(SourceHosts::of(host).suggestionKeys);
+}
+
 QCoro::Task<> TokenStorage::saveFshareCredentials(QString email, QString password)
 {
-    const QList<Entry> entries{{Key::fshareEmail, email}, {Key::fsharePassword, password}};
-    co_await saveVerified(entries, Key::fshareFlag);
+    const QStringList values{email, password};
+    co_await saveAccount(SourceHost::fshare, values);
 }
 
 QCoro::Task<> TokenStorage::savePikPakCredentials(QString email, QString password)
 {
-    const QList<Entry> entries{{Key::pikpakEmail, email}, {Key::pikpakPassword, password}};
-    co_await saveVerified(entries, Key::pikpakFlag);
+    const QStringList values{email, password};
+    co_await saveAccount(SourceHost::pikpak, values);
 }
 
 QCoro::Task<> TokenStorage::saveWebDavCredentials(QString serverUrl, QString username, QString password)
 {
-    const QList<Entry> entries{
-        {Key::webdavServerUrl, serverUrl}, {Key::webdavUsername, username}, {Key::webdavPassword, password}};
-    co_await saveVerified(entries, Key::webdavFlag);
+    const QStringList values{serverUrl, username, password};
+    co_await saveAccount(SourceHost::webdav, values);
 }
 
 QCoro::Task<std::optional<EmailCredentials>> TokenStorage::getFshareCredentials()
 {
-    co_return emailPair(co_await readVerified(Key::fshareAccount, Key::fshareFlag));
+    co_return EmailCredentials::fromValues(co_await getAccount(SourceHost::fshare));
 }
 
 QCoro::Task<std::optional<EmailCredentials>> TokenStorage::getPikPakCredentials()
 {
-    co_return emailPair(co_await readVerified(Key::pikpakAccount, Key::pikpakFlag));
+    co_return EmailCredentials::fromValues(co_await getAccount(SourceHost::pikpak));
 }
 
 QCoro::Task<std::optional<WebDavCredentials>> TokenStorage::getWebDavCredentials()
 {
-    co_return webdavTriple(co_await readVerified(Key::webdavAccount, Key::webdavFlag));
+    co_return WebDavCredentials::fromValues(co_await getAccount(SourceHost::webdav));
 }
 
 QCoro::Task<> TokenStorage::deleteFshareCredentials()
 {
-    QPointer<TokenStorage> self(this);
-    co_await deleteSecrets(Key::fshareAccount);
-    if (!self || !m_prefs)
-        co_return;
-    m_prefs->remove(Key::fshareFlag);
-    co_await deleteFshareSession();
+    co_await deleteAccount(SourceHost::fshare);
 }
 
 QCoro::Task<> TokenStorage::deletePikPakCredentials()
 {
-    QPointer<TokenStorage> self(this);
-    co_await deleteSecrets(Key::pikpakAccount);
-    if (!self || !m_prefs)
-        co_return;
-    m_prefs->remove(Key::pikpakFlag);
-    co_await deletePikPakSession();
+    co_await deleteAccount(SourceHost::pikpak);
 }
 
 QCoro::Task<> TokenStorage::deleteWebDavCredentials()
 {
-    QPointer<TokenStorage> self(this);
-    co_await deleteSecrets(Key::webdavAccount);
-    if (self && m_prefs)
-        m_prefs->remove(Key::webdavFlag);
+    co_await deleteAccount(SourceHost::webdav);
 }
 
 // ---- host sessions ----
@@ -389,18 +401,18 @@ QCoro::Task<> TokenStorage::deleteWebDavCredentials()
 QCoro::Task<> TokenStorage::saveFshareSession(QString token, QString sessionId)
 {
     QPointer<TokenStorage> self(this);
-    co_await writeSecret(Key::fshareSessionToken, token);
+    co_await writeSecret(fshareSessionKey(0), token);
     if (self)
-        co_await writeSecret(Key::fshareSessionId, sessionId);
+        co_await writeSecret(fshareSessionKey(1), sessionId);
 }
 
 QCoro::Task<std::optional<FshareSession>> TokenStorage::getFshareSession()
 {
     QPointer<TokenStorage> self(this);
-    const std::optional<QString> token = co_await readSecret(Key::fshareSessionToken, true);
+    const std::optional<QString> token = co_await readSecret(fshareSessionKey(0), true);
     if (!self || !token)
         co_return std::nullopt;
-    const std::optional<QString> sessionId = co_await readSecret(Key::fshareSessionId, true);
+    const std::optional<QString> sessionId = co_await readSecret(fshareSessionKey(1), true);
     if (!sessionId)
         co_return std::nullopt;
     co_return FshareSession{*sessionId, *token};
@@ -408,78 +420,70 @@ QCoro::Task<std::optional<FshareSession>> TokenStorage::getFshareSession()
 
 QCoro::Task<> TokenStorage::deleteFshareSession()
 {
-    co_await deleteSecrets(Key::fshareSession);
+    co_await deleteSession(SourceHost::fshare);
 }
 
 QCoro::Task<> TokenStorage::savePikPakSession(QString accessToken)
 {
-    co_await writeSecret(Key::pikpakAccessToken, accessToken);
+    co_await writeSecret(pikpakSessionKey(), accessToken);
 }
 
 QCoro::Task<std::optional<QString>> TokenStorage::getPikPakSession()
 {
-    co_return co_await readSecret(Key::pikpakAccessToken, true);
+    co_return co_await readSecret(pikpakSessionKey(), true);
 }
 
 QCoro::Task<> TokenStorage::deletePikPakSession()
 {
-    co_await deleteSecrets(Key::pikpakSession);
+    co_await deleteSession(SourceHost::pikpak);
 }
 
 // ---- suggested host accounts ----
 
 QCoro::Task<> TokenStorage::saveSuggestedFshareCredentials(QString email, QString password)
 {
-    QPointer<TokenStorage> self(this);
-    co_await writeSecret(Key::suggestedFshareEmail, email);
-    if (self)
-        co_await writeSecret(Key::suggestedFsharePassword, password);
+    const QStringList values{email, password};
+    co_await saveSuggestedAccount(SourceHost::fshare, values);
 }
 
 QCoro::Task<std::optional<EmailCredentials>> TokenStorage::getSuggestedFshareCredentials()
 {
-    co_return emailPair(co_await readAllSecrets(Key::suggestedFshare));
+    co_return EmailCredentials::fromValues(co_await getSuggestedAccount(SourceHost::fshare));
 }
 
 QCoro::Task<> TokenStorage::deleteSuggestedFshareCredentials()
 {
-    co_await deleteSecrets(Key::suggestedFshare);
+    co_await deleteSuggestedAccount(SourceHost::fshare);
 }
 
 QCoro::Task<> TokenStorage::saveSuggestedPikPakCredentials(QString email, QString password)
 {
-    QPointer<TokenStorage> self(this);
-    co_await writeSecret(Key::suggestedPikpakEmail, email);
-    if (self)
-        co_await writeSecret(Key::suggestedPikpakPassword, password);
+    const QStringList values{email, password};
+    co_await saveSuggestedAccount(SourceHost::pikpak, values);
 }
 
 QCoro::Task<std::optional<EmailCredentials>> TokenStorage::getSuggestedPikPakCredentials()
 {
-    co_return emailPair(co_await readAllSecrets(Key::suggestedPikpak));
+    co_return EmailCredentials::fromValues(co_await getSuggestedAccount(SourceHost::pikpak));
 }
 
 QCoro::Task<> TokenStorage::deleteSuggestedPikPakCredentials()
 {
-    co_await deleteSecrets(Key::suggestedPikpak);
+    co_await deleteSuggestedAccount(SourceHost::pikpak);
 }
 
 QCoro::Task<> TokenStorage::saveSuggestedWebDavCredentials(QString serverUrl, QString username, QString password)
 {
-    QPointer<TokenStorage> self(this);
-    co_await writeSecret(Key::suggestedWebdavServerUrl, serverUrl);
-    if (self)
-        co_await writeSecret(Key::suggestedWebdavUsername, username);
-    if (self)
-        co_await writeSecret(Key::suggestedWebdavPassword, password);
+    const QStringList values{serverUrl, username, password};
+    co_await saveSuggestedAccount(SourceHost::webdav, values);
 }
 
 QCoro::Task<std::optional<WebDavCredentials>> TokenStorage::getSuggestedWebDavCredentials()
 {
-    co_return webdavTriple(co_await readAllSecrets(Key::suggestedWebdav));
+    co_return WebDavCredentials::fromValues(co_await getSuggestedAccount(SourceHost::webdav));
 }
 
 QCoro::Task<> TokenStorage::deleteSuggestedWebDavCredentials()
 {
-    co_await deleteSecrets(Key::suggestedWebdav);
+    co_await deleteSuggestedAccount(SourceHost::webdav);
 }

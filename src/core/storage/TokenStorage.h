@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/models/MediaEnums.h"
 #include "core/storage/Credentials.h"
 #include "core/storage/SecureStore.h"
 
@@ -35,7 +36,19 @@ public:
     QCoro::Task<> saveLoginOrigin(QString origin);
     QCoro::Task<std::optional<QString>> getLoginOrigin();
 
-    // Host accounts, written and read back to verify the secure store.
+    // The account of a host with one (the host table names its keys), its values in the order of
+    // the host's account fields. Written and read back to verify the secure store. Deleting it also
+    // ends the host's session.
+    QCoro::Task<> saveAccount(SourceHost host, QStringList values);
+    QCoro::Task<std::optional<QStringList>> getAccount(SourceHost host);
+    QCoro::Task<> deleteAccount(SourceHost host);
+    // The account of a host found in the cloud document, in the same order.
+    QCoro::Task<> saveSuggestedAccount(SourceHost host, QStringList values);
+    QCoro::Task<std::optional<QStringList>> getSuggestedAccount(SourceHost host);
+    QCoro::Task<> deleteSuggestedAccount(SourceHost host);
+    QCoro::Task<> deleteSession(SourceHost host);
+
+    // The same by name. Host accounts, written and read back to verify the secure store.
     QCoro::Task<> saveFshareCredentials(QString email, QString password);
     QCoro::Task<> savePikPakCredentials(QString email, QString password);
     QCoro::Task<> saveWebDavCredentials(QString serverUrl, QString username, QString password);

@@ -35,6 +35,8 @@ QtObject {
     readonly property color accentTint: "#1AE0492F"
     readonly property color hover: dark ? Qt.rgba(1, 1, 1, 0.10) : Qt.rgba(0, 0, 0, 0.12)
     readonly property color closeHover: "#E81123"
+    // Error marks and the player's seek bar.
+    readonly property color error: "#E53935"
 
     // Text styles (sizes in device-independent pixels).
     readonly property string fontFamily: Qt.application.font.family

@@ -29,12 +29,14 @@ public:
     QCoro::Task<T> get()
     {
         for (;;) {
-            if (m_value)
-                co_return *m_value;
-            if (!m_running)
+            if (!m_value && !m_running)
                 start();
-            if (m_value)
-                co_return *m_value;
+            if (m_value) {
+                // Handed out as a copy of a local: this compiler moves from whatever `co_return`
+                // names, which would empty the kept value.
+                T kept = *m_value;
+                co_return kept;
+            }
             if (m_error) {
                 auto error = m_error;
                 m_error = nullptr;

@@ -14,6 +14,7 @@ Button {
     font.family: Theme.fontFamily
     font.pixelSize: 15
     font.bold: true
+    font.capitalization: Font.MixedCase // labels read as written
 
     contentItem: Text {
         text: control.text

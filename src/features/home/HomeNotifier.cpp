@@ -61,6 +61,14 @@ void HomeNotifier::init()
         m_cloud->mergeAfterLoading(std::move(loaded->files), std::move(loaded->groups));
 }
 
+QCoro::Task<> HomeNotifier::initInBackground()
+{
+    QPointer<HomeNotifier> self(this);
+    std::optional<LibraryStorage::Lists> loaded = co_await m_store->loadInBackground();
+    if (self && loaded)
+        m_cloud->mergeAfterLoading(std::move(loaded->files), std::move(loaded->groups));
+}
+
 void HomeNotifier::saveBeforeExit()
 {
     m_store->saveBeforeExit();

@@ -62,6 +62,8 @@ public:
 
     // Loads the library from the preferences store and starts merging the cloud copy in.
     void init();
+    // The same, with the records parsed beside the interface thread: the window keeps drawing.
+    QCoro::Task<> initInBackground();
     bool isInitialized() const;
 
     void addFiles(const QList<MediaFile> &files);

@@ -12,9 +12,8 @@ namespace LibraryStorage {
 namespace {
 
 template <typename Record>
-QList<Record> readList(const PreferencesStore &prefs, const QString &key)
+QList<Record> parseList(const QStringList &texts, const QString &key)
 {
-    const QStringList texts = prefs.getStringList(key).value_or(QStringList());
     QList<Record> records;
     records.reserve(texts.size());
     int dropped = 0;
@@ -28,6 +27,12 @@ QList<Record> readList(const PreferencesStore &prefs, const QString &key)
     if (dropped > 1)
         qCWarning(lcLibraryStorage).noquote() << "[HomeScreen] dropped" << dropped << "unreadable entries of" << key;
     return records;
+}
+
+template <typename Record>
+QList<Record> readList(const PreferencesStore &prefs, const QString &key)
+{
+    return parseList<Record>(prefs.getStringList(key).value_or(QStringList()), key);
 }
 
 template <typename Record>
@@ -47,9 +52,20 @@ QList<MediaFile> readFiles(const PreferencesStore &prefs)
     return readList<MediaFile>(prefs, kSavedMovieFiles);
 }
 
+StoredTexts readTexts(const PreferencesStore &prefs)
+{
+    return {prefs.getStringList(kSavedMovieFiles).value_or(QStringList()),
+            prefs.getStringList(kSavedTvGroups).value_or(QStringList())};
+}
+
 Lists readRebasedLists(const PreferencesStore &prefs, const QString &documentsDir)
 {
-    Lists lists{readFiles(prefs), readGroups(prefs)};
+    return parseRebasedLists(readTexts(prefs), documentsDir);
+}
+
+Lists parseRebasedLists(const StoredTexts &texts, const QString &documentsDir)
+{
+    Lists lists{parseList<MediaFile>(texts.files, kSavedMovieFiles), parseList<MediaGroup>(texts.groups, kSavedTvGroups)};
     for (MediaFile &f : lists.files)
         f = LocalPathRebase::file(f, documentsDir);
     for (MediaGroup &g : lists.groups)

@@ -32,6 +32,14 @@ struct Lists {
     QList<MediaGroup> groups;
 };
 Lists readRebasedLists(const PreferencesStore &prefs, const QString &documentsDir);
+// The stored texts of both lists, as the preferences store holds them (cheap to read).
+struct StoredTexts {
+    QStringList files;
+    QStringList groups;
+};
+StoredTexts readTexts(const PreferencesStore &prefs);
+// The records of stored texts with local paths re-based; touches no store, so it may run on any thread.
+Lists parseRebasedLists(const StoredTexts &texts, const QString &documentsDir);
 QList<MediaGroup> readGroups(const PreferencesStore &prefs);
 QList<RecentEntry> readRecentEntries(const PreferencesStore &prefs);
 

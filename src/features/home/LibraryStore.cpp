@@ -1,6 +1,7 @@
 #include "features/home/LibraryStore.h"
 
 #include "core/storage/PreferencesStore.h"
+#include "core/utils/InBackground.h"
 #include "features/home/LocalPathRebase.h"
 
 #include <QDateTime>
@@ -8,6 +9,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLoggingCategory>
+#include <QPointer>
+#include <variant>
 
 Q_LOGGING_CATEGORY(lcLibrary, "ciravo.home")
 
@@ -43,51 +46,86 @@ void LibraryStore::update(const HomeState::Changes &changes)
 
 // --- loading ---------------------------------------------------------------------------------------
 
-std::optional<Lists> LibraryStore::load()
+void LibraryStore::beginLoading()
 {
     // Loading again reads the store: changes still waiting for the delayed save go there first.
     if (m_persistTimer.isActive())
         persistNow();
     m_initialized = true;
     publish(m_state.copyWith({.isLoading = true}));
-    Lists lists;
+}
+
+std::optional<Lists> LibraryStore::load()
+{
+    beginLoading();
     try {
-        PreferencesStore &prefs = *m_preferences;
-        const QString &docs = m_documentsDir;
-        lists = readRebasedLists(prefs, docs);
-        const QList<MediaFile> &files = lists.files;
-
-        std::optional<MediaFile> lastOpened;
-        std::optional<ReadingProgress> lastProgress;
-        if (const auto text = prefs.getString(kLastOpenedFile)) {
-            if (auto stored = MediaFile::fromJsonString(*text)) {
-                const MediaFile rebased = LocalPathRebase::file(*stored, docs);
-                lastOpened = rebased;
-                for (const MediaFile &f : files) {
-                    if (f.id == rebased.id) {
-                        lastOpened = f;
-                        break;
-                    }
-                }
-                lastProgress = readProgress(*lastOpened);
-            } else {
-                qCWarning(lcLibrary).noquote() << "[HomeScreen] unreadable last opened file:" << stored.error();
-            }
-        }
-        const QList<RecentEntry> recent = readRecentEntries(prefs);
-
-        HomeState::Changes loaded{.movieFiles = lists.files, .tvGroups = lists.groups, .recentEntries = recent,
-                                  .isLoading = false, .clearError = true};
-        loaded.lastOpenedFile = lastOpened;
-        loaded.lastProgress = lastProgress;
-        loaded.clearLastOpened = !lastOpened;
-        loaded.clearLastProgress = !lastProgress;
-        publish(m_state.copyWith(loaded));
+        const Lists lists = readRebasedLists(*m_preferences, m_documentsDir);
+        finishLoading(lists);
+        return lists;
     } catch (const std::exception &e) {
         publish(m_state.copyWith({.isLoading = false, .errorMessage = QString::fromUtf8(e.what())}));
         return std::nullopt;
     }
-    return lists;
+}
+
+QCoro::Task<std::optional<Lists>> LibraryStore::loadInBackground()
+{
+    beginLoading();
+    QPointer<LibraryStore> self(this);
+    const StoredTexts texts = readTexts(*m_preferences);
+    const QString docs = m_documentsDir;
+    auto parse = [texts, docs]() -> std::variant<Lists, QString> {
+        try {
+            return parseRebasedLists(texts, docs);
+        } catch (const std::exception &e) {
+            return QString::fromUtf8(e.what());
+        }
+    };
+    std::variant<Lists, QString> parsed = co_await inBackground(parse);
+    if (!self || m_disposed)
+        co_return std::nullopt;
+    if (const QString *error = std::get_if<QString>(&parsed)) {
+        publish(m_state.copyWith({.isLoading = false, .errorMessage = *error}));
+        co_return std::nullopt;
+    }
+    Lists lists = std::get<Lists>(std::move(parsed));
+    // Whatever arrived while the records were parsed stays, after them.
+    lists.files += withNewIds(m_state.movieFiles(), idsOf(lists.files));
+    lists.groups += withNewIds(m_state.tvGroups(), idsOf(lists.groups));
+    finishLoading(lists);
+    co_return lists;
+}
+
+void LibraryStore::finishLoading(const Lists &lists)
+{
+    PreferencesStore &prefs = *m_preferences;
+    const QString &docs = m_documentsDir;
+    std::optional<MediaFile> lastOpened;
+    std::optional<ReadingProgress> lastProgress;
+    if (const auto text = prefs.getString(kLastOpenedFile)) {
+        if (auto stored = MediaFile::fromJsonString(*text)) {
+            const MediaFile rebased = LocalPathRebase::file(*stored, docs);
+            lastOpened = rebased;
+            for (const MediaFile &f : lists.files) {
+                if (f.id == rebased.id) {
+                    lastOpened = f;
+                    break;
+                }
+            }
+            lastProgress = readProgress(*lastOpened);
+        } else {
+            qCWarning(lcLibrary).noquote() << "[HomeScreen] unreadable last opened file:" << stored.error();
+        }
+    }
+    const QList<RecentEntry> recent = readRecentEntries(prefs);
+
+    HomeState::Changes loaded{.movieFiles = lists.files, .tvGroups = lists.groups, .recentEntries = recent,
+                              .isLoading = false, .clearError = true};
+    loaded.lastOpenedFile = lastOpened;
+    loaded.lastProgress = lastProgress;
+    loaded.clearLastOpened = !lastOpened;
+    loaded.clearLastProgress = !lastProgress;
+    publish(m_state.copyWith(loaded));
 }
 
 std::optional<ReadingProgress> LibraryStore::readProgress(const MediaFile &file) const

@@ -3,6 +3,7 @@
 #include "features/home/HomeState.h"
 #include "features/home/LibraryStorage.h"
 
+#include <QCoroTask>
 #include <QObject>
 #include <QSet>
 #include <QTimer>
@@ -52,6 +53,9 @@ public:
     // Reads the library from the preferences store and publishes it. Answers the loaded lists (local
     // paths re-based), or none when loading failed: the failure's text is then published as the error.
     std::optional<LibraryStorage::Lists> load();
+    // The same, with the records parsed beside the interface thread (a library of 30,000 records
+    // takes a while). Records added meanwhile are kept after the loaded ones.
+    QCoro::Task<std::optional<LibraryStorage::Lists>> loadInBackground();
     bool isInitialized() const { return m_initialized; }
 
     void addFiles(const QList<MediaFile> &files);
@@ -93,6 +97,9 @@ Q_SIGNALS:
 
 private:
     void publish(const HomeState &state);
+    void beginLoading();
+    // Publishes loaded lists with the last opened file, its progress and the recent entries.
+    void finishLoading(const LibraryStorage::Lists &lists);
     std::optional<ReadingProgress> readProgress(const MediaFile &file) const;
     void deleteLocalCopy(const MediaFile &file) const;
 

@@ -35,7 +35,11 @@ Page {
             Router.pop()
     }
 
-    Keys.onEscapePressed: goBack()
+    // One step back per press: a held Escape (say, the one that left the player) goes no further.
+    Keys.onEscapePressed: event => {
+        if (!event.isAutoRepeat)
+            goBack()
+    }
 
     StackView {
         id: pages

@@ -3,13 +3,16 @@
 #include "features/video_player/MpvCore.h"
 #include "features/video_player/MpvNode.h"
 #include "core/utils/UrlRedaction.h"
+#include "features/video_player/RedirectProbe.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QLoggingCategory>
+#include <QNetworkAccessManager>
 #include <QPointer>
 #include <QThreadPool>
 #include <QTimer>
+#include <QUrl>
 
 Q_LOGGING_CATEGORY(lcVideoPlayer, "ciravo.videoplayer")
 
@@ -31,6 +34,28 @@ QByteArray headerFieldList(const QMap<QString, QString> &headers)
         fields.append(field.toUtf8().replace(',', "\\,"));
     }
     return fields.join(',');
+}
+
+// What the demuxer may open on its own (playlists, segments), for a file on this computer and for
+// an address on the network. A playlist that comes from the network reaches other network
+// addresses only: never local files or devices, and no unusual extensions.
+const QByteArray kLocalDemuxerOptions =
+    "seg_max_retry=5,strict=experimental,allowed_extensions=ALL,"
+    "protocol_whitelist=[udp,rtp,tcp,tls,data,file,http,https,crypto]";
+const QByteArray kRemoteDemuxerOptions =
+    "seg_max_retry=5,strict=experimental,protocol_whitelist=[udp,rtp,tcp,tls,data,http,https,crypto]";
+
+bool isRemoteAddress(const QString &address)
+{
+    const QUrl url(address);
+    // A one-letter scheme is a Windows drive.
+    return url.scheme().size() > 1 && !url.isLocalFile();
+}
+
+bool isHttpAddress(const QString &address)
+{
+    const QString scheme = QUrl(address).scheme().toLower();
+    return scheme == QLatin1String("http") || scheme == QLatin1String("https");
 }
 
 } // namespace
@@ -74,9 +99,12 @@ QList<QPair<QByteArray, QByteArray>> MediaPlayer::engineOptions(const QString &c
         // another program.
         {"load-scripts", "no"},
         {"ytdl", "no"},
-        {"demuxer-lavf-o",
-         "seg_max_retry=5,strict=experimental,allowed_extensions=ALL,"
-         "protocol_whitelist=[udp,rtp,tcp,tls,data,file,http,https,crypto]"},
+        // Certificates of https addresses are checked against the system's trusted authorities.
+        {"tls-verify", "yes"},
+        // A playlist from the network never names local files (each file also gets its own demuxer
+        // options in open()).
+        {"load-unsafe-playlists", "no"},
+        {"demuxer-lavf-o", kLocalDemuxerOptions},
     };
 }
 
@@ -100,6 +128,7 @@ MediaPlayer::MediaPlayer(const QString &cacheDir, QObject *parent)
             api.observe_property(h, 0, "pause", MPV_FORMAT_FLAG);
             api.observe_property(h, 0, "eof-reached", MPV_FORMAT_FLAG);
             api.observe_property(h, 0, "track-list", MPV_FORMAT_NODE);
+            api.observe_property(h, 0, "volume", MPV_FORMAT_DOUBLE);
         }
         QMetaObject::invokeMethod(
             QCoreApplication::instance(),
@@ -254,10 +283,22 @@ QCoro::Task<int> MediaPlayer::command(const QStringList &arguments)
     co_return answer.error;
 }
 
-QCoro::Task<void> MediaPlayer::open(const QString &address, const QMap<QString, QString> &httpHeaders, bool play)
+QCoro::Task<void> MediaPlayer::open(const QString &givenAddress, const QMap<QString, QString> &givenHeaders, bool play)
 {
     const QString closed = QStringLiteral("the player was closed");
     QPointer<MediaPlayer> self(this);
+    QString address = givenAddress;
+    QMap<QString, QString> httpHeaders = givenHeaders;
+    if (isHttpAddress(address) && RedirectProbe::carriesCredentials(httpHeaders)) {
+        if (!m_network)
+            m_network = new QNetworkAccessManager(this);
+        const PlayAddress given{address, httpHeaders};
+        const PlayAddress settled = co_await RedirectProbe::settle(m_network, given);
+        if (!self || m_disposed)
+            throw PlaybackError(closed);
+        address = settled.url;
+        httpHeaders = settled.headers;
+    }
     const bool ready = co_await engineReady();
     if (!self)
         throw PlaybackError(closed);
@@ -281,8 +322,11 @@ QCoro::Task<void> MediaPlayer::open(const QString &address, const QMap<QString, 
                                      << "header(s)," << (play ? "playing" : "paused");
     setPropertyLater(QStringLiteral("pause"), play ? QStringLiteral("no") : QStringLiteral("yes"));
     MpvCommandNode node({QByteArrayLiteral("loadfile"), address.toUtf8(), QByteArrayLiteral("replace")});
+    QList<QPair<QByteArray, QByteArray>> fileOptions{
+        {QByteArrayLiteral("demuxer-lavf-o"), isRemoteAddress(address) ? kRemoteDemuxerOptions : kLocalDemuxerOptions}};
     if (!httpHeaders.isEmpty())
-        node.appendStringMap({{QByteArrayLiteral("http-header-fields"), headerFieldList(httpHeaders)}});
+        fileOptions.append({QByteArrayLiteral("http-header-fields"), headerFieldList(httpHeaders)});
+    node.appendStringMap(fileOptions);
     OneShot<QString> opened;
     m_openWait = opened;
     const quint64 id = startRequest();
@@ -370,6 +414,28 @@ void MediaPlayer::playOrPause()
 void MediaPlayer::seekTo(double seconds)
 {
     seek(qMax(0.0, seconds));
+}
+
+void MediaPlayer::seekBy(double seconds)
+{
+    // The engine adds relative seeks that arrive while one is pending, and stops at the start.
+    [](QPointer<MediaPlayer> self, double seconds) -> QCoro::Task<void> {
+        if (!self || !co_await self->engineReady() || !self)
+            co_return;
+        qCDebug(lcVideoPlayer) << "[VideoPlayer] seek by" << seconds;
+        MpvCommandNode node({QByteArrayLiteral("seek"), QByteArray::number(seconds, 'f', 3), QByteArrayLiteral("relative+exact")});
+        self->m_core->api().command_node_async(self->m_core->handle(), 0, node.node());
+    }(this, seconds);
+}
+
+void MediaPlayer::pauseLater()
+{
+    setPropertyLater(QStringLiteral("pause"), QStringLiteral("yes"));
+}
+
+void MediaPlayer::setVolume(double volume)
+{
+    setPropertyLater(QStringLiteral("volume"), QString::number(qBound(0.0, volume, 100.0), 'f', 0));
 }
 
 void MediaPlayer::setAudioTrack(const QString &id)
@@ -519,6 +585,11 @@ void MediaPlayer::handlePropertyChange(void *rawProperty)
         if (value != m_paused) {
             m_paused = value;
             Q_EMIT pausedChanged();
+        }
+    } else if (qstrcmp(name, "volume") == 0) {
+        if (property->format == MPV_FORMAT_DOUBLE && *static_cast<double *>(property->data) != m_volume) {
+            m_volume = *static_cast<double *>(property->data);
+            Q_EMIT volumeChanged();
         }
     } else if (qstrcmp(name, "eof-reached") == 0) {
         const bool value = property->format == MPV_FORMAT_FLAG && *static_cast<int *>(property->data) != 0;

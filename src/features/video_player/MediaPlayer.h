@@ -14,6 +14,7 @@
 #include <stdexcept>
 
 class MpvCore;
+class QNetworkAccessManager;
 
 // A failure to open or play a media address, with a text meant for the player screen.
 class PlaybackError : public std::runtime_error {
@@ -43,6 +44,7 @@ class MediaPlayer : public QObject {
     Q_PROPERTY(bool paused READ isPaused NOTIFY pausedChanged)
     Q_PROPERTY(bool completed READ isCompleted NOTIFY completedChanged)
     Q_PROPERTY(bool loaded READ isLoaded NOTIFY loadedChanged)
+    Q_PROPERTY(double volume READ volume NOTIFY volumeChanged)
 
 public:
     struct Reply {
@@ -69,6 +71,7 @@ public:
     bool isPaused() const { return m_paused; }
     bool isCompleted() const { return m_completed; }
     bool isLoaded() const { return m_loaded; }
+    double volume() const { return m_volume; }
 
     // The file's tracks as the engine reports them (empty until it has reported them once).
     MediaTrackList tracks() const { return m_tracks; }
@@ -86,7 +89,8 @@ public:
     QCoro::Task<int> command(const QStringList &arguments);
 
     // Opens an address (a local path or a URL) with extra HTTP headers for every request made for it,
-    // starting playback at once or paused. Finishes when the file is loaded; throws PlaybackError
+    // starting playback at once or paused. Credentials among the headers never follow a redirect to
+    // another origin; a playlist from the network cannot name local files. Finishes when the file is loaded; throws PlaybackError
     // when it cannot be opened (or the player is disposed meanwhile). When a video surface is
     // attached, waits first (briefly) until it can draw, because the engine switches video off for
     // a file opened without a render target.
@@ -102,6 +106,12 @@ public:
     // For the screen's controls.
     Q_INVOKABLE void playOrPause();
     Q_INVOKABLE void seekTo(double seconds);
+    // Seeks by seconds from the current position, never before the start. Steps asked for while an
+    // earlier one is still under way add up, so a held key moves by whole steps.
+    Q_INVOKABLE void seekBy(double seconds);
+    Q_INVOKABLE void pauseLater();
+    // 0..100
+    Q_INVOKABLE void setVolume(double volume);
     Q_INVOKABLE void setAudioTrack(const QString &id);
     Q_INVOKABLE void setSubtitleTrack(const QString &id);
 
@@ -116,6 +126,7 @@ Q_SIGNALS:
     void pausedChanged();
     void completedChanged(bool completed);
     void loadedChanged();
+    void volumeChanged();
     void tracksChanged();
     // A text for each failure the engine reports while opening or playing.
     void errorOccurred(const QString &message);
@@ -156,6 +167,7 @@ private:
     std::optional<OneShot<QString>> m_openWait; // empty text on success, else the failure
     std::optional<OneShot<bool>> m_renderReady;
     QObject *m_surface = nullptr;
+    QNetworkAccessManager *m_network = nullptr; // follows redirects of addresses with credentials
     bool m_firstFrameSeen = false;
 
     double m_position = 0;
@@ -163,6 +175,7 @@ private:
     bool m_paused = true;
     bool m_completed = false;
     bool m_loaded = false;
+    double m_volume = 100;
     bool m_hasTrackList = false;
     MediaTrackList m_tracks;
     QString m_lastEngineError;

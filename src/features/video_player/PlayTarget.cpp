@@ -1,13 +1,11 @@
 #include "features/video_player/PlayTarget.h"
 
-#include "app/Router.h"
 #include "core/models/MediaGroup.h"
 #include "core/utils/VideoFormat.h"
 #include "features/video_player/VideoPlayerRegistry.h"
 
 #include <QDateTime>
 #include <QFileInfo>
-#include <QQmlEngine>
 #include <QUrl>
 
 namespace PlayTarget {
@@ -33,15 +31,15 @@ MediaFile mediaFileFor(const QString &target)
     return file;
 }
 
-bool open(QQmlEngine &engine, const QString &target)
+QString registerPlaylist(VideoPlayerRegistry &registry, const QStringList &targets)
 {
-    const MediaFile file = VideoPlayerRegistry::instance()->registerFile(mediaFileFor(target));
-    const int routerType = qmlTypeId("Ciravo", 1, 0, "Router");
-    auto *router = routerType >= 0 ? engine.singletonInstance<Router *>(routerType) : nullptr;
-    if (!router)
-        return false;
-    router->push(QStringLiteral("/video-player/") + QString::fromLatin1(QUrl::toPercentEncoding(file.id)));
-    return true;
+    QList<MediaFile> files;
+    for (const QString &target : targets)
+        files.append(registry.registerFile(mediaFileFor(target)));
+    if (files.isEmpty())
+        return {};
+    registry.registerPlaylist(files, 0);
+    return files.constFirst().id;
 }
 
 } // namespace PlayTarget

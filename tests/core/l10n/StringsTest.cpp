@@ -51,10 +51,10 @@ void StringsTest::exposesEveryFieldAsReadOnlyProperty()
 {
     const QMetaObject &meta = Strings::staticMetaObject;
     const int first = meta.propertyOffset();
-    QCOMPARE(meta.propertyCount() - first, 128);
+    QCOMPARE(meta.propertyCount() - first, int(AppStrings::kFieldCount));
     const QMetaMethod changed = QMetaMethod::fromSignal(&Strings::stringsChanged);
     const auto &fields = AppStrings::fields();
-    for (int i = 0; i < 128; ++i) {
+    for (int i = 0; i < int(AppStrings::kFieldCount); ++i) {
         const QMetaProperty property = meta.property(first + i);
         QCOMPARE(property.name(), fields[i].name);
         QCOMPARE(property.metaType(), QMetaType::fromType<QString>());

@@ -159,29 +159,46 @@ private Q_SLOTS:
         QCOMPARE(response.header("location"), (server.baseUrl() + "/to").toUtf8());
     }
 
-    // No answer begins within the connect time-out: a TLS handshake that the server never
-    // answers, or a plain request that it never answers.
-    void connectTimeout_data()
-    {
-        QTest::addColumn<QString>("scheme");
-        QTest::newRow("https") << "https";
-        QTest::newRow("http") << "http";
-    }
+    // The connection does not stand within the connect time-out: a TLS handshake that the server
+    // never answers.
     void connectTimeout()
     {
-        QFETCH(QString, scheme);
         ScriptedHttpServer server;
         server.setAnswering(false);
         HttpClient client(options(QString(), 300ms, 5000ms));
         QElapsedTimer clock;
         clock.start();
         const HttpFailure failure = failureOf(await(client.fetch(
-            HttpRequest::make("GET", QStringLiteral("%1://127.0.0.1:%2/x").arg(scheme).arg(server.port())))));
+            HttpRequest::make("GET", QStringLiteral("https://127.0.0.1:%1/x").arg(server.port())))));
         QCOMPARE(failure.kind, HttpFailure::Kind::ConnectTimeout);
         QVERIFY(!failure.response);
         QVERIFY2(clock.elapsed() >= 250 && clock.elapsed() < 3000, qPrintable(QString::number(clock.elapsed())));
         QVERIFY(failure.message.contains("0.3 s"));
         QCOMPARE(server.connections(), 1);
+    }
+
+    // Once connected, the receive clock runs: a server that takes longer than the connect clock
+    // over its answer (a NAS reading a large folder) is not unreachable; one that stays silent
+    // fails on the receive clock.
+    void afterConnectingTheReceiveClockRuns()
+    {
+        ScriptedHttpServer slow;
+        slow.onRequest([](ScriptedHttpServer::Exchange &x) {
+            QTimer::singleShot(900, x.socket, [x] { x.reply(200, "\"late\""); });
+        });
+        HttpClient client(options(QString(), 300ms, 2000ms));
+        const HttpResponse late = await(client.send(HttpRequest::make("GET", slow.baseUrl() + "/x")));
+        QCOMPARE(late.json(), QJsonValue("late"));
+
+        ScriptedHttpServer silent;
+        silent.setAnswering(false);
+        HttpClient quick(options(QString(), 300ms, 600ms));
+        QElapsedTimer clock;
+        clock.start();
+        const HttpFailure failure = failureOf(await(quick.fetch(HttpRequest::make("GET", silent.baseUrl() + "/x"))));
+        QCOMPARE(failure.kind, HttpFailure::Kind::ReceiveTimeout);
+        QVERIFY(failure.message.contains("0.6 s"));
+        QVERIFY2(clock.elapsed() >= 550, qPrintable(QString::number(clock.elapsed())));
     }
 
     // The receive clock restarts with every piece of the answer: a slow but steady answer that

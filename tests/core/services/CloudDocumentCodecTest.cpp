@@ -82,11 +82,12 @@ private Q_SLOTS:
         QFETCH(QStringList, mask);
         CloudCredentials c;
         if (fshare)
-            c.fshare = EmailCredentials{QStringLiteral("f@x.vn"), QStringLiteral("fpw")};
+            c.insert(SourceHost::fshare, EmailCredentials{QStringLiteral("f@x.vn"), QStringLiteral("fpw")}.values());
         if (pikpak)
-            c.pikpak = EmailCredentials{QStringLiteral("p@x.vn"), QStringLiteral("ppw")};
+            c.insert(SourceHost::pikpak, EmailCredentials{QStringLiteral("p@x.vn"), QStringLiteral("ppw")}.values());
         if (webdav)
-            c.webdav = WebDavCredentials{QStringLiteral("wpw"), QStringLiteral("http://nas:5005"), QStringLiteral("me")};
+            c.insert(SourceHost::webdav,
+                     WebDavCredentials{QStringLiteral("wpw"), QStringLiteral("http://nas:5005"), QStringLiteral("me")}.values());
         QCOMPARE(CloudDocumentCodec::updateMask(c), mask);
         QStringList sent = QJsonDocument::fromJson(CloudDocumentCodec::pushBody({}, {}, c)).object().value(QStringLiteral("fields")).toObject().keys();
         QStringList expected = mask;
@@ -181,26 +182,28 @@ private Q_SLOTS:
         QFETCH(bool, pikpak);
         QFETCH(bool, webdav);
         const CloudCredentials found = CloudDocumentCodec::credentialsFromFields(fields);
-        QCOMPARE(found.fshare.has_value(), fshare);
-        QCOMPARE(found.pikpak.has_value(), pikpak);
-        QCOMPARE(found.webdav.has_value(), webdav);
+        QCOMPARE(found.contains(SourceHost::fshare), fshare);
+        QCOMPARE(found.contains(SourceHost::pikpak), pikpak);
+        QCOMPARE(found.contains(SourceHost::webdav), webdav);
         if (fshare)
-            QCOMPARE(*found.fshare, (EmailCredentials{QStringLiteral("f@x.vn"), QStringLiteral("fpw")}));
+            QCOMPARE(found.value(SourceHost::fshare), (QStringList{"f@x.vn", "fpw"}));
         if (webdav)
-            QCOMPARE(*found.webdav, (WebDavCredentials{QStringLiteral("wpw"), QStringLiteral("http://nas:5005"), QStringLiteral("me")}));
+            QCOMPARE(WebDavCredentials::fromValues(found.value(SourceHost::webdav)),
+                     (WebDavCredentials{QStringLiteral("wpw"), QStringLiteral("http://nas:5005"), QStringLiteral("me")}));
     }
 
     void hostAccountsSurviveTheRoundTrip()
     {
         CloudCredentials written;
-        written.pikpak = EmailCredentials{QStringLiteral("p@x.vn"), QStringLiteral("p \"w\"")};
-        written.webdav = WebDavCredentials{QStringLiteral("wpw"), QStringLiteral("http://nas:5005/dav"), QStringLiteral("me")};
+        written.insert(SourceHost::pikpak, EmailCredentials{QStringLiteral("p@x.vn"), QStringLiteral("p \"w\"")}.values());
+        written.insert(SourceHost::webdav,
+                       WebDavCredentials{QStringLiteral("wpw"), QStringLiteral("http://nas:5005/dav"), QStringLiteral("me")}.values());
         const QJsonObject fields = QJsonDocument::fromJson(CloudDocumentCodec::pushBody({}, {}, written))
                                        .object().value(QStringLiteral("fields")).toObject();
         const CloudCredentials read = CloudDocumentCodec::credentialsFromFields(fields);
-        QVERIFY(!read.fshare);
-        QCOMPARE(read.pikpak, written.pikpak);
-        QCOMPARE(read.webdav, written.webdav);
+        QVERIFY(!read.contains(SourceHost::fshare));
+        QCOMPARE(read.value(SourceHost::pikpak), written.value(SourceHost::pikpak));
+        QCOMPARE(read.value(SourceHost::webdav), written.value(SourceHost::webdav));
     }
 
     void sessionDocumentsAreWrittenAndListedNewestFirst()

@@ -4,6 +4,7 @@
 #include "core/net/ApiClient.h"
 #include "core/net/ApiExceptions.h"
 #include "core/services/FshareVipSession.h"
+#include "core/services/ResolverService.h"
 #include "core/storage/TokenStorage.h"
 #include "support/DevServer.h"
 #include "support/SessionTestSupport.h"
@@ -30,7 +31,8 @@ class FshareVipSessionTest : public QObject {
     QString m_film;      // "fshare:file:<code>" of a demo film
     QString m_protected; // of the film that needs a password
 
-    FshareVipSession *session() { return (*m_profile.container)->fshareSession(); }
+    ResolverService *resolver() { return (*m_profile.container)->resolverService(); }
+    FshareVipSession *session() { return resolver()->fshareSession(); }
     TokenStorage *storage() { return (*m_profile.container)->tokenStorage(); }
     int logins() { return m_server.requests("/fshare-api/api/user/login").size(); }
     int linkRequests() { return m_server.requests("/fshare-api/api/session/download").size(); }
@@ -51,7 +53,9 @@ class FshareVipSessionTest : public QObject {
     }
     QString resolve(const QString &path)
     {
-        const QString link = await(session()->resolve(path));
+        MediaFile file;
+        file.path = path;
+        const QString link = await(resolver()->getPlayUrl(file));
         m_profile.secrets.keep(QUrl(link).path()); // a signed ticket
         return link;
     }
@@ -132,7 +136,7 @@ private Q_SLOTS:
         QVERIFY(m_profile.log->contains("[Resolver] Restored Fshare session from storage."));
 
         // Forgetting it in memory restores it again, still without a sign-in.
-        session()->clear();
+        resolver()->clearVipSessions();
         QVERIFY(!session()->current());
         resolve(m_film);
         QCOMPARE(logins(), 0);

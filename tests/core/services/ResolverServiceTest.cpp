@@ -7,6 +7,7 @@
 #include "core/net/ApiClient.h"
 #include "core/net/ApiExceptions.h"
 #include "core/services/ResolverService.h"
+#include "core/services/WebDavResolverService.h"
 #include "core/storage/TokenStorage.h"
 #include "support/DevServer.h"
 #include "support/ScriptedHttpServer.h"
@@ -204,6 +205,7 @@ private Q_SLOTS:
     {
         await(resolver()->resolvePostMeta(post("hn1", kQuietHarbor)));
         await(resolver()->resolvePostMeta(post("7", "/Movies/Northern.Lights.2019")));
+        await(resolver()->resolvePostMeta(post("hn1", kQuietHarbor))); // the kept list survives serving
         QCOMPARE(serverListRequests(), 1);
 
         const auto failure = failureOf<ApiException>(resolver()->resolvePostMeta(post("missing-server", "/Nowhere")));
@@ -211,7 +213,7 @@ private Q_SLOTS:
         QCOMPARE(failure->message(), QStringLiteral("Unknown server key: missing-server"));
         QCOMPARE(failure->statusCode(), std::nullopt);
         QCOMPARE(serverListRequests(), 2);
-        QCOMPARE(m_server.requests("/index/").size(), 2); // nothing listed for the unknown key
+        QCOMPARE(m_server.requests("/index/").size(), 3); // nothing listed for the unknown key
 
         // The refetched list is kept.
         await(resolver()->resolvePostMeta(post("hn1", kQuietHarbor)));
@@ -456,7 +458,10 @@ private Q_SLOTS:
     // PikPak groups by folder id (both sorted), WebDAV groups by server path (in the server's order).
     void accountHostFoldersGoToTheirClients()
     {
-        QVERIFY(failureOf<ApiException>(resolver()->listEpisodesPage(folderGroup("pikpak:folder:P1"))));
+        // A PikPak group synced from another device goes to the PikPak drive, which needs an account.
+        const auto pikpakFailure = failureOf<ApiException>(resolver()->listEpisodesPage(folderGroup("pikpak:folder:P1")));
+        QVERIFY(pikpakFailure);
+        QCOMPARE(pikpakFailure->message(), QStringLiteral("Chưa cấu hình tài khoản PikPak VIP. Hãy vào Cài đặt để thiết lập."));
 
         auto fshare = std::make_shared<RecordingHostFolders>(QStringList{"b.mkv", "A.mkv"});
         auto pikpak = std::make_shared<RecordingHostFolders>(QStringList{"z.mp4", "y.mp4"});
@@ -480,6 +485,45 @@ private Q_SLOTS:
         QCOMPARE(nas.nextSkipToken, std::nullopt);
         QCOMPARE(webdav->asked, QStringList{"list /Movies/A B"});
         QCOMPARE(m_server.requests("/").size(), 0);
+    }
+
+    // Play addresses: an index-server file is the address its server redirects to (the redirect
+    // itself is not followed); files without a server key play their path as it is.
+    void playAddresses()
+    {
+        signIn();
+        MediaFile film;
+        film.path = "/Movies/Northern.Lights.2019/Northern.Lights.2019.1080p.BluRay.x264.mkv";
+        film.serverKey = "hn1";
+        const QString url = await(resolver()->getPlayUrl(film));
+        m_profile.secrets.keep(QUrl(url).path());
+        QVERIFY2(url.startsWith(m_server.baseUrl() + "/files/"), qPrintable(url));
+        QCOMPARE(m_server.requests("/files/").size(), 0);
+        QCOMPARE(m_server.call("GET", url.mid(m_server.baseUrl().size())).status, 200);
+
+        for (const auto &[path, key] : {std::pair<QString, std::optional<QString>>{"/home/u/Videos/a b.mkv", std::nullopt},
+                                        {"https://cdn.example/x.mp4", std::nullopt},
+                                        {"local:/x.mkv", QString("")}}) {
+            MediaFile plain;
+            plain.path = path;
+            plain.serverKey = key;
+            QCOMPARE(await(resolver()->getPlayUrl(plain)), path);
+        }
+
+        MediaFile lost;
+        lost.path = "/x.mkv";
+        lost.serverKey = "gone";
+        m_server.clearRequests();
+        const auto failure = failureOf<ApiException>(resolver()->getPlayUrl(lost));
+        QVERIFY(failure);
+        QCOMPARE(failure->message(), QStringLiteral("Unknown server key: gone"));
+        QCOMPARE(serverListRequests(), 1);
+
+        MediaFile nas;
+        nas.path = "webdav:/Movies/A B.mkv";
+        const auto webdav = failureOf<ApiException>(resolver()->getWebDavPlayInfo(nas));
+        QVERIFY(webdav);
+        QCOMPARE(webdav->message(), QStringLiteral("Chưa cấu hình tài khoản WebDAV. Hãy vào Cài đặt để thiết lập."));
     }
 
     // A host without folder links of its own refuses one.

@@ -337,19 +337,61 @@ private Q_SLOTS:
         QVERIFY(folder.groups.isEmpty());
     }
 
-    void malformedXmlIsTheParsersError()
+    // An answer the XML reader refuses reaches the user as the server's failure, never as the
+    // reader's own words; the log names the cause for developers.
+    void unreadableAnswersAreTheServersError_data()
     {
+        QTest::addColumn<QByteArray>("body");
+        QTest::newRow("cut off") << QByteArray("<D:multistatus xmlns:D=\"DAV:\"><D:response><D:href>/a.mkv</D:href>");
+        QTest::newRow("prefix never declared")
+            << QByteArray("<D:multistatus><D:response><D:href>/a.mkv</D:href></D:response></D:multistatus>");
+        QTest::newRow("not XML at all") << QByteArray("<html><body>Login</body>");
+        QTest::newRow("two roots") << QByteArray("<a/><b/>");
+    }
+
+    void unreadableAnswersAreTheServersError()
+    {
+        QFETCH(QByteArray, body);
         ScriptedHttpServer server;
-        server.onRequest([](ScriptedHttpServer::Exchange &x) {
-            x.reply(207, "<D:multistatus xmlns:D=\"DAV:\"><D:response><D:href>/a.mkv</D:href>", "application/xml");
-        });
+        server.onRequest([&](ScriptedHttpServer::Exchange &x) { x.reply(207, body, "application/xml"); });
         storeAccount(server.baseUrl());
-        try {
-            await(service()->listFolder("/"));
-            QFAIL("a malformed answer was accepted");
-        } catch (const XmlFormatError &e) {
-            QVERIFY2(!e.message().isEmpty(), "the parser's description is missing");
+        const auto failure = failureOf<ApiException>(service()->listFolder("/"));
+        QVERIFY(failure);
+        QCOMPARE(failure->statusCode(), std::optional<int>(207));
+        QCOMPARE(failure->message(), QStringLiteral("NAS trả về lỗi (207)."));
+        QVERIFY(m_log->contains(QStringLiteral("answered XML that cannot be read")));
+    }
+
+    // A server mounted under a base path reports hrefs that hold the base: the root lists the
+    // base's entries (not the base itself), and paths lead back to the same files, base not doubled.
+    void aServerUnderABasePath()
+    {
+        WebDavServerProcess mounted;
+        QVERIFY2(mounted.start(m_root.path(), kUser, kPassword, "/dav"), qPrintable(mounted.errorString()));
+        QVERIFY(mounted.baseUrl().endsWith("/dav"));
+        storeAccount(mounted.baseUrl());
+
+        for (const QString &path : {QString(), QStringLiteral("/")}) {
+            const WebDavFolder root = await(service()->listFolder(path));
+            QCOMPARE(namesOf(root.groups), (QStringList{"Movies", "Series"}));
+            QVERIFY(root.files.isEmpty());
         }
+        const WebDavFolder root = await(service()->listFolder(""));
+        const MediaGroup &series = root.groups.at(1);
+        QCOMPARE(series.folderPath, QStringLiteral("webdav:/dav/Series"));
+
+        const WebDavFolder inside = await(service()->listFolder(series.folderPath.mid(QStringLiteral("webdav:").size())));
+        QVERIFY(inside.groups.isEmpty());
+        QCOMPARE(namesOf(inside.files), QStringList{"ep.ts"});
+
+        const WebDavFolder odd = await(service()->listFolder("/dav/Movies/Tập #1 ?100% a+b/"));
+        QCOMPARE(namesOf(odd.files), QStringList{"Ảnh đẹp #2.m4v"});
+        const WebDavPlayInfo info = await(service()->playInfo(odd.files.at(0).path));
+        QVERIFY2(info.url.startsWith(mounted.baseUrl() + "/Movies/") && !info.url.contains("/dav/dav/"), qPrintable(info.url));
+        HttpClient client(HttpClientOptions{});
+        auto request = HttpRequest::make("GET", info.url);
+        request->setHeader("Authorization", info.headers.at(0).second.toUtf8());
+        QCOMPARE(await(client.send(request)).body.size(), 42);
     }
 
     // The forms of different servers: prefixes D:, d:, lp1:, none; namespaces declared or not.
@@ -389,6 +431,13 @@ private Q_SLOTS:
             << QStringList{"webdav:/M/x.mkv 1"};
         QTest::newRow("the root itself") << multistatus({{"/", true, {}}, {"/M/", true, {}}}) << QStringLiteral("/")
                                          << QStringList{"webdav:/M"} << QStringList{};
+        QTest::newRow("hrefs as full addresses")
+            << multistatus({{"http://nas.local:5005/M/", true, {}}, {"http://nas.local:5005/M/Phim%20hay/", true, {}},
+                            {"https://nas.local/M/x.mkv", false, "4"}})
+            << m << QStringList{"webdav:/M/Phim hay"} << QStringList{"webdav:/M/x.mkv 4"};
+        QTest::newRow("under a base path, the base itself left out")
+            << multistatus({{"/dav/", true, {}}, {"/dav/M/", true, {}}, {"/dav/x.mkv", false, "2"}}) << QStringLiteral("/dav/")
+            << QStringList{"webdav:/dav/M"} << QStringList{"webdav:/dav/x.mkv 2"};
         QTest::newRow("percent escapes decoded as UTF-8, plus stays plus")
             << multistatus({{"/M/T%E1%BA%ADp%201+2.mkv", false, "3"}}) << m << QStringList{}
             << QStringList{"webdav:/M/Tập 1+2.mkv 3"};
@@ -433,6 +482,31 @@ private Q_SLOTS:
         }
         QCOMPARE(groupPaths, groups);
         QCOMPARE(filePaths, files);
+    }
+
+    void addresses_data()
+    {
+        QTest::addColumn<QString>("serverUrl");
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("request"); // the path a listing asks for
+        QTest::addColumn<QString>("url");
+        QTest::newRow("root of a plain server") << "http://nas:5005" << "" << "/" << "http://nas:5005/";
+        QTest::newRow("root under a base path") << "http://nas:5005/dav" << "/" << "/dav/" << "http://nas:5005/dav/";
+        QTest::newRow("a base path's folder, not doubled")
+            << "https://nas/remote.php/webdav" << "/remote.php/webdav/Phim hay" << "/remote.php/webdav/Phim hay"
+            << "https://nas/remote.php/webdav/Phim%20hay";
+        QTest::newRow("names that would open another file")
+            << "http://nas" << "/a #1/b?c/100%.mkv" << "/a #1/b?c/100%.mkv" << "http://nas/a%20%231/b%3Fc/100%25.mkv";
+    }
+
+    void addresses()
+    {
+        QFETCH(QString, serverUrl);
+        QFETCH(QString, path);
+        QFETCH(QString, request);
+        QFETCH(QString, url);
+        QCOMPARE(WebDavResolverService::_requestPath(serverUrl, path), request);
+        QCOMPARE(WebDavResolverService::urlOf(serverUrl, request), url);
     }
 
     void helpers()

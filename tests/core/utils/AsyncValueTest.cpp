@@ -38,6 +38,31 @@ private Q_SLOTS:
         QCOMPARE(runs, 1);
     }
 
+    // The kept value survives being handed out: every request gets it whole.
+    void aKeptValueIsHandedOutAgain()
+    {
+        int runs = 0;
+        AsyncValue<QString> value([&]() -> QCoro::Task<QString> {
+            ++runs;
+            co_return QStringLiteral("kept value");
+        });
+        for (int i = 0; i < 3; ++i)
+            QCOMPARE(await(value.get()), QStringLiteral("kept value"));
+        QCOMPARE(value.peek(), std::optional<QString>("kept value"));
+        QCOMPARE(runs, 1);
+    }
+
+    // An optional value (a stored account) too: handing it out leaves the kept value intact.
+    void readingKeepsTheValue()
+    {
+        AsyncValue<std::optional<QString>> value([]() -> QCoro::Task<std::optional<QString>> {
+            co_return QStringLiteral("vip@example.test");
+        });
+        QCOMPARE(await(value.get()), std::optional<QString>(QStringLiteral("vip@example.test")));
+        QCOMPARE(await(value.get()), std::optional<QString>(QStringLiteral("vip@example.test")));
+        QCOMPARE(value.peek(), std::optional<std::optional<QString>>(QStringLiteral("vip@example.test")));
+    }
+
     void invalidateRecomputes()
     {
         int runs = 0;

@@ -7,7 +7,7 @@
 #include "app/Router.h"
 #include "core/storage/PreferencesStore.h"
 #include "features/video_player/MediaPlayer.h"
-#include "features/video_player/PlayTarget.h"
+#include "app/PlayerLaunch.h"
 #include "features/video_player/VideoSurface.h"
 
 #include <QDir>
@@ -40,7 +40,7 @@ QStringList textsUnder(QQuickItem *root)
     QStringList texts;
     if (!root)
         return texts;
-    if (root->isVisible() && root->metaObject()->indexOfProperty("text") >= 0 && QByteArray(root->metaObject()->className()).contains("Text"))
+    if (root->isVisible() && root->metaObject()->indexOfProperty("text") >= 0 && (QByteArray(root->metaObject()->className()).contains("Text") || QByteArray(root->metaObject()->className()).contains("Label")))
         texts.append(root->property("text").toString());
     for (QQuickItem *child : root->childItems())
         texts.append(textsUnder(child));
@@ -105,7 +105,7 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowExposed(window));
         QTRY_VERIFY_WITH_TIMEOUT(findItem<QQuickItem>(window->contentItem(), QStringLiteral("routeStack")), 10000);
 
-        QVERIFY(PlayTarget::open(engine, m_clips->tracks()));
+        QVERIFY(PlayerLaunch::open(engine, {m_clips->tracks()}));
         VideoSurface *surface = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((surface = findItem<VideoSurface>(window->contentItem(), QStringLiteral("videoSurface"))), 10000);
         QTRY_VERIFY_WITH_TIMEOUT(surface->player(), 5000);

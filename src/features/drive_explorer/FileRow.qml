@@ -1,0 +1,78 @@
+import QtQuick
+import QtQuick.Controls
+import Ciravo
+
+// A video file of the explorer: a tinted square with the format ("MKV", "HLS", ...), the name on
+// one line, the size under it when known, and a check box. A tap anywhere on the row ticks it.
+ItemDelegate {
+    id: row
+    property string name
+    property string formatLabel
+    property string sizeText
+    property bool selected: false
+    signal toggleRequested()
+
+    implicitHeight: 60
+    padding: 0
+    onClicked: row.toggleRequested()
+
+    Accessible.role: Accessible.CheckBox
+    Accessible.name: name
+    Accessible.checkable: true
+    Accessible.checked: selected
+    Accessible.onPressAction: row.toggleRequested()
+    Accessible.onToggleAction: row.toggleRequested()
+
+    background: Rectangle { color: row.hovered ? Theme.hover : "transparent" }
+
+    contentItem: Item {
+        Rectangle {
+            id: badge
+            anchors.left: parent.left
+            anchors.leftMargin: 16
+            anchors.verticalCenter: parent.verticalCenter
+            width: 40
+            height: 40
+            radius: 8
+            color: Theme.accentTint
+            Text {
+                anchors.centerIn: parent
+                text: row.formatLabel
+                font: Theme.label
+                color: Theme.accent
+            }
+        }
+        Column {
+            anchors.left: badge.right
+            anchors.leftMargin: 12
+            anchors.right: box.left
+            anchors.rightMargin: 8
+            anchors.verticalCenter: parent.verticalCenter
+            spacing: 2
+            Text {
+                width: parent.width
+                text: row.name
+                font: Theme.body
+                color: Theme.text
+                elide: Text.ElideRight
+                maximumLineCount: 1
+            }
+            Text {
+                width: parent.width
+                visible: row.sizeText.length > 0
+                text: row.sizeText
+                font: Theme.bodySmall
+                color: Theme.textSecondary
+            }
+        }
+        CheckBox {
+            id: box
+            anchors.right: parent.right
+            anchors.rightMargin: 8
+            anchors.verticalCenter: parent.verticalCenter
+            checked: row.selected
+            onToggled: row.toggleRequested()
+            Accessible.ignored: true // the row itself is the check box
+        }
+    }
+}

@@ -1,0 +1,34 @@
+import QtQuick
+import QtQuick.Controls
+import Ciravo
+
+// One entry of the source menu: an icon and a label.
+ItemDelegate {
+    id: entry
+    property string iconName
+    property string label
+
+    implicitHeight: 56
+    leftPadding: 24
+    text: label
+    Accessible.role: Accessible.Button
+    Accessible.name: label
+
+    background: Rectangle { color: entry.down || entry.hovered || entry.visualFocus ? Theme.hover : "transparent" }
+
+    contentItem: Row {
+        spacing: 16
+        Icon {
+            anchors.verticalCenter: parent.verticalCenter
+            name: entry.iconName
+            color: Theme.text
+            size: 24
+        }
+        Text {
+            anchors.verticalCenter: parent.verticalCenter
+            text: entry.label
+            font: Theme.body
+            color: Theme.text
+        }
+    }
+}

@@ -1,0 +1,97 @@
+import QtQuick
+import QtQuick.Controls
+import Ciravo
+
+// One tile of the grid: the cover with its badges, the name under it in up to two lines.
+AbstractButton {
+    id: tile
+    property string tileId
+    property string name
+    property string coverPath
+    property bool isMovie: false
+    property int episodeCount: 0
+    property string sourceHost
+    property bool selectionMode: false
+    property bool selected: false
+    property real coverHeight: 180
+    signal longPressed()
+
+    hoverEnabled: true
+    focusPolicy: Qt.TabFocus
+    Accessible.role: selectionMode ? Accessible.CheckBox : Accessible.Button
+    Accessible.name: name
+    Accessible.checkable: selectionMode
+    Accessible.checked: selected
+    Accessible.onPressAction: tile.clicked()
+    Accessible.onToggleAction: tile.clicked()
+    onPressAndHold: tile.longPressed()
+
+    background: null
+    contentItem: Item {
+        CoverImage {
+            id: cover
+            width: parent.width
+            height: tile.coverHeight
+            source: tile.coverPath
+            decodeWidth: 300
+            radius: 10
+            placeholderIcon: "tv"
+            placeholderIconSize: 36
+            scale: tile.hovered && !tile.selectionMode ? 1.02 : 1
+            Behavior on scale { NumberAnimation { duration: 120 } }
+
+            TileBadge {
+                visible: !tile.isMovie && tile.episodeCount > 0
+                anchors.left: parent.left
+                anchors.top: parent.top
+                anchors.margins: 8
+                color: Qt.rgba(0, 0, 0, 0.72)
+                text: tile.episodeCount + " tập"
+            }
+            TileBadge {
+                visible: !tile.isMovie && !tile.selectionMode
+                anchors.right: parent.right
+                anchors.top: parent.top
+                anchors.margins: 8
+                color: Theme.accent
+                text: "TV"
+            }
+            LanBadge {
+                visible: tile.sourceHost === "webdav"
+                anchors.left: parent.left
+                anchors.bottom: parent.bottom
+                anchors.margins: 8
+            }
+            Rectangle {
+                anchors.fill: parent
+                visible: tile.selectionMode
+                radius: 10
+                color: tile.selected ? Qt.rgba(0, 0, 0, 0.35) : "transparent"
+                border.width: tile.selected ? 2 : 0
+                border.color: Theme.accent
+            }
+            SelectionMark {
+                visible: tile.selectionMode
+                checked: tile.selected
+                anchors.right: parent.right
+                anchors.top: parent.top
+                anchors.margins: 8
+            }
+        }
+        Text {
+            anchors.top: cover.bottom
+            anchors.topMargin: 8
+            width: parent.width
+            height: 46
+            text: tile.name
+            color: tile.hovered ? Theme.primary : Theme.text
+            font.family: Theme.fontFamily
+            font.pixelSize: 14
+            font.weight: Font.DemiBold
+            wrapMode: Text.Wrap
+            maximumLineCount: 2
+            elide: Text.ElideRight
+            lineHeight: 1.1
+        }
+    }
+}

@@ -1,0 +1,116 @@
+import QtQuick
+import QtQuick.Controls
+import Ciravo
+
+// One row of the list view: a small cover, the name, badges, the code; a chevron or the selection
+// mark at the end.
+AbstractButton {
+    id: row
+    property string tileId
+    property string name
+    property string coverPath
+    property bool isMovie: false
+    property int episodeCount: 0
+    property string sourceHost
+    property string sourceCode
+    property bool selectionMode: false
+    property bool selected: false
+    property bool showDivider: true
+    signal longPressed()
+
+    hoverEnabled: true
+    focusPolicy: Qt.TabFocus
+    height: 96
+    Accessible.role: selectionMode ? Accessible.CheckBox : Accessible.ListItem
+    Accessible.name: name
+    Accessible.checkable: selectionMode
+    Accessible.checked: selected
+    Accessible.onPressAction: row.clicked()
+    Accessible.onToggleAction: row.clicked()
+    onPressAndHold: row.longPressed()
+
+    background: Rectangle {
+        color: row.selected ? Theme.accentTint : row.hovered ? Theme.surface : "transparent"
+    }
+    contentItem: Item {
+        CoverImage {
+            id: cover
+            x: 16
+            anchors.verticalCenter: parent.verticalCenter
+            width: 48
+            height: 72
+            source: row.coverPath
+            decodeWidth: 150
+            radius: 5
+            surroundColor: row.selected ? Theme.background : row.hovered ? Theme.surface : Theme.background
+            placeholderIcon: "tv"
+            placeholderIconSize: 22
+        }
+        Column {
+            anchors.left: cover.right
+            anchors.leftMargin: 12
+            anchors.right: end.left
+            anchors.rightMargin: 12
+            anchors.verticalCenter: parent.verticalCenter
+            spacing: 6
+            Text {
+                width: parent.width
+                text: row.name
+                color: Theme.text
+                font.family: Theme.fontFamily
+                font.pixelSize: 15
+                font.weight: Font.DemiBold
+                wrapMode: Text.Wrap
+                maximumLineCount: 2
+                elide: Text.ElideRight
+            }
+            Row {
+                spacing: 6
+                TileBadge {
+                    visible: !row.isMovie && row.episodeCount > 0
+                    color: Theme.container
+                    textColor: Theme.textSecondary
+                    text: row.episodeCount + " tập"
+                }
+                TileBadge {
+                    color: row.isMovie ? Theme.container : Theme.accent
+                    textColor: row.isMovie ? Theme.textSecondary : "white"
+                    text: row.isMovie ? "PHIM" : "TV"
+                }
+                LanBadge { visible: row.sourceHost === "webdav"; anchors.verticalCenter: parent.verticalCenter }
+            }
+            Text {
+                visible: row.sourceCode.length > 0
+                width: parent.width
+                text: row.sourceCode
+                color: Theme.textMuted
+                font.family: "monospace"
+                font.pixelSize: 11
+                elide: Text.ElideRight
+            }
+        }
+        Item {
+            id: end
+            anchors.right: parent.right
+            anchors.rightMargin: 16
+            anchors.verticalCenter: parent.verticalCenter
+            width: 24
+            height: 24
+            SelectionMark { visible: row.selectionMode; checked: row.selected }
+            Icon {
+                visible: !row.selectionMode
+                name: "chevron-right"
+                color: Theme.textMuted
+                size: 22
+            }
+        }
+        Rectangle {
+            visible: row.showDivider
+            anchors.bottom: parent.bottom
+            x: 76
+            width: parent.width - 76
+            height: 1
+            color: Theme.border
+        }
+    }
+}
