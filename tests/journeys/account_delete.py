@@ -30,7 +30,7 @@ def journey():
         j.press("Continue", role="push button")
         j.wait_for(None, "Enter password")
         j.type_into("Password", PASSWORD)
-        j.press("Login", role="push button")
+        j.press(steps.last_named(j, "push button", "Login"))  # the sheet's
         j.wait_for(None, re.compile(r"^(Incorrect password or unregistered account|Account does not exist)$"))
 
 

@@ -21,6 +21,9 @@ def journey():
         j.type_into("Enter OTP 1", wrong)  # a paste into the first box fills all six and submits
         j.wait_for(None, "Invalid OTP code")
         j.screenshot(j.shots_dir + "/sheet-otp-error.png")
+        # The digits stay as typed: clear them from the last box backwards, then type the right code.
+        j.type_into("Enter OTP 6", "")
+        j.key(*["BackSpace"] * 10)
         j.type_into("Enter OTP 1", right)
         j.wait_gone(None, "Enter the OTP code sent to your email")
 

@@ -38,7 +38,7 @@ def sign_in_with_password(app, email, password):
     app.press(re.compile(r"^(Continue|Tiếp tục)$"), role="push button")
     app.wait_for(None, re.compile(r"^(Enter password|Nhập mật khẩu)$"))
     app.type_into(re.compile(r"^(Password|Mật khẩu)$"), password)
-    app.press(re.compile(r"^(Login|Đăng nhập)$"), role="push button")
+    app.press(last_named(app, "push button", re.compile(r"^(Login|Đăng nhập)$")))  # the sheet's, not the home screen's
     app.wait_gone(None, re.compile(r"^(Enter password|Nhập mật khẩu)$"))
 
 

@@ -4,6 +4,7 @@ import Ciravo
 
 // The outlined button of the theme: no fill, a border in the accent colour, radius 10.
 Button {
+    Accessible.onPressAction: if (enabled) clicked()
     id: control
     property color tint: Theme.accent
     leftPadding: 24
@@ -14,6 +15,7 @@ Button {
     font.pixelSize: 15
     font.bold: true
     flat: true
+    font.capitalization: Font.MixedCase // labels read as written
 
     contentItem: Text {
         text: control.text

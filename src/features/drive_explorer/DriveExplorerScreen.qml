@@ -67,6 +67,7 @@ Popup {
                 anchors.leftMargin: 4
                 anchors.verticalCenter: parent.verticalCenter
                 Accessible.name: Strings.back
+                Accessible.onPressAction: if (enabled) clicked()
                 ToolTip.text: Strings.back
                 ToolTip.visible: hovered
                 ToolTip.delay: 600
@@ -183,6 +184,7 @@ Popup {
                     height: page.explorer.hasMore ? 64 : 0
                     visible: page.explorer.hasMore
                     Button {
+                        Accessible.onPressAction: if (enabled) clicked()
                         objectName: "loadMoreButton"
                         anchors.centerIn: parent
                         visible: !page.explorer.loadingMore

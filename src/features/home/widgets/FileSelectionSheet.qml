@@ -99,6 +99,7 @@ Popup {
                 checked: sheet.selection ? sheet.selection.sortAz : true
                 Accessible.role: Accessible.CheckBox
                 Accessible.name: "A–Z"
+                Accessible.onPressAction: if (enabled) clicked()
                 Accessible.checked: checked
                 onClicked: if (sheet.selection) sheet.selection.sortAz = !sheet.selection.sortAz
                 background: Rectangle {
@@ -134,6 +135,7 @@ Popup {
                 font.pixelSize: 13
             }
             Button {
+                Accessible.onPressAction: if (enabled) clicked()
                 objectName: "toggleAll"
                 anchors.right: parent.right
                 anchors.rightMargin: 12
@@ -207,6 +209,8 @@ Popup {
                     anchors.verticalCenter: parent.verticalCenter
                     checked: sheet.selection ? sheet.selection.mergeAsSeries : false
                     Accessible.name: "Gộp các tập phim đã chọn thành 1 bộ"
+                    Accessible.onPressAction: if (enabled) { toggle(); toggled() }
+                    Accessible.onToggleAction: if (enabled) { toggle(); toggled() }
                     onToggled: sheet.selection.mergeAsSeries = checked
                 }
             }

@@ -91,6 +91,7 @@ Popup {
                 font.bold: true
             }
             Button {
+                Accessible.onPressAction: if (enabled) clicked()
                 objectName: "clearHistory"
                 anchors.right: parent.right
                 anchors.rightMargin: 4

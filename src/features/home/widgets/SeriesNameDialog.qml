@@ -69,6 +69,7 @@ Dialog {
         padding: 16
         spacing: 8
         Button {
+            Accessible.onPressAction: if (enabled) clicked()
             id: okButton
             text: "Đồng ý"
             flat: true
@@ -88,6 +89,7 @@ Dialog {
             }
         }
         Button {
+            Accessible.onPressAction: if (enabled) clicked()
             text: Strings.cancel
             flat: true
             contentItem: Text {

@@ -37,6 +37,7 @@ Item {
             ToolTip.text: tip
             ToolTip.delay: 500
             Accessible.name: tip
+            Accessible.onPressAction: if (enabled) clicked()
             contentItem: Icon { name: bar.viewMode === 0 ? "view-list" : "view-grid"; color: Theme.text; size: 22 }
             onClicked: bar.viewModeRequested(bar.viewMode === 0 ? 1 : 0)
         }
@@ -87,6 +88,7 @@ Item {
                         checkable: true
                         checked: bar.sortOrder === index
                         Accessible.name: modelData
+                        Accessible.onPressAction: if (enabled) clicked()
                         onTriggered: bar.sortOrderRequested(index)
                     }
                 }
@@ -105,12 +107,14 @@ Item {
             anchors.verticalCenter: parent.verticalCenter
             spacing: 4
             Button {
+                Accessible.onPressAction: if (enabled) clicked()
                 objectName: "cancelSelection"
                 flat: true
                 text: Strings.cancel
                 onClicked: bar.cancelRequested()
             }
             Button {
+                Accessible.onPressAction: if (enabled) clicked()
                 objectName: "selectAll"
                 flat: true
                 text: bar.allSelected ? "Bỏ chọn" : "Chọn hết"
@@ -135,6 +139,7 @@ Item {
             font.weight: Font.Medium
         }
         Button {
+            Accessible.onPressAction: if (enabled) clicked()
             objectName: "deleteSelection"
             anchors.right: parent.right
             anchors.verticalCenter: parent.verticalCenter

@@ -127,6 +127,7 @@ ColumnLayout {
                 title: Strings.deleteAccount
                 subtitle: Strings.deleteAccountSubtitle
                 Button {
+                    Accessible.onPressAction: if (enabled) clicked()
                     objectName: "profileDeleteAccount"
                     text: Strings.deleteAccount
                     enabled: !AccountActions.busy
