@@ -13,6 +13,8 @@
 #include "core/storage/TokenStorage.h"
 #include "core/storage/PreferencesStore.h"
 #include "core/services/AuthService.h"
+#include "core/services/DownloadedFiles.h"
+#include "core/services/FileDownloadService.h"
 #include "core/services/FirebaseSyncService.h"
 #include "core/services/LoginCodeService.h"
 #include "core/services/FshareVipSession.h"
@@ -56,6 +58,8 @@ AppContainer::~AppContainer()
     // so that services may still write while they shut down.
     if (m_home)
         m_home->saveBeforeExit(); // a change made just before the end is not lost
+    m_downloadedFiles.reset();
+    m_fileDownloadService.reset();
     m_playbackSources.reset();
     m_driveExplorers.reset();
     m_hostAccounts.reset();
@@ -333,5 +337,28 @@ DriveExplorers *AppContainer::driveExplorers()
     return lazy(m_driveExplorers, [this] {
         auto *webdav = new DriveExplorerModel(std::make_unique<WebDavDriveSource>(webdavResolverService()), home());
         return std::make_unique<DriveExplorers>(nullptr, webdav);
+    });
+}
+
+QString AppContainer::downloadDir() const
+{
+    return m_paths.documentsDir() + QStringLiteral("/Ciravo/downloads");
+}
+
+FileDownloadService *AppContainer::fileDownloadService()
+{
+    return lazy(m_fileDownloadService, [this] {
+        return std::make_unique<FileDownloadService>(resolverService(), preferences(), downloadDir());
+    });
+}
+
+DownloadedFiles *AppContainer::downloadedFiles()
+{
+    return lazy(m_downloadedFiles, [this] {
+        HomeNotifier *library = home();
+        auto files = std::make_unique<DownloadedFiles>(fileDownloadService(),
+                                                       [library] { return library->state().movieFiles(); });
+        QObject::connect(library, &HomeNotifier::stateChanged, files.get(), &DownloadedFiles::invalidate);
+        return files;
     });
 }

@@ -32,6 +32,8 @@ class AppPlaybackSources;
 class PlaybackSources;
 class HostAccounts;
 class DriveExplorers;
+class FileDownloadService;
+class DownloadedFiles;
 struct CredentialEntries;
 struct DeviceCheckResult;
 struct EmailCredentials;
@@ -101,6 +103,11 @@ public:
     // the user's own drives.
     HostAccounts *hostAccounts();
     DriveExplorers *driveExplorers();
+    // Offline copies, and the records of all of them (recomputed when the library changes).
+    FileDownloadService *fileDownloadService();
+    DownloadedFiles *downloadedFiles();
+    // The folder of offline copies: the documents folder's "Ciravo/downloads".
+    QString downloadDir() const;
 
     // Start-up step: the media engine, once per process. Loading the engine's library takes a
     // while, so it happens beside the interface thread; a player that opens first waits for it.
@@ -143,4 +150,6 @@ private:
     std::unique_ptr<AppPlaybackSources> m_playbackSources;
     std::unique_ptr<HostAccounts> m_hostAccounts;
     std::unique_ptr<DriveExplorers> m_driveExplorers;
+    std::unique_ptr<FileDownloadService> m_fileDownloadService;
+    std::unique_ptr<DownloadedFiles> m_downloadedFiles;
 };

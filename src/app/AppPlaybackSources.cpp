@@ -2,6 +2,7 @@
 
 #include "app/AppContainer.h"
 #include "core/net/ApiExceptions.h"
+#include "core/services/FileDownloadService.h"
 #include "core/services/ResolverService.h"
 #include "core/services/WebDavResolverService.h"
 #include "core/storage/Credentials.h"
@@ -31,10 +32,11 @@ AppPlaybackSources::AppPlaybackSources(AppContainer *container, QObject *parent)
 {
 }
 
-std::optional<QString> AppPlaybackSources::offlineCopy(const MediaFile &file)
+QCoro::Task<std::optional<QString>> AppPlaybackSources::offlineCopy(MediaFile file)
 {
-    Q_UNUSED(file)
-    return std::nullopt;
+    if (!m_container)
+        co_return std::nullopt;
+    co_return co_await m_container->fileDownloadService()->getLocalPath(file.id);
 }
 
 QCoro::Task<PlayAddress> AppPlaybackSources::webDavPlayInfo(MediaFile file)

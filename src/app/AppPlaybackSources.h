@@ -13,7 +13,7 @@ class AppPlaybackSources final : public PlaybackSources {
 public:
     explicit AppPlaybackSources(AppContainer *container, QObject *parent = nullptr);
 
-    std::optional<QString> offlineCopy(const MediaFile &file) override;
+    QCoro::Task<std::optional<QString>> offlineCopy(MediaFile file) override;
     QCoro::Task<PlayAddress> webDavPlayInfo(MediaFile file) override;
     QCoro::Task<QString> playUrl(MediaFile file) override;
     QCoro::Task<bool> confirmAccounts(QString path) override;

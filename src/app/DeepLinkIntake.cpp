@@ -16,6 +16,11 @@ DeepLinkIntake::DeepLinkIntake(QString socketName, QObject *parent)
 
 DeepLinkIntake::~DeepLinkIntake() = default;
 
+void DeepLinkIntake::setCommandHandler(CommandHandler handler)
+{
+    m_commandHandler = [handler = std::move(handler)](const QString &command, Progress) { return handler(command); };
+}
+
 QStringList DeepLinkIntake::linksIn(const QStringList &arguments)
 {
     QStringList links;
@@ -90,7 +95,15 @@ QCoro::Task<> DeepLinkIntake::answerPeer(QPointer<QLocalSocket> socket, QList<QB
             hadCommand = true;
             QString answer = QStringLiteral("error this program takes no commands");
             if (m_commandHandler) {
-                answer = co_await m_commandHandler(text.mid(1));
+                // Named, not temporaries of the co_await expression (this compiler destroys those twice).
+                const Progress report = [socket](const QString &progress) {
+                    if (socket && socket->state() == QLocalSocket::ConnectedState) {
+                        socket->write('~' + progress.simplified().toUtf8() + '\n');
+                        socket->flush();
+                    }
+                };
+                const QString command = text.mid(1);
+                answer = co_await m_commandHandler(command, report);
                 if (!self)
                     co_return;
             }
@@ -111,7 +124,7 @@ QCoro::Task<> DeepLinkIntake::answerPeer(QPointer<QLocalSocket> socket, QList<QB
 }
 
 std::optional<QStringList> DeepLinkIntake::sendCommands(const QString &socketName, const QStringList &commands,
-                                                       int timeoutMs)
+                                                       int timeoutMs, const Progress &onProgress)
 {
     QLocalSocket socket;
     socket.connectToServer(socketName);
@@ -123,20 +136,33 @@ std::optional<QStringList> DeepLinkIntake::sendCommands(const QString &socketNam
     payload += '\n';
     socket.write(payload);
     socket.waitForBytesWritten(timeoutMs);
-    QByteArray received;
-    QElapsedTimer clock;
-    clock.start();
-    auto complete = [&received] { return received == "ok\n" || received.endsWith("\nok\n"); };
-    while (!complete() && clock.elapsed() < timeoutMs
-           && socket.state() == QLocalSocket::ConnectedState) {
-        if (socket.waitForReadyRead(200))
-            received += socket.readAll();
-    }
-    received += socket.readAll();
+    QByteArray pending;
     QStringList answers;
-    for (const QByteArray &line : received.split('\n')) {
-        if (!line.isEmpty() && line != "ok")
-            answers.append(QString::fromUtf8(line));
+    bool complete = false;
+    QElapsedTimer quiet; // since the last line
+    quiet.start();
+    auto takeLines = [&] {
+        qsizetype end;
+        while (!complete && (end = pending.indexOf('\n')) >= 0) {
+            const QByteArray line = pending.left(end);
+            pending.remove(0, end + 1);
+            quiet.restart();
+            if (line == "ok")
+                complete = true;
+            else if (line.startsWith('~')) {
+                if (onProgress)
+                    onProgress(QString::fromUtf8(line.mid(1)));
+            } else if (!line.isEmpty())
+                answers.append(QString::fromUtf8(line));
+        }
+    };
+    while (!complete && quiet.elapsed() < timeoutMs && socket.state() == QLocalSocket::ConnectedState) {
+        if (socket.waitForReadyRead(200)) {
+            pending += socket.readAll();
+            takeLines();
+        }
     }
+    pending += socket.readAll();
+    takeLines();
     return answers;
 }

@@ -39,11 +39,17 @@ public:
 
     // Answers a command (the text after "@") with one line.
     using CommandHandler = std::function<QCoro::Task<QString>(const QString &command)>;
-    void setCommandHandler(CommandHandler handler) { m_commandHandler = std::move(handler); }
+    void setCommandHandler(CommandHandler handler);
+    // The same for long commands, which may report progress meanwhile: each report reaches the
+    // sender at once as a line beginning with "~".
+    using Progress = std::function<void(const QString &report)>;
+    using ReportingCommandHandler = std::function<QCoro::Task<QString>(const QString &command, Progress progress)>;
+    void setReportingCommandHandler(ReportingCommandHandler handler) { m_commandHandler = std::move(handler); }
     // Sends commands to the running program of that socket and answers its answer lines (in order,
     // one per command; fewer when it does not know commands); none when no program runs there.
+    // Progress reports go to `onProgress` as they come. Gives up after `timeoutMs` without a line.
     static std::optional<QStringList> sendCommands(const QString &socketName, const QStringList &commands,
-                                                   int timeoutMs = 60000);
+                                                   int timeoutMs = 60000, const Progress &onProgress = {});
 
     void setInitialLink(const QString &link) { m_initialLink = link; }
     Q_INVOKABLE QString initialLink() const { return m_initialLink; }
@@ -59,5 +65,5 @@ private:
     QString m_socketName;
     QString m_initialLink;
     QLocalServer *m_server = nullptr;
-    CommandHandler m_commandHandler;
+    ReportingCommandHandler m_commandHandler;
 };

@@ -2,10 +2,10 @@
 
 #include "app/AppContainer.h"
 #include "app/DeepLinkIntake.h"
+#include "app/cli/WindowCommands.h"
 #include "app/EngineSetup.h"
 #include "app/platform/WindowPlatform.h"
 #include "core/utils/ProcessClock.h"
-#include "features/home/LibraryBackup.h"
 #include "app/PlayerLaunch.h"
 
 #include <QDir>
@@ -76,10 +76,8 @@ int runCiravoApp(QGuiApplication &app, const CommandLine &commandLine)
     if (commandLine.screenshotFile.isEmpty() && commandLine.playTargets.isEmpty()
         && links->handOverOrListen(commandLine.links))
         return 0;
-    // The command line's library commands act on this program's library while it runs.
-    links->setCommandHandler([&container](const QString &command) {
-        return LibraryBackup::handleCommand(container.home(), command);
-    });
+    // The command line's library and download commands act on this program's library while it runs.
+    links->setReportingCommandHandler(windowCommandHandler(container));
 
     // 1-2. Window preparation: the frame is drawn by the program itself.
     QString error;

@@ -29,6 +29,9 @@ public Q_SLOTS:
         m_server.reset();
     }
 
+protected:
+    AppContainer *container() const { return m_container ? m_container->get() : nullptr; }
+
 private:
     std::unique_ptr<DevServerProcess> m_server;
     std::unique_ptr<TestContainer> m_container;

@@ -4,6 +4,8 @@
 
 int runParseNameCommand(const QStringList &args, CliContext &context);
 int runLibraryCommand(const QStringList &args, CliContext &context);
+int runDownloadCommand(const QStringList &args, CliContext &context);
+int runDownloadsCommand(const QStringList &args, CliContext &context);
 
 const QList<CliCommand> &cliCommands()
 {
@@ -12,6 +14,8 @@ const QList<CliCommand> &cliCommands()
          runParseNameCommand},
         {"library", "library list|export FILE|import FILE  print, back up or merge in the library of the data dir",
          runLibraryCommand},
+        {"download", "download ID...  make offline copies of library films, with their progress", runDownloadCommand},
+        {"downloads", "downloads list|delete ID  print the offline copies (JSON lines) or delete one", runDownloadsCommand},
     };
     return commands;
 }

@@ -131,6 +131,8 @@
     X(currentSession) \
     X(noDownloads) \
     X(downloaded) \
+    X(downloadFile) \
+    X(playFile) \
     X(supportHeader) \
     X(websiteLink) \
     X(viewAsList) \

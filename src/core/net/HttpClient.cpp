@@ -1,5 +1,7 @@
 #include "core/net/HttpClient.h"
 
+#include "core/utils/OneShot.h"
+
 #include <QCoroNetworkReply>
 #include <QMetaEnum>
 #include <QNetworkAccessManager>
@@ -146,6 +148,31 @@ bool isTransportError(QNetworkReply::NetworkError error)
     return error != QNetworkReply::NoError && error < QNetworkReply::ContentAccessDenied;
 }
 
+// The failure of a reply that ended without a complete answer (an expired clock, a refused
+// certificate or a transport error); none when the reply carries an answer.
+std::optional<HttpFailure> transportFailureOf(QNetworkReply *reply, const TransferWatch &watch,
+                                              const std::shared_ptr<HttpRequest> &request)
+{
+    if (watch.expired)
+        return HttpFailure(*watch.expired, timeoutMessage(watch), request);
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (status.isValid() && !isTransportError(reply->error()))
+        return std::nullopt;
+    if (!watch.sslErrors.isEmpty())
+        return HttpFailure(HttpFailure::Kind::BadCertificate,
+                           QStringLiteral("Certificate refused: ") + watch.sslErrors.join(QStringLiteral("; ")), request);
+    return HttpFailure(HttpFailure::Kind::Connection, transportMessage(reply->error()), request);
+}
+
+QString statusMessage(QNetworkReply *reply, int status)
+{
+    const QString reason = reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString();
+    QString message = QStringLiteral("The server answered with status %1").arg(status);
+    if (!reason.isEmpty())
+        message += QStringLiteral(" (%1)").arg(reason);
+    return message;
+}
+
 struct ReplyDeleter {
     void operator()(QNetworkReply *reply) const { reply->deleteLater(); }
 };
@@ -219,49 +246,48 @@ QCoro::Task<HttpResponse> HttpClient::send(std::shared_ptr<HttpRequest> request)
     co_return std::get<HttpResponse>(std::move(outcome));
 }
 
-QCoro::Task<HttpOutcome> HttpClient::transfer(std::shared_ptr<HttpRequest> request)
+QNetworkRequest HttpClient::networkRequestFor(const HttpRequest &request) const
 {
-    QNetworkRequest networkRequest(urlFor(*request));
+    QNetworkRequest networkRequest(urlFor(request));
     HttpHeaders headers = m_options.defaultHeaders;
-    for (const auto &[name, value] : request->headers) {
+    for (const auto &[name, value] : request.headers) {
         headers.removeIf([&](const auto &h) { return h.first.compare(name, Qt::CaseInsensitive) == 0; });
         headers.append({name, value});
     }
     for (const auto &[name, value] : headers)
         networkRequest.setRawHeader(name, value);
     networkRequest.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
-                                request->followRedirects ? QNetworkRequest::NoLessSafeRedirectPolicy
-                                                         : QNetworkRequest::ManualRedirectPolicy);
+                                request.followRedirects ? QNetworkRequest::NoLessSafeRedirectPolicy
+                                                        : QNetworkRequest::ManualRedirectPolicy);
     networkRequest.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
     networkRequest.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
+    return networkRequest;
+}
 
-    // A request that carries no body goes without an upload device: with an empty one this Qt never
-    // reports the request as sent, and the connect clock would run until the answer. (POST and PUT
-    // keep theirs, so that they still announce a length of 0.)
-    const bool withoutBody = request->body.isEmpty() && request->method != "POST" && request->method != "PUT"
-                             && request->method != "PATCH";
-    std::unique_ptr<QNetworkReply, ReplyDeleter> reply(
-        withoutBody ? m_network->sendCustomRequest(networkRequest, request->method)
-                    : m_network->sendCustomRequest(networkRequest, request->method, request->body));
+// A request that carries no body goes without an upload device: with an empty one this Qt never
+// reports the request as sent, and the connect clock would run until the answer. (POST and PUT
+// keep theirs, so that they still announce a length of 0.)
+QNetworkReply *HttpClient::sendOnNetwork(const HttpRequest &request) const
+{
+    const QNetworkRequest networkRequest = networkRequestFor(request);
+    const bool withoutBody = request.body.isEmpty() && request.method != "POST" && request.method != "PUT"
+                             && request.method != "PATCH";
+    return withoutBody ? m_network->sendCustomRequest(networkRequest, request.method)
+                       : m_network->sendCustomRequest(networkRequest, request.method, request.body);
+}
+
+QCoro::Task<HttpOutcome> HttpClient::transfer(std::shared_ptr<HttpRequest> request)
+{
+    std::unique_ptr<QNetworkReply, ReplyDeleter> reply(sendOnNetwork(*request));
     const auto watch = watchReply(reply.get(), m_options, request->totalTimeout);
 
     co_await reply.get();
 
-    if (watch->expired)
-        co_return HttpFailure(*watch->expired, timeoutMessage(*watch), request);
-
-    const QNetworkReply::NetworkError error = reply->error();
-    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (!status.isValid() || isTransportError(error)) {
-        if (!watch->sslErrors.isEmpty())
-            co_return HttpFailure(HttpFailure::Kind::BadCertificate,
-                                  QStringLiteral("Certificate refused: ") + watch->sslErrors.join(QStringLiteral("; ")),
-                                  request);
-        co_return HttpFailure(HttpFailure::Kind::Connection, transportMessage(error), request);
-    }
+    if (auto failure = transportFailureOf(reply.get(), *watch, request))
+        co_return std::move(*failure);
 
     HttpResponse response;
-    response.statusCode = status.toInt();
+    response.statusCode = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     response.headers = reply->rawHeaderPairs();
     response.body = reply->readAll();
     response.url = reply->url();
@@ -269,9 +295,126 @@ QCoro::Task<HttpOutcome> HttpClient::transfer(std::shared_ptr<HttpRequest> reque
                                                   : isSuccess(response.statusCode);
     if (accepted)
         co_return response;
-    const QString reason = reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString();
-    QString message = QStringLiteral("The server answered with status %1").arg(response.statusCode);
-    if (!reason.isEmpty())
-        message += QStringLiteral(" (%1)").arg(reason);
+    const QString message = statusMessage(reply.get(), response.statusCode);
     co_return HttpFailure(HttpFailure::Kind::BadResponse, message, request, std::move(response));
+}
+
+// --- streamed answers ----------------------------------------------------------------------------
+
+namespace {
+
+// What the network layer may hold for a paused sink, and the largest piece handed over at once.
+constexpr qint64 kReadBuffer = 4 * 1024 * 1024;
+constexpr qint64 kPiece = 1024 * 1024;
+
+struct StreamState {
+    QPointer<QNetworkReply> reply;
+    HttpBodySink *sink = nullptr;
+    std::function<bool(int)> accepts;
+    bool headSeen = false;
+    std::optional<int> rejectedStatus;
+    std::optional<QString> stopReason; // the sink refused or failed, or the token cancelled
+    OneShot<bool> done;
+};
+
+void stopWith(StreamState &state, const QString &reason)
+{
+    if (!state.stopReason)
+        state.stopReason = reason;
+    if (state.reply && !state.reply->isFinished())
+        state.reply->abort();
+}
+
+// Hands over what the reply holds while the sink takes it; settles once the reply has finished
+// and everything it received went to the sink.
+void drain(const std::shared_ptr<StreamState> &state)
+{
+    QNetworkReply *reply = state->reply;
+    if (!reply || state->done.isResolved())
+        return;
+    if (!state->stopReason && !state->rejectedStatus && !state->headSeen) {
+        const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+        if (status.isValid()) {
+            state->headSeen = true;
+            if (!state->accepts(status.toInt())) {
+                state->rejectedStatus = status.toInt();
+                reply->abort();
+            } else {
+                HttpResponse head;
+                head.statusCode = status.toInt();
+                head.headers = reply->rawHeaderPairs();
+                head.url = reply->url();
+                if (const auto refusal = state->sink->begin(head))
+                    stopWith(*state, *refusal);
+            }
+        }
+    }
+    while (state->headSeen && !state->stopReason && !state->rejectedStatus && reply->bytesAvailable() > 0
+           && state->sink->ready()) {
+        state->sink->write(reply->read(qMin(reply->bytesAvailable(), kPiece)));
+        if (const auto failure = state->sink->failure())
+            stopWith(*state, *failure);
+    }
+    const bool emptied = reply->bytesAvailable() == 0 || state->stopReason || state->rejectedStatus;
+    if (reply->isFinished() && emptied)
+        state->done.resolve(true);
+}
+
+} // namespace
+
+QCoro::Task<HttpOutcome> HttpClient::stream(std::shared_ptr<HttpRequest> request, HttpBodySink &sink,
+                                            CancelToken cancel)
+{
+    QPointer<HttpClient> self(this);
+    const auto interceptors = m_interceptors;
+    for (const auto &interceptor : interceptors) {
+        co_await interceptor->onRequest(*request);
+        if (!self)
+            co_return HttpFailure(HttpFailure::Kind::Cancelled, QStringLiteral("The client was closed"), request);
+    }
+    if (cancel.isCancelled())
+        co_return HttpFailure(HttpFailure::Kind::Cancelled, cancel.reason(), request);
+
+    std::unique_ptr<QNetworkReply, ReplyDeleter> reply(sendOnNetwork(*request));
+    reply->setReadBufferSize(kReadBuffer);
+    const auto watch = watchReply(reply.get(), m_options, request->totalTimeout);
+
+    auto state = std::make_shared<StreamState>();
+    state->reply = reply.get();
+    state->sink = &sink;
+    state->accepts = request->validateStatus ? request->validateStatus
+                                             : [](int status) { return status >= 200 && status < 300; };
+    std::weak_ptr<StreamState> weak = state;
+    sink.resume = [weak] {
+        if (auto s = weak.lock())
+            drain(s);
+    };
+    QObject::connect(reply.get(), &QNetworkReply::metaDataChanged, reply.get(), [state] { drain(state); });
+    QObject::connect(reply.get(), &QNetworkReply::readyRead, reply.get(), [state] { drain(state); });
+    QObject::connect(reply.get(), &QNetworkReply::finished, reply.get(), [state] { drain(state); });
+    QObject::connect(cancel.notifier(), &CancelTokenSignal::cancelled, reply.get(), [state](const QString &reason) {
+        stopWith(*state, reason);
+    });
+
+    co_await state->done;
+    sink.resume = nullptr;
+    state->sink = nullptr;
+
+    if (state->stopReason)
+        co_return HttpFailure(HttpFailure::Kind::Cancelled, *state->stopReason, request);
+    if (state->rejectedStatus) {
+        HttpResponse response;
+        response.statusCode = *state->rejectedStatus;
+        response.headers = reply->rawHeaderPairs();
+        response.url = reply->url();
+        co_return HttpFailure(HttpFailure::Kind::BadResponse, statusMessage(reply.get(), response.statusCode),
+                              request, std::move(response));
+    }
+    if (auto failure = transportFailureOf(reply.get(), *watch, request))
+        co_return std::move(*failure);
+    HttpResponse head;
+    head.statusCode = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    head.headers = reply->rawHeaderPairs();
+    head.url = reply->url();
+    co_return head;
 }

@@ -49,7 +49,7 @@ Flickable {
     Component { id: profile; ProfileSection {} }
     Component { id: storage; StorageSection {} }
     Component { id: loginHistory; LoginHistorySection {} }
-    Component { id: downloads; DownloadsPage {} }
+    Component { id: downloads; DownloadsSection {} }
     Component { id: language; LanguageSection {} }
     Component { id: other; OtherSection {} }
 }

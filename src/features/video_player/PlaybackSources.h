@@ -27,7 +27,7 @@ public:
     static PlaybackSources *create(QQmlEngine *, QJSEngine *);
 
     // The path of a complete offline copy of the file, or none.
-    virtual std::optional<QString> offlineCopy(const MediaFile &file) = 0;
+    virtual QCoro::Task<std::optional<QString>> offlineCopy(MediaFile file) = 0;
     // The file's address on the user's WebDAV server and its authorisation header.
     virtual QCoro::Task<PlayAddress> webDavPlayInfo(MediaFile file) = 0;
     // A playable address for a file on Fshare, PikPak or a back-end file server.

@@ -193,8 +193,12 @@ QCoro::Task<std::optional<PlayAddress>> VideoPlayerScreenState::choosePlayAddres
     if (!m_sources)
         co_return PlayAddress{file.path, {}};
 
-    if (const std::optional<QString> copy = m_sources->offlineCopy(file)) {
+    const std::optional<QString> copy = co_await m_sources->offlineCopy(file);
+    if (!self)
+        co_return std::nullopt;
+    if (copy) {
         qCDebug(lcVideoPlayer) << "[VideoPlayer] playing the offline copy";
+        m_webDav = false; // a copy that fails to play is no sign of an unreachable NAS
         co_return PlayAddress{*copy, {}};
     }
 
@@ -290,7 +294,11 @@ QCoro::Task<void> VideoPlayerScreenState::playNextAndWait()
     QPointer<VideoPlayerScreenState> self(this);
     const MediaFile next = *m_nextFile;
     if (m_sources) {
-        const bool goOn = co_await m_sources->confirmAccounts(next.path);
+        // A downloaded episode plays without its host, so it needs no account.
+        const bool offline = (co_await m_sources->offlineCopy(next)).has_value();
+        if (!self)
+            co_return;
+        const bool goOn = offline || co_await m_sources->confirmAccounts(next.path);
         if (!self || !goOn)
             co_return; // the overlay stays with its buttons; the finished file stays on screen
     }

@@ -139,7 +139,7 @@ private:
 
     bool m_started = false;
     std::optional<MediaFile> m_currentFile;
-    bool m_webDav = false; // the file lives on the user's WebDAV server
+    bool m_webDav = false; // the file plays from the user's WebDAV server
     QPointer<VideoPlayerController> m_controller;
     bool m_hasError = false;
     QString m_errorMessage;

@@ -2,11 +2,14 @@
 #include "PlayerHarness.h"
 #include "support/DevServer.h"
 #include "support/MediaClips.h"
+#include "support/OfflineCopies.h"
 #include "support/TestSupport.h"
 
 #include "app/EngineSetup.h"
 #include "app/PlayerLaunch.h"
 #include "app/Router.h"
+#include "core/models/MediaGroup.h"
+#include "core/services/FileDownloadService.h"
 #include "core/storage/Credentials.h"
 #include "core/storage/PreferencesStore.h"
 #include "core/utils/AsyncValue.h"
@@ -109,6 +112,23 @@ class PlayerScreenTest : public QObject {
         QFile::remove(path);
         QFile::copy(source, path);
         return PlayTarget::mediaFileFor(path);
+    }
+
+    // A library record of a host or server file (no copy of its own).
+    static MediaFile offlineRecord(const QString &path, const QString &name = QStringLiteral("Offline Film.mp4"))
+    {
+        MediaFile file;
+        file.path = path;
+        file.id = MediaGroup::idFromPath(path);
+        file.name = name;
+        file.addedAt = QDateTime::fromSecsSinceEpoch(1700000000);
+        return file;
+    }
+
+    static QByteArray contentsOf(const QString &path)
+    {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }
 
     // Runs `files` as the playlist from the first, as the episode list does.
@@ -416,6 +436,69 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(!m_window->isActive(), 5000);
         QVERIFY(m_container->preferences()->contains(QStringLiteral("video_pos_focus.mp4")));
         QVERIFY(*m_container->preferences()->getDouble(QStringLiteral("video_pos_focus.mp4")) >= 1.0);
+    }
+
+    // A file with an offline copy plays the copy, whatever its host and with no account of that
+    // host: nothing is resolved (the resolver would fail for want of an account or a server).
+    void offlineCopyPlaysWithoutItsHost_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<bool>("serverFile");
+        QTest::newRow("fshare") << QStringLiteral("fshare:file:OFFLINE01") << false;
+        QTest::newRow("pikpak") << QStringLiteral("pikpak:file:VOFFLINE02") << false;
+        QTest::newRow("webdav") << QStringLiteral("webdav:/Movies/Offline Film.mp4") << false;
+        QTest::newRow("server") << QStringLiteral("/Movies/Offline Film.mp4") << true;
+    }
+
+    void offlineCopyPlaysWithoutItsHost()
+    {
+        QFETCH(QString, path);
+        QFETCH(bool, serverFile);
+        MediaFile file = offlineRecord(path);
+        if (serverFile)
+            file.serverKey = QStringLiteral("no-such-server");
+        const QString copy = OfflineCopies::plant(m_container.get(), file, contentsOf(m_short));
+        QVERIFY(!copy.isEmpty());
+
+        openPlaylist({file});
+        VideoPlayerScreenState *state = playingScreen();
+        QVERIFY(state);
+        QVERIFY2(!state->hasError(), qPrintable(state->errorMessage()));
+        QCOMPARE(state->currentFile()->path, copy);
+        QCOMPARE(state->title(), file.displayName());
+        QTRY_VERIFY_WITH_TIMEOUT(state->player()->position() > 0.3, 10000);
+    }
+
+    // A copy deleted behind the program's back is forgotten and the host is asked instead (here
+    // with no account, so its sentence shows).
+    void aCopyGoneFromTheDiskFallsBackToTheHost()
+    {
+        const MediaFile file = offlineRecord(QStringLiteral("fshare:file:GONE0001"));
+        const QString copy = OfflineCopies::plant(m_container.get(), file, contentsOf(m_short));
+        QVERIFY(QFile::remove(copy));
+        openPlaylist({file});
+        QTRY_VERIFY_WITH_TIMEOUT(screen() && screen()->hasError(), 10000);
+        QCOMPARE(screen()->errorMessage(), QStringLiteral("Chưa cấu hình tài khoản Fshare VIP. Hãy vào Cài đặt để thiết lập."));
+        QVERIFY(!m_container->preferences()->contains(FileDownloadService::_offlineKey(file.id)));
+    }
+
+    // "Watch now" towards a downloaded episode of a host with no account goes straight to the copy
+    // (the account check is for files that need the host).
+    void watchNowOnADownloadedEpisodeNeedsNoAccount()
+    {
+        const MediaFile first = copyOf(m_short, QStringLiteral("Trip S01E01.mp4"));
+        const MediaFile second = offlineRecord(QStringLiteral("fshare:file:TRIP0002"), QStringLiteral("Trip S01E02.mp4"));
+        const QString copy = OfflineCopies::plant(m_container.get(), second, contentsOf(m_short));
+        openPlaylist({first, second});
+        VideoPlayerScreenState *state = playingScreen();
+        QVERIFY(state);
+        QTRY_VERIFY_WITH_TIMEOUT(state->showNextOverlay(), 10000);
+        await(state->playNextAndWait());
+        QTRY_COMPARE_WITH_TIMEOUT(router()->stack().constLast(), QStringLiteral("/video-player/") + second.id, 5000);
+        VideoPlayerScreenState *next = playingScreen();
+        QVERIFY(next);
+        QVERIFY2(!next->hasError(), qPrintable(next->errorMessage()));
+        QCOMPARE(next->currentFile()->path, copy);
     }
 };
 

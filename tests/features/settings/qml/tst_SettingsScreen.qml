@@ -128,5 +128,31 @@ Item {
             mouseClick(confirm)
             tryCompare(SnackBars, "currentText", "Cache cleared")
         }
+
+        // A copy on this device is listed with its title, format, size and the total; its delete
+        // button removes the file and both keys at once, and the page says there is nothing left.
+        function test_downloadsPageListsACopyAndDeletesIt() {
+            const id = offlineCopies.plant("Phim ngoại tuyến", "Offline.Film.2021.mkv", 2 * 1024 * 1024)
+            open("downloads")
+            let row = null
+            tryVerify(function() { row = findChild(screen, "downloadRow_" + id); return row !== null })
+            compare(row.Accessible.name, "Phim ngoại tuyến")
+            compare(row.row.details, "MKV · 2.0 MB")
+            const summary = findChild(screen, "downloadsSummary")
+            verify(summary.visible)
+            compare(summary.Accessible.name, "Downloaded: 2.0 MB 1 items")
+            verify(!findChild(screen, "noDownloads").visible)
+
+            const remove = findChild(row, "downloadDelete")
+            compare(remove.Accessible.name, "Delete")
+            mouseClick(remove)
+            tryVerify(function() { return findChild(screen, "downloadRow_" + id) === null })
+            verify(!offlineCopies.hasKeys(id))
+            verify(!offlineCopies.fileExists(id))
+            const empty = findChild(screen, "noDownloads")
+            tryVerify(function() { return empty.visible })
+            compare(empty.text, "No downloaded files yet")
+            verify(!summary.visible)
+        }
     }
 }

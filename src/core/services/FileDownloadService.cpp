@@ -1,0 +1,500 @@
+#include "core/services/FileDownloadService.h"
+
+#include "core/net/ApiExceptions.h"
+#include "core/net/HttpClient.h"
+#include "core/services/OfflineCopyNames.h"
+#include "core/services/ResolverService.h"
+#include "core/services/WebDavResolverService.h"
+#include "core/storage/PreferencesStore.h"
+#include "core/utils/BackgroundFileWriter.h"
+#include "core/utils/InBackground.h"
+#include "core/utils/UrlRedaction.h"
+#include "core/utils/VideoFormat.h"
+
+#include <QCoroTimer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLoggingCategory>
+#include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QTimer>
+#include <QUrl>
+#include <filesystem>
+#include <system_error>
+
+Q_LOGGING_CATEGORY(lcDownload, "ciravo.download")
+
+using namespace std::chrono_literals;
+
+namespace {
+
+const QString kNotDownloadable = QStringLiteral("File này không hỗ trợ tải offline");
+const QString kClosed = QStringLiteral("The download service was closed");
+
+QString diskMessage(const QString &reason)
+{
+    return QStringLiteral("Không ghi được vào thư mục tải về: ") + reason;
+}
+
+void ensureAlive(const QPointer<FileDownloadService> &self)
+{
+    if (!self)
+        throw ApiException(std::nullopt, kClosed);
+}
+
+void throwIfCancelled(const CancelToken &cancel)
+{
+    if (cancel.isCancelled())
+        throw HttpFailure(HttpFailure::Kind::Cancelled, cancel.reason(), nullptr);
+}
+
+// What one download knows across its tries.
+struct TransferState {
+    QString partPath;
+    qint64 onDisk = 0; // bytes of the temporary file kept from earlier tries
+    std::optional<qint64> total; // the full length, when the server tells it
+    QByteArray validator; // strong ETag, else Last-Modified, of the first whole answer
+    bool acceptsRanges = false;
+    double reported = -1; // the last fraction reported
+    FileDownloadService::Progress onProgress;
+
+    bool canResume() const { return acceptsRanges && !validator.isEmpty() && onDisk > 0; }
+};
+
+struct ContentRange {
+    qint64 first = 0;
+    std::optional<qint64> total;
+};
+
+// "bytes 100-199/1000" or "bytes 100-199/*".
+std::optional<ContentRange> parseContentRange(const QByteArray &value)
+{
+    static const QRegularExpression pattern(QStringLiteral("^bytes\\s+(\\d+)-(\\d+)/(\\d+|\\*)$"));
+    const QRegularExpressionMatch m = pattern.match(QString::fromLatin1(value.trimmed()));
+    if (!m.hasMatch())
+        return std::nullopt;
+    ContentRange range;
+    range.first = m.captured(1).toLongLong();
+    if (m.captured(3) != QLatin1String("*"))
+        range.total = m.captured(3).toLongLong();
+    return range;
+}
+
+// What tells a changed file from the one the bytes on disk came from.
+QByteArray validatorOf(const HttpResponse &head)
+{
+    const QByteArray etag = head.header("etag").trimmed();
+    if (!etag.isEmpty() && !etag.startsWith("W/"))
+        return etag;
+    return head.header("last-modified").trimmed();
+}
+
+// Receives one try's answer into the temporary file, through a writer on its own thread.
+class PartFileSink : public HttpBodySink {
+public:
+    explicit PartFileSink(TransferState &state)
+        : m_state(state)
+    {
+    }
+
+    std::optional<QString> begin(const HttpResponse &head) override
+    {
+        qint64 keep = 0;
+        if (head.statusCode == 206) {
+            const auto range = parseContentRange(head.header("content-range"));
+            if (!range || range->first != m_state.onDisk)
+                return QStringLiteral("The server answered with another part of the file");
+            keep = m_state.onDisk;
+            m_state.total = range->total;
+        } else {
+            // The whole file: a first try, a server without ranges, or a file that changed.
+            bool ok = false;
+            const qint64 length = head.header("content-length").trimmed().toLongLong(&ok);
+            m_state.total = ok && length > 0 ? std::optional<qint64>(length) : std::nullopt;
+            m_state.validator = validatorOf(head);
+            m_state.acceptsRanges = head.header("accept-ranges").trimmed().compare("bytes", Qt::CaseInsensitive) == 0;
+        }
+        m_began = true;
+        m_state.onDisk = keep;
+        m_base = keep;
+        m_received = 0;
+        m_writer = std::make_unique<BackgroundFileWriter>(m_state.partPath, keep);
+        m_writer->onDrained = [this] {
+            if (resume)
+                resume();
+        };
+        return std::nullopt;
+    }
+
+    bool ready() const override { return m_writer && m_writer->ready(); }
+
+    void write(QByteArray piece) override
+    {
+        m_received += piece.size();
+        m_writer->write(std::move(piece));
+        report();
+    }
+
+    std::optional<QString> failure() const override { return m_writer ? m_writer->failure() : std::nullopt; }
+
+    qint64 bytesSoFar() const { return m_base + m_received; }
+    // Whether an answer began (its body went, or was going, to the file).
+    bool began() const { return m_began; }
+
+    // Puts what this try received on disk; answers the disk's failure, if any.
+    QCoro::Task<std::optional<QString>> finish()
+    {
+        if (!m_writer)
+            co_return std::nullopt;
+        const std::optional<QString> failure = co_await m_writer->close();
+        m_writer.reset();
+        m_state.onDisk = m_base + m_received;
+        co_return failure;
+    }
+
+private:
+    void report()
+    {
+        if (!m_state.total || !m_state.onProgress)
+            return;
+        const double fraction = double(bytesSoFar()) / double(*m_state.total);
+        // 1 is reported once the copy is in place; small steps are not worth a redraw.
+        if (fraction >= 1.0 || fraction < m_state.reported + 0.001)
+            return;
+        m_state.reported = fraction;
+        m_state.onProgress(fraction);
+    }
+
+    TransferState &m_state;
+    std::unique_ptr<BackgroundFileWriter> m_writer;
+    qint64 m_base = 0;
+    qint64 m_received = 0;
+    bool m_began = false;
+};
+
+bool isBrokenTransfer(const HttpFailure &failure)
+{
+    return failure.kind == HttpFailure::Kind::Connection || failure.kind == HttpFailure::Kind::ReceiveTimeout
+        || failure.kind == HttpFailure::Kind::ConnectTimeout;
+}
+
+QString randomSuffix()
+{
+    return QString::number(QRandomGenerator::system()->generate64() & 0xffffffffffULL, 36);
+}
+
+// Creates the download folder and removes temporary files that an earlier run of this copy left
+// behind (a crash or a kill); those of transfers under way stay. Answers an error text.
+QString prepareFolder(const QString &folder, const QString &copyName, const QStringList &busy)
+{
+    if (!QDir().mkpath(folder) || !QFileInfo(folder).isDir())
+        return QStringLiteral("cannot create the folder %1").arg(folder);
+    const QStringList leftovers = QDir(folder).entryList({copyName + QStringLiteral(".*.part")}, QDir::Files | QDir::Hidden);
+    for (const QString &name : leftovers) {
+        const QString path = folder + QLatin1Char('/') + name;
+        if (!busy.contains(path))
+            QFile::remove(path);
+    }
+    return {};
+}
+
+// Streams the address into the temporary file, trying a broken transfer again (from the bytes on
+// disk when the server allows) up to FileDownloadService::kRetries times.
+QCoro::Task<> transferInto(QPointer<HttpClient> http, QString url, HttpHeaders headers, CancelToken cancel,
+                           TransferState &state)
+{
+    for (int attempt = 0;; ++attempt) {
+        if (!state.canResume())
+            state.onDisk = 0;
+        if (state.total && state.onDisk == *state.total && state.onDisk > 0)
+            co_return; // the last try broke off after the last byte
+
+        auto request = HttpRequest::make("GET", url);
+        request->headers = headers;
+        // Byte counts and ranges refer to the file itself, not to a compressed form of it.
+        request->setHeader("Accept-Encoding", "identity");
+        if (state.onDisk > 0) {
+            request->setHeader("Range", "bytes=" + QByteArray::number(state.onDisk) + '-');
+            request->setHeader("If-Range", state.validator);
+        }
+        // Credentials go to their server only: a redirect elsewhere is not followed.
+        request->followRedirects = headers.isEmpty();
+        request->validateStatus = [](int status) { return status == 200 || status == 206; };
+
+        if (!http)
+            throw ApiException(std::nullopt, kClosed);
+        PartFileSink sink(state);
+        HttpOutcome outcome = co_await http->stream(request, sink, cancel);
+        const std::optional<QString> diskFailure = co_await sink.finish();
+        if (diskFailure) {
+            qCDebug(lcDownload).noquote() << "[Download] writing failed:" << *diskFailure;
+            throw ApiException(std::nullopt, diskMessage(*diskFailure));
+        }
+        if (const auto *response = std::get_if<HttpResponse>(&outcome)) {
+            if (!state.total || state.onDisk == *state.total)
+                co_return;
+            // An answer shorter than announced is as broken as a dropped connection; one longer
+            // than announced cannot be trusted at all, so the next try starts from the top.
+            const bool tooLong = state.onDisk > *state.total;
+            if (tooLong)
+                state.acceptsRanges = false;
+            outcome = HttpFailure(HttpFailure::Kind::Connection,
+                                  tooLong ? QStringLiteral("The answer was longer than announced")
+                                          : QStringLiteral("The answer ended early"),
+                                  request, *response);
+        }
+        const HttpFailure &failure = std::get<HttpFailure>(outcome);
+        if (cancel.isCancelled())
+            throw HttpFailure(HttpFailure::Kind::Cancelled, cancel.reason(), request);
+        // A server that never answered is not tried again; one that broke off mid-answer is.
+        const bool broke = isBrokenTransfer(failure) && (sink.began() || attempt > 0);
+        if (!broke || attempt >= FileDownloadService::kRetries)
+            throw failure;
+        qCDebug(lcDownload).noquote() << "[Download] transfer broke (" << failure.message << ") at" << state.onDisk
+                                     << "bytes; try" << attempt + 2 << (state.canResume() ? "continues" : "starts again");
+        QTimer pause;
+        pause.setSingleShot(true);
+        pause.start(FileDownloadService::kRetryPauseMs * (attempt + 1));
+        co_await pause;
+        throwIfCancelled(cancel);
+    }
+}
+
+} // namespace
+
+FileDownloadService::FileDownloadService(ResolverService *resolver, PreferencesStore *preferences,
+                                         QString downloadDir, QObject *parent)
+    : QObject(parent)
+    , m_resolver(resolver)
+    , m_preferences(preferences)
+    , m_downloadDir(QDir::cleanPath(downloadDir))
+    , m_http(new HttpClient(HttpClientOptions{{}, {}, 30s, 3600s}, this))
+{
+}
+
+FileDownloadService::~FileDownloadService() = default;
+
+QString FileDownloadService::invalidIdMessage(const QString &id)
+{
+    QString shown = id.left(48);
+    for (QChar &c : shown) {
+        if (c.unicode() < 0x20 || c.unicode() == 0x7f)
+            c = QChar(0xfffd);
+    }
+    return QStringLiteral("Mã file không hợp lệ để tải về: \"%1\"").arg(shown);
+}
+
+std::optional<QString> FileDownloadService::failureText(const std::exception_ptr &error)
+{
+    const QString prefix = QStringLiteral("Tải thất bại: ");
+    try {
+        std::rethrow_exception(error);
+    } catch (const HttpFailure &failure) {
+        if (failure.kind == HttpFailure::Kind::Cancelled)
+            return std::nullopt;
+        return prefix + failure.message;
+    } catch (const ApiException &e) {
+        return prefix + e.message();
+    } catch (const std::exception &e) {
+        return prefix + QString::fromUtf8(e.what());
+    } catch (...) {
+        return prefix + QStringLiteral("unknown error");
+    }
+}
+
+QCoro::Task<FileDownloadService::Source> FileDownloadService::_sourceOf(MediaFile file)
+{
+    QPointer<ResolverService> resolver = m_resolver;
+    if (!resolver)
+        throw ApiException(std::nullopt, kClosed);
+    Source source;
+    if (file.path.startsWith(QLatin1String("webdav:"))) {
+        const WebDavPlayInfo info = co_await resolver->getWebDavPlayInfo(file);
+        source.url = info.url;
+        for (const auto &[name, value] : info.headers)
+            source.headers.append({name.toUtf8(), value.toUtf8()});
+    } else {
+        source.url = co_await resolver->getPlayUrl(file);
+    }
+    const QUrl url(source.url);
+    if (!url.isValid() || (url.scheme() != QLatin1String("http") && url.scheme() != QLatin1String("https")))
+        throw ApiException(std::nullopt, kNotDownloadable);
+    co_return source;
+}
+
+QCoro::Task<QString> FileDownloadService::downloadToLocal(MediaFile file, std::optional<CancelToken> cancelToken,
+                                                          Progress onProgress)
+{
+    QPointer<FileDownloadService> self(this);
+    if (const auto problem = OfflineCopyNames::idProblem(file.id)) {
+        qCDebug(lcDownload).noquote() << "[Download] refused a record whose id" << *problem;
+        throw ApiException(std::nullopt, invalidIdMessage(file.id));
+    }
+    const CancelToken cancel = cancelToken.value_or(CancelToken());
+    const QString id = file.id;
+
+    const Source source = co_await _sourceOf(file);
+    ensureAlive(self);
+    throwIfCancelled(cancel);
+
+    const QString folder = m_downloadDir;
+    const QString copyName = OfflineCopyNames::fileName(id, file.name);
+    const QString target = folder + QLatin1Char('/') + copyName;
+    const QString part = target + QLatin1Char('.') + randomSuffix() + QStringLiteral(".part");
+    auto prepare = [folder, copyName, busy = m_activeParts.values()] { return prepareFolder(folder, copyName, busy); };
+    const QString prepareError = co_await inBackground(std::move(prepare));
+    ensureAlive(self);
+    if (!prepareError.isEmpty()) {
+        qCDebug(lcDownload).noquote() << "[Download]" << id << "failed:" << prepareError;
+        throw ApiException(std::nullopt, diskMessage(prepareError));
+    }
+    throwIfCancelled(cancel);
+
+    qCDebug(lcDownload).noquote() << "[Download]" << id << "from" << redactUrls(source.url);
+    m_activeParts.insert(part);
+    std::exception_ptr error;
+    bool lengthKnown = false;
+    try {
+        TransferState state;
+        state.partPath = part;
+        state.onProgress = onProgress;
+        const QPointer<HttpClient> http = m_http;
+        co_await transferInto(http, source.url, source.headers, cancel, state);
+        lengthKnown = state.total.has_value();
+    } catch (...) {
+        error = std::current_exception();
+    }
+    if (self)
+        m_activeParts.remove(part);
+
+    if (!error) {
+        auto moveIntoPlace = [part, target] {
+            std::error_code ec;
+            std::filesystem::rename(part.toStdU16String(), target.toStdU16String(), ec);
+            return ec ? QString::fromStdString(ec.message()) : QString();
+        };
+        const QString renameError = co_await inBackground(std::move(moveIntoPlace));
+        if (!renameError.isEmpty())
+            error = std::make_exception_ptr(ApiException(std::nullopt, diskMessage(renameError)));
+    }
+    if (error) {
+        auto removePart = [part] { return QFile::remove(part); };
+        co_await inBackground(std::move(removePart));
+        std::rethrow_exception(error);
+    }
+    ensureAlive(self);
+
+    m_preferences->setString(_offlineKey(id), target);
+    m_preferences->setString(_offlineMetaKey(id), file.toJsonString());
+    qCDebug(lcDownload).noquote() << "[Download]" << id << "saved as" << copyName;
+    if (onProgress && lengthKnown)
+        onProgress(1.0);
+    Q_EMIT downloadsChanged();
+    co_return target;
+}
+
+QCoro::Task<std::optional<QString>> FileDownloadService::getLocalPath(QString id)
+{
+    QPointer<FileDownloadService> self(this);
+    const std::optional<QString> path = m_preferences ? m_preferences->getString(_offlineKey(id)) : std::nullopt;
+    if (!path)
+        co_return std::nullopt;
+    auto exists = [path = *path] { return QFileInfo(path).isFile(); };
+    const bool present = co_await inBackground(std::move(exists));
+    if (present)
+        co_return path;
+    if (self && m_preferences && m_preferences->getString(_offlineKey(id)) == path) {
+        qCDebug(lcDownload).noquote() << "[Download]" << id << "copy is gone from the disk";
+        m_preferences->remove(_offlineKey(id));
+        Q_EMIT downloadsChanged();
+    }
+    co_return std::nullopt;
+}
+
+QCoro::Task<> FileDownloadService::deleteLocalFile(QString id)
+{
+    QPointer<FileDownloadService> self(this);
+    if (!m_preferences)
+        co_return;
+    if (const std::optional<QString> path = m_preferences->getString(_offlineKey(id))) {
+        // Only a file this service named for this id is deleted, whatever the key holds.
+        auto remove = [path = *path, id] {
+            const QFileInfo info(path);
+            return info.isFile() && OfflineCopyNames::isCopyName(info.fileName(), id) && QFile::remove(path);
+        };
+        co_await inBackground(std::move(remove));
+        if (!self || !m_preferences)
+            co_return;
+        m_preferences->remove(_offlineKey(id));
+    }
+    m_preferences->remove(_offlineMetaKey(id));
+    Q_EMIT downloadsChanged();
+}
+
+QCoro::Task<QList<MediaFile>> FileDownloadService::listDownloadedFiles(QList<MediaFile> films)
+{
+    QPointer<FileDownloadService> self(this);
+    if (!m_preferences)
+        co_return {};
+    struct Copy {
+        QString id;
+        QString path;
+        bool exists = false;
+        qint64 size = 0;
+        QDateTime modified;
+    };
+    QList<Copy> copies;
+    const QString prefix = QStringLiteral("offline_");
+    const QString metaPrefix = QStringLiteral("offline_meta_");
+    for (const QString &key : m_preferences->keys()) {
+        if (key.startsWith(prefix) && !key.startsWith(metaPrefix))
+            copies.append({key.mid(prefix.size()), m_preferences->getString(key).value_or(QString()), false, 0, {}});
+    }
+    auto inspect = [copies]() mutable {
+        for (Copy &copy : copies) {
+            const QFileInfo info(copy.path);
+            copy.exists = !copy.path.isEmpty() && info.isFile();
+            copy.size = info.size();
+            copy.modified = info.lastModified();
+        }
+        return copies;
+    };
+    copies = co_await inBackground(std::move(inspect));
+    if (!self || !m_preferences)
+        co_return {};
+
+    QList<MediaFile> records;
+    bool forgotten = false;
+    for (const Copy &copy : std::as_const(copies)) {
+        if (!copy.exists) {
+            m_preferences->remove(_offlineKey(copy.id));
+            m_preferences->remove(_offlineMetaKey(copy.id));
+            forgotten = true;
+            continue;
+        }
+        if (const auto meta = m_preferences->getString(_offlineMetaKey(copy.id))) {
+            if (ReadResult<MediaFile> stored = MediaFile::fromJsonString(*meta)) {
+                records.append(*stored);
+                continue;
+            }
+        }
+        const auto film = std::find_if(films.cbegin(), films.cend(), [&](const MediaFile &f) { return f.id == copy.id; });
+        if (film != films.cend()) {
+            records.append(*film);
+            continue;
+        }
+        MediaFile built;
+        built.id = copy.id;
+        built.name = QFileInfo(copy.path).fileName();
+        built.path = copy.path;
+        built.size = copy.size;
+        built.format = VideoFormatParsing::toVideoFormat(QFileInfo(copy.path).suffix()).value_or(FileFormat::mp4);
+        built.category = FileCategory::movie;
+        built.addedAt = copy.modified;
+        records.append(built);
+    }
+    if (forgotten)
+        Q_EMIT downloadsChanged();
+    co_return records;
+}
