@@ -42,6 +42,17 @@ def sign_in_with_password(app, email, password):
     app.wait_gone(None, re.compile(r"^(Enter password|Nhập mật khẩu)$"))
 
 
+def sign_in_with_one_time_code(j, email):
+    """From the sheet's device-code page to a signed-in settings screen, for an account the back end
+    knows (it mails a code instead of asking for the password)."""
+    to_email_page(j)
+    j.type_into("Email", email)
+    j.press(re.compile(r"^(Continue|Tiếp tục)$"), role="push button")
+    j.wait_for(None, re.compile(r"^(Enter OTP|Nhập OTP)$"))
+    j.type_into(re.compile(r"^(Enter OTP|Nhập OTP) 1$"), j.last_otp(email))  # the sixth digit submits
+    j.wait_gone(None, re.compile(r"^(Enter OTP|Nhập OTP)$"))
+
+
 def open_profile(app):
     app.press(re.compile(r"^(Profile|Hồ sơ)$"), role="push button")
 
