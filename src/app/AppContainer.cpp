@@ -18,11 +18,13 @@
 #include "core/services/FirebaseSyncService.h"
 #include "core/services/LoginCodeService.h"
 #include "core/services/FshareVipSession.h"
+#include "core/services/PikPakVipSession.h"
 #include "core/services/ResolverService.h"
 #include "core/services/WebDavResolverService.h"
 #include "features/home/HomeNotifier.h"
 #include "features/drive_explorer/DriveExplorerModel.h"
 #include "features/drive_explorer/DriveExplorers.h"
+#include "features/drive_explorer/PikPakDriveSource.h"
 #include "features/drive_explorer/WebDavDriveSource.h"
 #include "features/host_accounts/EmailHostAccount.h"
 #include "features/host_accounts/HostAccounts.h"
@@ -307,6 +309,16 @@ QCoro::Task<> signInFshare(QPointer<ApiClient> api, QPointer<FshareVipSession> s
         co_await session->adopt(signedIn);
 }
 
+// The account dialog's sign-in: a new PikPak access token, handed to the session's owner.
+QCoro::Task<> signInPikPak(QPointer<ApiClient> api, QPointer<PikPakVipSession> session, EmailCredentials account)
+{
+    if (!api)
+        co_return;
+    const PikPakSignIn signedIn = co_await api->loginPikPak(account.email, account.password);
+    if (session)
+        co_await session->adopt(signedIn.accessToken);
+}
+
 } // namespace
 
 HostAccounts *AppContainer::hostAccounts()
@@ -327,6 +339,20 @@ HostAccounts *AppContainer::hostAccounts()
             .save = &TokenStorage::saveFshareCredentials,
             .remove = &TokenStorage::deleteFshareCredentials,
         }));
+        accounts.push_back(std::make_unique<EmailHostAccount>(EmailHostAccount::Dependencies{
+            .host = SourceHost::pikpak,
+            .storage = tokenStorage(),
+            .stored = pikpakCredentials(),
+            .suggested = pikpakSuggestedCredentials(),
+            .signIn = [api = QPointer<ApiClient>(apiClient()), session = QPointer<PikPakVipSession>(resolverService()->pikpakSession())](
+                          EmailCredentials account) { return signInPikPak(api, session, account); },
+            .forgetSession = [session = QPointer<PikPakVipSession>(resolverService()->pikpakSession())] {
+                if (session)
+                    session->clear();
+            },
+            .save = &TokenStorage::savePikPakCredentials,
+            .remove = &TokenStorage::deletePikPakCredentials,
+        }));
         accounts.push_back(std::make_unique<WebDavHostAccount>(tokenStorage(), webdavCredentials()));
         return std::make_unique<HostAccounts>(std::move(accounts), [this] { home()->syncPush(); });
     });
@@ -335,8 +361,9 @@ HostAccounts *AppContainer::hostAccounts()
 DriveExplorers *AppContainer::driveExplorers()
 {
     return lazy(m_driveExplorers, [this] {
+        auto *pikpak = new DriveExplorerModel(std::make_unique<PikPakDriveSource>(resolverService()), home());
         auto *webdav = new DriveExplorerModel(std::make_unique<WebDavDriveSource>(webdavResolverService()), home());
-        return std::make_unique<DriveExplorers>(nullptr, webdav);
+        return std::make_unique<DriveExplorers>(pikpak, webdav);
     });
 }
 
