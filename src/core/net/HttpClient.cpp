@@ -307,15 +307,34 @@ namespace {
 constexpr qint64 kReadBuffer = 4 * 1024 * 1024;
 constexpr qint64 kPiece = 1024 * 1024;
 
+// How many redirects a streamed request follows.
+constexpr int kMaxRedirects = 10;
+
 struct StreamState {
     QPointer<QNetworkReply> reply;
     HttpBodySink *sink = nullptr;
     std::function<bool(int)> accepts;
+    bool followRedirects = false;
     bool headSeen = false;
     std::optional<int> rejectedStatus;
+    std::optional<QUrl> redirect; // where a redirect answer points
     std::optional<QString> stopReason; // the sink refused or failed, or the token cancelled
     OneShot<bool> done;
+
+    // Nothing more of this answer goes to the sink.
+    bool halted() const { return stopReason || rejectedStatus || redirect; }
 };
+
+// Where a redirect answer points, resolved against the address it answers; none for any other answer.
+std::optional<QUrl> redirectTarget(QNetworkReply *reply, int status)
+{
+    if (status != 301 && status != 302 && status != 303 && status != 307 && status != 308)
+        return std::nullopt;
+    const QByteArray location = reply->rawHeader("Location");
+    if (location.isEmpty())
+        return std::nullopt;
+    return reply->url().resolved(QUrl::fromEncoded(location));
+}
 
 void stopWith(StreamState &state, const QString &reason)
 {
@@ -332,11 +351,15 @@ void drain(const std::shared_ptr<StreamState> &state)
     QNetworkReply *reply = state->reply;
     if (!reply || state->done.isResolved())
         return;
-    if (!state->stopReason && !state->rejectedStatus && !state->headSeen) {
+    if (!state->halted() && !state->headSeen) {
         const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
         if (status.isValid()) {
             state->headSeen = true;
-            if (!state->accepts(status.toInt())) {
+            const auto target = state->followRedirects ? redirectTarget(reply, status.toInt()) : std::nullopt;
+            if (target) {
+                state->redirect = target;
+                reply->abort();
+            } else if (!state->accepts(status.toInt())) {
                 state->rejectedStatus = status.toInt();
                 reply->abort();
             } else {
@@ -349,13 +372,12 @@ void drain(const std::shared_ptr<StreamState> &state)
             }
         }
     }
-    while (state->headSeen && !state->stopReason && !state->rejectedStatus && reply->bytesAvailable() > 0
-           && state->sink->ready()) {
+    while (state->headSeen && !state->halted() && reply->bytesAvailable() > 0 && state->sink->ready()) {
         state->sink->write(reply->read(qMin(reply->bytesAvailable(), kPiece)));
         if (const auto failure = state->sink->failure())
             stopWith(*state, *failure);
     }
-    const bool emptied = reply->bytesAvailable() == 0 || state->stopReason || state->rejectedStatus;
+    const bool emptied = reply->bytesAvailable() == 0 || state->halted();
     if (reply->isFinished() && emptied)
         state->done.resolve(true);
 }
@@ -372,9 +394,39 @@ QCoro::Task<HttpOutcome> HttpClient::stream(std::shared_ptr<HttpRequest> request
         if (!self)
             co_return HttpFailure(HttpFailure::Kind::Cancelled, QStringLiteral("The client was closed"), request);
     }
-    if (cancel.isCancelled())
-        co_return HttpFailure(HttpFailure::Kind::Cancelled, cancel.reason(), request);
 
+    // Redirects are followed here, hop by hop, rather than by the network layer: a hop it makes
+    // on its own forgets the read-buffer bound, and the whole answer would pile up in memory.
+    auto hop = std::make_shared<HttpRequest>(*request);
+    hop->followRedirects = false;
+    for (int redirects = 0;; ++redirects) {
+        if (cancel.isCancelled())
+            co_return HttpFailure(HttpFailure::Kind::Cancelled, cancel.reason(), request);
+        std::optional<QUrl> next;
+        HttpOutcome outcome = co_await streamHop(hop, request->followRedirects, sink, cancel, next);
+        if (!self)
+            co_return HttpFailure(HttpFailure::Kind::Cancelled, QStringLiteral("The client was closed"), request);
+        if (!next)
+            co_return outcome;
+        const QUrl from = urlFor(*hop);
+        if (redirects >= kMaxRedirects)
+            co_return HttpFailure(HttpFailure::Kind::Connection, QStringLiteral("Too many redirects"), request);
+        const bool http = next->scheme() == QLatin1String("http");
+        if (!next->isValid() || (!http && next->scheme() != QLatin1String("https"))
+            || (http && from.scheme() == QLatin1String("https")))
+            co_return HttpFailure(HttpFailure::Kind::Connection,
+                                  QStringLiteral("Refused a redirect to %1").arg(next->toDisplayString(QUrl::RemoveQuery)),
+                                  request);
+        auto following = std::make_shared<HttpRequest>(*hop);
+        following->path = next->toString(QUrl::FullyEncoded);
+        following->query.clear();
+        hop = std::move(following);
+    }
+}
+
+QCoro::Task<HttpOutcome> HttpClient::streamHop(std::shared_ptr<HttpRequest> request, bool followRedirects,
+                                               HttpBodySink &sink, CancelToken cancel, std::optional<QUrl> &redirect)
+{
     std::unique_ptr<QNetworkReply, ReplyDeleter> reply(sendOnNetwork(*request));
     reply->setReadBufferSize(kReadBuffer);
     const auto watch = watchReply(reply.get(), m_options, request->totalTimeout);
@@ -382,6 +434,7 @@ QCoro::Task<HttpOutcome> HttpClient::stream(std::shared_ptr<HttpRequest> request
     auto state = std::make_shared<StreamState>();
     state->reply = reply.get();
     state->sink = &sink;
+    state->followRedirects = followRedirects;
     state->accepts = request->validateStatus ? request->validateStatus
                                              : [](int status) { return status >= 200 && status < 300; };
     std::weak_ptr<StreamState> weak = state;
@@ -399,6 +452,11 @@ QCoro::Task<HttpOutcome> HttpClient::stream(std::shared_ptr<HttpRequest> request
     co_await state->done;
     sink.resume = nullptr;
     state->sink = nullptr;
+
+    if (state->redirect && !state->stopReason) {
+        redirect = state->redirect;
+        co_return HttpFailure(HttpFailure::Kind::Connection, QStringLiteral("Redirected"), request);
+    }
 
     if (state->stopReason)
         co_return HttpFailure(HttpFailure::Kind::Cancelled, *state->stopReason, request);

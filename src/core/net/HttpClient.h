@@ -6,6 +6,7 @@
 #include <QCoroTask>
 #include <QObject>
 #include <QPointer>
+#include <QUrl>
 #include <chrono>
 #include <functional>
 #include <optional>
@@ -94,6 +95,10 @@ private:
     QCoro::Task<HttpOutcome> transfer(std::shared_ptr<HttpRequest> request);
     QNetworkRequest networkRequestFor(const HttpRequest &request) const;
     QNetworkReply *sendOnNetwork(const HttpRequest &request) const;
+    // One request of a stream; a redirect answer (when followed) sets `redirect` and sends nothing
+    // to the sink.
+    QCoro::Task<HttpOutcome> streamHop(std::shared_ptr<HttpRequest> request, bool followRedirects,
+                                       HttpBodySink &sink, CancelToken cancel, std::optional<QUrl> &redirect);
 
     HttpClientOptions m_options;
     QNetworkAccessManager *m_network;

@@ -5,7 +5,6 @@ import Ciravo
 
 // The raised button of the theme: accent background, dark label, no elevation, radius 10.
 Button {
-    Accessible.onPressAction: if (enabled) clicked()
     id: control
     Material.elevation: 0
     leftPadding: 24

@@ -4,7 +4,6 @@ import Ciravo
 
 // The outlined button of the theme: no fill, a border in the accent colour, radius 10.
 Button {
-    Accessible.onPressAction: if (enabled) clicked()
     id: control
     property color tint: Theme.accent
     leftPadding: 24

@@ -123,6 +123,7 @@ Popup {
                     Accessible.name: text
                 }
                 AccentButton {
+                    Accessible.onPressAction: if (enabled) clicked()
                     anchors.horizontalCenter: parent.horizontalCenter
                     text: Strings.retry
                     onClicked: page.explorer.retry()
@@ -214,6 +215,7 @@ Popup {
             color: Theme.background
             AppDivider { anchors.top: parent.top; anchors.left: parent.left; anchors.right: parent.right }
             AccentButton {
+                Accessible.onPressAction: if (enabled) clicked()
                 id: confirm
                 objectName: "confirmButton"
                 anchors.fill: parent

@@ -99,7 +99,6 @@ Popup {
                 checked: sheet.selection ? sheet.selection.sortAz : true
                 Accessible.role: Accessible.CheckBox
                 Accessible.name: "A–Z"
-                Accessible.onPressAction: if (enabled) clicked()
                 Accessible.checked: checked
                 onClicked: if (sheet.selection) sheet.selection.sortAz = !sheet.selection.sortAz
                 background: Rectangle {
@@ -135,7 +134,6 @@ Popup {
                 font.pixelSize: 13
             }
             Button {
-                Accessible.onPressAction: if (enabled) clicked()
                 objectName: "toggleAll"
                 anchors.right: parent.right
                 anchors.rightMargin: 12
@@ -209,9 +207,14 @@ Popup {
                     anchors.verticalCenter: parent.verticalCenter
                     checked: sheet.selection ? sheet.selection.mergeAsSeries : false
                     Accessible.name: "Gộp các tập phim đã chọn thành 1 bộ"
-                    Accessible.onPressAction: if (enabled) { toggle(); toggled() }
-                    Accessible.onToggleAction: if (enabled) { toggle(); toggled() }
+                    Accessible.onPressAction: flip()
+                    Accessible.onToggleAction: flip()
                     onToggled: sheet.selection.mergeAsSeries = checked
+                    // A screen reader's toggle does not report itself as `toggled`.
+                    function flip() {
+                        if (sheet.selection)
+                            sheet.selection.mergeAsSeries = !sheet.selection.mergeAsSeries
+                    }
                 }
             }
             AccentButton {
@@ -224,6 +227,7 @@ Popup {
                 bottomPadding: 0
                 enabled: sheet.selection && sheet.selection.totalSelected >= 1
                 text: enabled ? Strings.addNItems(sheet.selection.totalSelected) : Strings.selectAll
+                Accessible.onPressAction: if (enabled) clicked()
                 onClicked: sheet.selection.confirm()
             }
         }

@@ -91,7 +91,6 @@ Popup {
                 font.bold: true
             }
             Button {
-                Accessible.onPressAction: if (enabled) clicked()
                 objectName: "clearHistory"
                 anchors.right: parent.right
                 anchors.rightMargin: 4
@@ -107,6 +106,7 @@ Popup {
                     font.weight: Font.DemiBold
                     verticalAlignment: Text.AlignVCenter
                 }
+                Accessible.onPressAction: clicked()
                 onClicked: popover.clearRequested()
             }
             Rectangle { anchors.bottom: parent.bottom; width: parent.width; height: 1; color: Theme.border }

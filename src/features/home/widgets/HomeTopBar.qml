@@ -62,7 +62,7 @@ Item {
             ToolTip.text: tip
             ToolTip.delay: 500
             Accessible.name: tip
-            Accessible.onPressAction: if (enabled) clicked()
+            Accessible.onPressAction: clicked()
             contentItem: Icon { name: Theme.dark ? "sun" : "moon"; color: Theme.textSecondary; size: 22 }
             onClicked: ThemeMode.toggle()
         }
@@ -82,7 +82,7 @@ Item {
             ToolTip.text: Strings.search
             ToolTip.delay: 500
             Accessible.name: Strings.search
-            Accessible.onPressAction: if (enabled) clicked()
+            Accessible.onPressAction: clicked()
             contentItem: Icon { name: "search"; color: Theme.text; size: 22 }
             onClicked: bar.searchOpenRequested()
         }
@@ -136,7 +136,7 @@ Item {
                 width: 30
                 height: 30
                 Accessible.name: Strings.clearSearch
-                Accessible.onPressAction: if (enabled) clicked()
+                Accessible.onPressAction: clicked()
                 contentItem: Icon { name: "close"; color: Theme.textMuted; size: 16 }
                 onClicked: {
                     searchField.text = ""
@@ -153,7 +153,7 @@ Item {
             ToolTip.text: Strings.closeSearch
             ToolTip.delay: 500
             Accessible.name: Strings.closeSearch
-            Accessible.onPressAction: if (enabled) clicked()
+            Accessible.onPressAction: clicked()
             contentItem: Icon { name: "close"; color: Theme.text; size: 22 }
             onClicked: bar.searchCloseRequested()
         }
@@ -165,7 +165,7 @@ Item {
             ToolTip.text: Strings.restoreFromCloud
             ToolTip.delay: 500
             Accessible.name: Strings.restoreFromCloud
-            Accessible.onPressAction: if (enabled) clicked()
+            Accessible.onPressAction: clicked()
             contentItem: Icon { name: "cloud-download"; color: Theme.text; size: 22 }
             onClicked: bar.restoreRequested()
         }
@@ -177,7 +177,7 @@ Item {
             ToolTip.text: tip
             ToolTip.delay: 500
             Accessible.name: tip
-            Accessible.onPressAction: if (enabled) clicked()
+            Accessible.onPressAction: clicked()
             contentItem: Icon { name: bar.signedIn ? "settings" : "person"; color: Theme.text; size: 22 }
             onClicked: bar.settingsRequested()
         }

@@ -212,8 +212,6 @@ Item {
             anchors.verticalCenter: parent.verticalCenter
             checked: row.checked
             Accessible.name: row.name
-            Accessible.onPressAction: if (enabled) clicked()
-            Accessible.onToggleAction: if (enabled) clicked()
             onClicked: row.selection.toggleGroup(row.groupId)
         }
     }
@@ -240,7 +238,6 @@ Item {
             font.pixelSize: 13
         }
         Button {
-            Accessible.onPressAction: if (enabled) clicked()
             anchors.verticalCenter: parent.verticalCenter
             flat: true
             text: Strings.retry
@@ -262,7 +259,6 @@ Item {
             font.pixelSize: 13
         }
         Button {
-            Accessible.onPressAction: if (enabled) clicked()
             anchors.right: parent.right
             anchors.rightMargin: 12
             anchors.verticalCenter: parent.verticalCenter
@@ -274,7 +270,6 @@ Item {
     }
 
     Button {
-        Accessible.onPressAction: if (enabled) clicked()
         visible: row.kind === row.loadMore
         anchors.left: parent.left
         anchors.leftMargin: 32

@@ -69,7 +69,6 @@ Dialog {
         padding: 16
         spacing: 8
         Button {
-            Accessible.onPressAction: if (enabled) clicked()
             id: okButton
             text: "Đồng ý"
             flat: true
@@ -82,6 +81,7 @@ Dialog {
                 horizontalAlignment: Text.AlignHCenter
                 verticalAlignment: Text.AlignVCenter
             }
+            Accessible.onPressAction: clicked()
             onClicked: {
                 const name = field.text.trim()
                 if (name.length > 0)
@@ -89,7 +89,6 @@ Dialog {
             }
         }
         Button {
-            Accessible.onPressAction: if (enabled) clicked()
             text: Strings.cancel
             flat: true
             contentItem: Text {
@@ -100,6 +99,7 @@ Dialog {
                 horizontalAlignment: Text.AlignHCenter
                 verticalAlignment: Text.AlignVCenter
             }
+            Accessible.onPressAction: clicked()
             onClicked: dialog.give("")
         }
     }

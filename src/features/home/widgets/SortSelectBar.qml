@@ -37,7 +37,7 @@ Item {
             ToolTip.text: tip
             ToolTip.delay: 500
             Accessible.name: tip
-            Accessible.onPressAction: if (enabled) clicked()
+            Accessible.onPressAction: clicked()
             contentItem: Icon { name: bar.viewMode === 0 ? "view-list" : "view-grid"; color: Theme.text; size: 22 }
             onClicked: bar.viewModeRequested(bar.viewMode === 0 ? 1 : 0)
         }
@@ -88,7 +88,10 @@ Item {
                         checkable: true
                         checked: bar.sortOrder === index
                         Accessible.name: modelData
-                        Accessible.onPressAction: if (enabled) clicked()
+                        Accessible.onPressAction: {
+                            sortMenu.close()
+                            bar.sortOrderRequested(index)
+                        }
                         onTriggered: bar.sortOrderRequested(index)
                     }
                 }
@@ -107,14 +110,13 @@ Item {
             anchors.verticalCenter: parent.verticalCenter
             spacing: 4
             Button {
-                Accessible.onPressAction: if (enabled) clicked()
                 objectName: "cancelSelection"
                 flat: true
                 text: Strings.cancel
+                Accessible.onPressAction: clicked()
                 onClicked: bar.cancelRequested()
             }
             Button {
-                Accessible.onPressAction: if (enabled) clicked()
                 objectName: "selectAll"
                 flat: true
                 text: bar.allSelected ? "Bỏ chọn" : "Chọn hết"
@@ -127,6 +129,7 @@ Item {
                     font.weight: Font.DemiBold
                     verticalAlignment: Text.AlignVCenter
                 }
+                Accessible.onPressAction: clicked()
                 onClicked: bar.selectAllRequested()
             }
         }
@@ -139,7 +142,6 @@ Item {
             font.weight: Font.Medium
         }
         Button {
-            Accessible.onPressAction: if (enabled) clicked()
             objectName: "deleteSelection"
             anchors.right: parent.right
             anchors.verticalCenter: parent.verticalCenter
@@ -154,6 +156,7 @@ Item {
                 font.bold: parent.enabled
                 verticalAlignment: Text.AlignVCenter
             }
+            Accessible.onPressAction: clicked()
             onClicked: bar.deleteRequested()
         }
     }
