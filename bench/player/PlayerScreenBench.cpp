@@ -15,6 +15,8 @@
 #include "features/video_player/MediaPlayer.h"
 #include "features/video_player/PlayTarget.h"
 #include "features/video_player/VideoPlayerRegistry.h"
+#include "core/widgets/DesktopFullScreen.h"
+#include "features/video_player/VideoPlayerController.h"
 #include "features/video_player/VideoPlayerScreenState.h"
 
 #include <QElapsedTimer>
