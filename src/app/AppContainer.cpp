@@ -24,6 +24,7 @@
 #include "features/home/HomeNotifier.h"
 #include "features/drive_explorer/DriveExplorerModel.h"
 #include "features/drive_explorer/DriveExplorers.h"
+#include "features/drive_explorer/PikPakDriveSource.h"
 #include "features/drive_explorer/WebDavDriveSource.h"
 #include "features/host_accounts/EmailHostAccount.h"
 #include "features/host_accounts/HostAccounts.h"
@@ -360,8 +361,9 @@ HostAccounts *AppContainer::hostAccounts()
 DriveExplorers *AppContainer::driveExplorers()
 {
     return lazy(m_driveExplorers, [this] {
+        auto *pikpak = new DriveExplorerModel(std::make_unique<PikPakDriveSource>(resolverService()), home());
         auto *webdav = new DriveExplorerModel(std::make_unique<WebDavDriveSource>(webdavResolverService()), home());
-        return std::make_unique<DriveExplorers>(nullptr, webdav);
+        return std::make_unique<DriveExplorers>(pikpak, webdav);
     });
 }
 
