@@ -77,6 +77,18 @@ def journey():
         j.wait_for("push button", "Xem tiếp")
         j.screenshot(j.shots_dir + "/film-info-progress.png")
 
+        # The metadata sheet offers the matches of the episodes' name; a title page address picks
+        # another title at once.
+        j.press("Tải thông tin & Poster")
+        field = j.wait_for("text", re.compile(r"^VD: Logan"))
+        j.wait_for(None, re.compile(r"^Chọn phim phù hợp \(\d+\)$"))
+        j.type_into(field.name, "https://www.themoviedb.org/tv/90003")
+        j.key("Return")  # Enter in the field searches, as the button does
+        j.wait_for("label", "Long Road Home")
+        if not j.requests("/backend/tmdb/tv/90003"):
+            raise JourneyFailure("the title was not looked up by its id")
+        j.screenshot(j.shots_dir + "/film-info-metadata.png")
+
 
 if __name__ == "__main__":
     run(journey)

@@ -92,6 +92,7 @@ Item {
                 ToolTip.text: FixedTexts.fetchMetadataTip
                 ToolTip.delay: 400
                 Accessible.name: FixedTexts.fetchMetadataTip
+                Accessible.onPressAction: if (enabled) hero.metadataRequested()
                 contentItem: Item {
                     implicitWidth: 22
                     implicitHeight: 22
