@@ -14,6 +14,7 @@ Button {
     font.pixelSize: 15
     font.bold: true
     flat: true
+    font.capitalization: Font.MixedCase // labels read as written
 
     contentItem: Text {
         text: control.text

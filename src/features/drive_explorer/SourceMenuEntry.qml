@@ -13,6 +13,7 @@ ItemDelegate {
     text: label
     Accessible.role: Accessible.Button
     Accessible.name: label
+    Accessible.onPressAction: clicked()
 
     background: Rectangle { color: entry.down || entry.hovered || entry.visualFocus ? Theme.hover : "transparent" }
 

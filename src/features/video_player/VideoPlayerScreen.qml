@@ -140,6 +140,7 @@ Rectangle {
             ToolTip.visible: hovered
             ToolTip.text: PlayerTexts.back
             Accessible.name: PlayerTexts.back
+            Accessible.onPressAction: if (enabled) clicked()
             onClicked: playerState.goBack()
         }
         Column {

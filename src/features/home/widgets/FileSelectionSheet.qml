@@ -207,7 +207,14 @@ Popup {
                     anchors.verticalCenter: parent.verticalCenter
                     checked: sheet.selection ? sheet.selection.mergeAsSeries : false
                     Accessible.name: "Gộp các tập phim đã chọn thành 1 bộ"
+                    Accessible.onPressAction: flip()
+                    Accessible.onToggleAction: flip()
                     onToggled: sheet.selection.mergeAsSeries = checked
+                    // A screen reader's toggle does not report itself as `toggled`.
+                    function flip() {
+                        if (sheet.selection)
+                            sheet.selection.mergeAsSeries = !sheet.selection.mergeAsSeries
+                    }
                 }
             }
             AccentButton {
@@ -220,6 +227,7 @@ Popup {
                 bottomPadding: 0
                 enabled: sheet.selection && sheet.selection.totalSelected >= 1
                 text: enabled ? Strings.addNItems(sheet.selection.totalSelected) : Strings.selectAll
+                Accessible.onPressAction: if (enabled) clicked()
                 onClicked: sheet.selection.confirm()
             }
         }

@@ -81,6 +81,7 @@ Item {
             ToolTip.text: Strings.history
             ToolTip.delay: 500
             Accessible.name: Strings.history
+            Accessible.onPressAction: if (enabled) clicked()
             contentItem: Icon { name: "history"; color: historyButton.enabled ? Theme.textSecondary : Theme.textMuted; size: 22 }
             onClicked: bar.historyRequested(bar)
         }
@@ -111,6 +112,7 @@ Item {
             ToolTip.text: Strings.addFiles
             ToolTip.delay: 500
             Accessible.name: Strings.addFiles
+            Accessible.onPressAction: if (enabled) clicked()
             contentItem: Icon { name: "folder"; color: sourceButton.enabled ? Theme.textSecondary : Theme.textMuted; size: 22 }
             onClicked: bar.sourceMenuRequested(sourceButton)
         }

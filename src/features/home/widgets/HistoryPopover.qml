@@ -106,6 +106,7 @@ Popup {
                     font.weight: Font.DemiBold
                     verticalAlignment: Text.AlignVCenter
                 }
+                Accessible.onPressAction: clicked()
                 onClicked: popover.clearRequested()
             }
             Rectangle { anchors.bottom: parent.bottom; width: parent.width; height: 1; color: Theme.border }

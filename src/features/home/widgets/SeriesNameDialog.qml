@@ -81,6 +81,7 @@ Dialog {
                 horizontalAlignment: Text.AlignHCenter
                 verticalAlignment: Text.AlignVCenter
             }
+            Accessible.onPressAction: clicked()
             onClicked: {
                 const name = field.text.trim()
                 if (name.length > 0)
@@ -98,6 +99,7 @@ Dialog {
                 horizontalAlignment: Text.AlignHCenter
                 verticalAlignment: Text.AlignVCenter
             }
+            Accessible.onPressAction: clicked()
             onClicked: dialog.give("")
         }
     }
