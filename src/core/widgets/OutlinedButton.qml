@@ -5,6 +5,8 @@ import Ciravo
 // The outlined button of the theme: no fill, a border in the accent colour, radius 10.
 Button {
     id: control
+    Accessible.role: Accessible.Button
+    Accessible.name: control.text
     property color tint: Theme.accent
     leftPadding: 24
     rightPadding: 24
