@@ -15,6 +15,8 @@
 #include "features/video_player/MediaPlayer.h"
 #include "features/video_player/PlayTarget.h"
 #include "features/video_player/VideoPlayerRegistry.h"
+#include "core/widgets/DesktopFullScreen.h"
+#include "features/video_player/VideoPlayerController.h"
 #include "features/video_player/VideoPlayerScreenState.h"
 
 #include <QElapsedTimer>
@@ -153,18 +155,17 @@ int main(int argc, char *argv[])
         app.quit();
     });
     // The route stack loads right after the window's first frame.
-    QTimer::singleShot(0, &app, [&] {
-        std::function<void()> whenReady = [&] {
-            if (!findNamed(window->contentItem(), QStringLiteral("routeStack"))) {
-                QTimer::singleShot(5, &app, whenReady);
-                return;
-            }
-            clock.start();
-            router->push(QStringLiteral("/video-player/") + files.constFirst().id);
-            watchScreen();
-        };
-        whenReady();
-    });
+    // (It lives as long as main: the retries hold it by reference.)
+    std::function<void()> whenReady = [&] {
+        if (!findNamed(window->contentItem(), QStringLiteral("routeStack"))) {
+            QTimer::singleShot(5, &app, whenReady);
+            return;
+        }
+        clock.start();
+        router->push(QStringLiteral("/video-player/") + files.constFirst().id);
+        watchScreen();
+    };
+    QTimer::singleShot(0, &app, whenReady);
     app.exec();
     MediaEngine::waitForReleases(3000);
     return exitCode;

@@ -3,6 +3,8 @@
 #include "core/config/AppPaths.h"
 #include "core/config/AppSettings.h"
 
+#include "features/film_info/FilmInfoNotifier.h"
+
 #include <QObject>
 #include <memory>
 #include <optional>
@@ -34,6 +36,7 @@ class PlaybackSources;
 class HostAccounts;
 class DriveExplorers;
 class VideoPlayerRegistry;
+class FilmInfoHolders;
 class FileDownloadService;
 class DownloadedFiles;
 struct CredentialEntries;
@@ -115,6 +118,9 @@ public:
 
     // The files handed to the player screen, and the setup of its controllers.
     VideoPlayerRegistry *videoPlayers();
+    // The film-info screens' state holders, one per group id shown, and what each is made with.
+    FilmInfoHolders *filmInfoHolders();
+    FilmInfoNotifier::Dependencies filmInfoDependencies();
 
     // Start-up step: the media engine, once per process. Loading the engine's library takes a
     // while, so it happens beside the interface thread; a player that opens first waits for it.
@@ -159,6 +165,7 @@ private:
     std::unique_ptr<HostAccounts> m_hostAccounts;
     std::unique_ptr<DriveExplorers> m_driveExplorers;
     std::unique_ptr<VideoPlayerRegistry> m_videoPlayers;
+    std::unique_ptr<FilmInfoHolders> m_filmInfoHolders;
     std::unique_ptr<FileDownloadService> m_fileDownloadService;
     std::unique_ptr<DownloadedFiles> m_downloadedFiles;
 };

@@ -32,6 +32,7 @@ Page {
             wrapMode: Text.WrapAnywhere
         }
         Button {
+            Accessible.onPressAction: if (enabled) clicked()
             anchors.horizontalCenter: parent.horizontalCenter
             text: Strings.backArrow + " " + Strings.back
             onClicked: Router.stack.length > 1 ? Router.pop() : Router.go("/")

@@ -32,6 +32,7 @@ Page {
             wrapMode: Text.WrapAnywhere
         }
         Button {
+            Accessible.onPressAction: if (enabled) clicked()
             anchors.horizontalCenter: parent.horizontalCenter
             visible: Router.stack.length > 1
             text: Strings.backArrow + " " + Strings.back

@@ -39,4 +39,24 @@ QString cloudCopyOlderThanLibrary(const QString &pushError)
         .arg(pushError);
 }
 
+QString chooseMatchingFilm(int count)
+{
+    return QStringLiteral("Chọn phim phù hợp (%1)").arg(count);
+}
+
+QString deleteOfflineQuestion(const QString &title)
+{
+    return QStringLiteral("Xóa bản tải về của \"%1\"?").arg(title);
+}
+
+QString downloadDirNotWritable(const QString &reason)
+{
+    return QStringLiteral("Không ghi được vào thư mục tải về: ") + reason;
+}
+
+QString badDownloadFileId(const QString &shownId)
+{
+    return QStringLiteral("Mã file không hợp lệ để tải về: \"%1\"").arg(shownId);
+}
+
 } // namespace FixedTexts

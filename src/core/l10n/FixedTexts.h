@@ -4,8 +4,8 @@
 
 // The texts the program shows in one language whatever the interface language is: the window and
 // brand marks, the device gate, the sign-in sheet's device-code page and the device code dialog, the
-// player page and its track sheets, the host account dialogs, and the error texts of the services
-// (which screens show as they are). The translated texts are the two tables of AppStrings;
+// player page and its track sheets, the host account dialogs, the film-info page and its metadata
+// sheet, and the error texts of the services (which screens show as they are). The translated texts are the two tables of AppStrings;
 // these are the rest, all in this one place. QML reads them as constant properties of `Strings`.
 //
 //   X(name, text)   FixedTexts::name() in C++, Strings.name in QML
@@ -117,7 +117,34 @@
     X(webdavAccountNoSuggestion, "Chưa có NAS nào được đồng bộ từ Cloud. Vui lòng thêm NAS trên điện thoại hoặc máy tính trước.") \
     X(webdavAccountChooseSuggestion, "Chọn NAS đã đồng bộ từ Cloud để kết nối.") \
     X(webdavAccountCardTitle, "NAS từ Cloud") \
-    X(webdavAccountRemoveLabel, "Xoá NAS")
+    X(webdavAccountRemoveLabel, "Xoá NAS") \
+    X(filmNotFound, "Không tìm thấy thông tin") \
+    X(fetchMetadataTip, "Tải thông tin & Poster") \
+    X(metadataLookupFailed, "Không tìm được thông tin: ") \
+    X(episodesLoadFailed, "Không tải được danh sách") \
+    X(footerRetry, "Thử lại") \
+    X(footerLoadMore, "Tải thêm") \
+    X(watchResume, "Xem tiếp") \
+    X(watchStart, "Xem phim") \
+    X(ratingPrefix, "★ ") \
+    X(factsSeparator, " · ") \
+    X(metadataSearchLabel, "Nhập tên phim hoặc link TMDB") \
+    X(metadataSearchButton, "Tìm") \
+    X(bestMatch, "Kết quả tốt nhất") \
+    X(sheetClose, "Đóng") \
+    X(confirmMetadataTitle, "Xác nhận thông tin") \
+    X(invalidMetadataId, "ID không hợp lệ") \
+    X(metadataIdNotFound, "Không tìm thấy phim với ID này") \
+    X(errorPrefix, "Lỗi: ") \
+    X(metadataHintPrefix, "VD: Logan hoặc ") \
+    X(audioThuyetMinh, "Thuyết Minh") \
+    X(audioLongTieng, "Lồng Tiếng") \
+    X(audioVietSub, "Việt Sub") \
+    X(notDownloadable, "File này không hỗ trợ tải offline") \
+    X(deleteOfflineTitle, "Xóa file offline?") \
+    X(deleteOfflineCancel, "Hủy") \
+    X(deleteOfflineConfirm, "Xóa") \
+    X(downloadFailedPrefix, "Tải thất bại: ")
 
 namespace FixedTexts {
 
@@ -133,5 +160,9 @@ QString nasAnsweredWithError(int status);             // "NAS trả về lỗi (
 QString playUrlFailed(const QString &reason);         // "Không lấy được URL phát: ..."
 // Why the library is not replaced by the cloud copy after a failed push.
 QString cloudCopyOlderThanLibrary(const QString &pushError);
+QString chooseMatchingFilm(int count);                // "Chọn phim phù hợp (3)"
+QString deleteOfflineQuestion(const QString &title);  // "Xóa bản tải về của "Tập 1"?"
+QString downloadDirNotWritable(const QString &reason);
+QString badDownloadFileId(const QString &shownId);
 
 } // namespace FixedTexts

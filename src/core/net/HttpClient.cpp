@@ -304,7 +304,7 @@ QCoro::Task<HttpOutcome> HttpClient::transfer(std::shared_ptr<HttpRequest> reque
 namespace {
 
 // What the network layer may hold for a paused sink, and the largest piece handed over at once.
-constexpr qint64 kReadBuffer = 4 * 1024 * 1024;
+constexpr qint64 kReadBuffer = 2 * 1024 * 1024;
 constexpr qint64 kPiece = 1024 * 1024;
 
 // How many redirects a streamed request follows.

@@ -46,6 +46,7 @@ QtObject {
     // Snack bars stand out against the page: light on dark, dark on light.
     readonly property color snackBar: dark ? "#F0EDEC" : "#2B2525"
     readonly property color textOnSnackBar: dark ? "#161210" : "#FFFFFF"
+    readonly property color textOnError: "#FFFFFF"
     // Nothing drawn (a background that only shows on hover, for instance).
     readonly property color none: "transparent"
 
@@ -82,6 +83,17 @@ QtObject {
     readonly property color sheetFieldBorder: "#D6D1CF"
     readonly property color sheetScrim: "#73000000"
     readonly property color sheetBusyVeil: "#B3FFFFFF"
+    // The film-info hero: the shade over the backdrop (light at the top, near black at its foot),
+    // the cover's shadow, the floating back button, and the watch button with the keyboard focus.
+    readonly property color heroShadeTop: Qt.rgba(0, 0, 0, 0.15)
+    readonly property color heroShadeBottom: Qt.rgba(0.03, 0.02, 0.02, 0.88)
+    readonly property color coverShadow: Qt.rgba(0, 0, 0, 0.35)
+    readonly property color floatingButton: Qt.rgba(0, 0, 0, 0.45)
+    readonly property color floatingButtonHover: Qt.rgba(0, 0, 0, 0.65)
+    readonly property color focusFill: "#FFFFFF"
+    readonly property color accentGlow: Qt.rgba(0xE0 / 255, 0x49 / 255, 0x2F / 255, 0.55)
+    // Behind modal sheets.
+    readonly property color scrim: Qt.rgba(0, 0, 0, 0.45)
     // Error marks and the player's seek bar.
     readonly property color error: "#E53935"
 

@@ -15,6 +15,7 @@ TabBar {
     Repeater {
         model: bar.model
         TabButton {
+            Accessible.onPressAction: if (enabled) { checked = true; clicked() }
             id: tab
             required property int index
             required property string modelData

@@ -60,6 +60,7 @@ Dialog {
         spacing: 8
         Item { Layout.fillWidth: true }
         Button {
+            Accessible.onPressAction: if (enabled) clicked()
             text: dialog.cancelText
             flat: true
             Layout.bottomMargin: 16
@@ -68,6 +69,7 @@ Dialog {
             onClicked: { dialog.answer = false; dialog.close() }
         }
         Button {
+            Accessible.onPressAction: if (enabled) clicked()
             objectName: "confirmButton"
             text: dialog.confirmText
             enabled: dialog.confirmEnabled

@@ -73,5 +73,7 @@ Item {
         checked: row.selected
         onToggled: row.toggleRequested()
         Accessible.name: row.name
+        Accessible.onPressAction: if (enabled) { toggle(); toggled() }
+        Accessible.onToggleAction: if (enabled) { toggle(); toggled() }
     }
 }

@@ -58,6 +58,7 @@ SheetPage {
         text: page.errorTexts.translateDeviceCode(page.login.deviceCodeError)
     }
     BusyAccentButton {
+        Accessible.onPressAction: if (enabled) clicked()
         objectName: "deviceCodeSubmit"
         Layout.fillWidth: true
         text: Strings.deviceCodeLogin

@@ -108,6 +108,7 @@ Dialog {
         spacing: 8
         Item { Layout.fillWidth: true }
         Button {
+            Accessible.onPressAction: if (enabled) clicked()
             text: Strings.deviceCodeRefresh
             flat: true
             enabled: !dialog.codes.loading
@@ -117,6 +118,7 @@ Dialog {
             onClicked: dialog.codes.generate()
         }
         Button {
+            Accessible.onPressAction: if (enabled) clicked()
             text: Strings.deviceCodeClose
             flat: true
             Layout.rightMargin: 16

@@ -87,6 +87,7 @@ SheetPage {
                                                                 page.login.passwordError]))
     }
     BusyAccentButton {
+        Accessible.onPressAction: if (enabled) clicked()
         Layout.fillWidth: true
         text: Strings.register
         busy: page.login.isLoading

@@ -57,6 +57,7 @@ Rectangle {
             Layout.topMargin: 4
             spacing: 8
             Button {
+                Accessible.onPressAction: if (enabled) clicked()
                 objectName: "watchNowButton"
                 Layout.fillWidth: true
                 focusPolicy: Qt.NoFocus
@@ -67,6 +68,7 @@ Rectangle {
                 onClicked: overlay.watchNow()
             }
             Button {
+                Accessible.onPressAction: if (enabled) clicked()
                 objectName: "cancelNextButton"
                 focusPolicy: Qt.NoFocus
                 text: Strings.cancel

@@ -6,6 +6,7 @@ import Ciravo
 // The subtitle button of the player's bottom bar and its sheet: load a subtitle file, font size,
 // background box, and the subtitle tracks.
 ToolButton {
+    Accessible.onPressAction: if (enabled) clicked()
     id: button
     objectName: "subtitleButton"
     property MediaPlayer player
@@ -33,6 +34,7 @@ ToolButton {
         maxHeightRatio: parent && parent.width > parent.height ? 0.92 : 0.75
 
         ItemDelegate {
+            Accessible.onPressAction: if (enabled) clicked()
             id: addFile
             width: parent.width
             height: 48
@@ -59,6 +61,7 @@ ToolButton {
                 anchors.verticalCenter: parent.verticalCenter
                 spacing: 4
                 ToolButton {
+                    Accessible.onPressAction: if (enabled) clicked()
                     objectName: "fontSmaller"
                     enabled: button.controller && button.controller.subFontSize >= 31
                     contentItem: Icon { name: "minus"; color: Theme.text; size: 18; opacity: parent.enabled ? 1 : 0.3 }
@@ -73,6 +76,7 @@ ToolButton {
                     font: Theme.bodyBold
                 }
                 ToolButton {
+                    Accessible.onPressAction: if (enabled) clicked()
                     objectName: "fontLarger"
                     enabled: button.controller && button.controller.subFontSize <= 119
                     contentItem: Icon { name: "plus"; color: Theme.text; size: 18; opacity: parent.enabled ? 1 : 0.3 }
@@ -86,6 +90,8 @@ ToolButton {
             height: 52
             Text { anchors.left: parent.left; anchors.leftMargin: 20; anchors.verticalCenter: parent.verticalCenter; text: Strings.subtitleBackground; color: Theme.text; font: Theme.body }
             Switch {
+                Accessible.onPressAction: if (enabled) { toggle(); toggled() }
+                Accessible.onToggleAction: if (enabled) { toggle(); toggled() }
                 anchors.right: parent.right
                 anchors.rightMargin: 12
                 anchors.verticalCenter: parent.verticalCenter

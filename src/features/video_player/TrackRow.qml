@@ -4,6 +4,7 @@ import Ciravo
 
 // One choice of a track sheet: an optional format badge, the label, a check mark when current.
 ItemDelegate {
+    Accessible.onPressAction: if (enabled) clicked()
     id: row
     property string label
     property string badge

@@ -140,6 +140,7 @@ Rectangle {
             ToolTip.visible: hovered
             ToolTip.text: Strings.playerBack
             Accessible.name: Strings.playerBack
+            Accessible.onPressAction: if (enabled) clicked()
             onClicked: playerState.goBack()
         }
         Column {
