@@ -9,6 +9,7 @@
 #include "features/video_player/MediaEngine.h"
 #include "features/video_player/MediaPlayer.h"
 #include "features/video_player/VideoPlayerController.h"
+#include "features/video_player/VideoPlayerRegistry.h"
 #include "features/video_player/VideoSurface.h"
 
 #include <QElapsedTimer>
@@ -53,7 +54,7 @@ int main(int argc, char *argv[])
     window.resize(1280, 720);
     auto *surface = new VideoSurface(window.contentItem());
     surface->setSize(QSizeF(1280, 720));
-    VideoPlayerController controller(file);
+    VideoPlayerController controller(container.videoPlayers()->controllerSetup(), file);
     surface->setPlayer(controller.player());
     window.show();
 

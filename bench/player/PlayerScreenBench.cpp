@@ -3,8 +3,8 @@
 //   bench_player_screen FILE_OR_URL
 //     prints the milliseconds from the push of the player route to the first video frame drawn;
 //   bench_player_screen --hops N FILE_OR_URL
-//     plays a playlist of N + 1 episodes (the same media under different names), taking "watch now"
-//     at each end, and prints one line per hop: the milliseconds from "watch now" to the next
+//     plays a playlist of N + 1 episodes (the same media under different names), seeking each to
+//     its end and taking "watch now" in the offer of the next one, and prints one line per hop: the milliseconds from "watch now" to the next
 //     file's first frame and the resident memory in kB once that frame is drawn.
 
 #include "app/AppContainer.h"
@@ -15,6 +15,8 @@
 #include "features/video_player/MediaPlayer.h"
 #include "features/video_player/PlayTarget.h"
 #include "features/video_player/VideoPlayerRegistry.h"
+#include "core/widgets/DesktopFullScreen.h"
+#include "features/video_player/VideoPlayerController.h"
 #include "features/video_player/VideoPlayerScreenState.h"
 
 #include <QElapsedTimer>
@@ -120,7 +122,7 @@ int main(int argc, char *argv[])
             return;
         }
         QObject::disconnect(frameWatch);
-        frameWatch = QObject::connect(player, &MediaPlayer::firstFrameRendered, &app, [&, state] {
+        frameWatch = QObject::connect(player, &MediaPlayer::firstFrameRendered, &app, [&, state, player] {
             const qint64 ms = clock.elapsed();
             if (hops == 0)
                 std::printf("%lld\n", static_cast<long long>(ms));
@@ -132,11 +134,18 @@ int main(int argc, char *argv[])
                 return;
             }
             ++hop;
-            // "Watch now" at once (the end of the file is not what is measured).
-            QTimer::singleShot(0, state, [&, state] {
-                clock.restart();
-                state->playNext();
-                QTimer::singleShot(1, &app, watchScreen);
+            // To the end of the file, where the next one is offered; then "watch now" (the way to
+            // the end is not what is measured).
+            QTimer::singleShot(0, state, [&, state, player] {
+                QObject::connect(state, &VideoPlayerScreenState::nextChanged, state, [&, state] {
+                    if (!state->showNextOverlay())
+                        return;
+                    QObject::disconnect(state, &VideoPlayerScreenState::nextChanged, state, nullptr);
+                    clock.restart();
+                    state->playNext();
+                    QTimer::singleShot(1, &app, watchScreen);
+                });
+                player->seekTo(player->duration() - 0.2);
             });
         });
     };
@@ -146,18 +155,17 @@ int main(int argc, char *argv[])
         app.quit();
     });
     // The route stack loads right after the window's first frame.
-    QTimer::singleShot(0, &app, [&] {
-        std::function<void()> whenReady = [&] {
-            if (!findNamed(window->contentItem(), QStringLiteral("routeStack"))) {
-                QTimer::singleShot(5, &app, whenReady);
-                return;
-            }
-            clock.start();
-            router->push(QStringLiteral("/video-player/") + files.constFirst().id);
-            watchScreen();
-        };
-        whenReady();
-    });
+    // (It lives as long as main: the retries hold it by reference.)
+    std::function<void()> whenReady = [&] {
+        if (!findNamed(window->contentItem(), QStringLiteral("routeStack"))) {
+            QTimer::singleShot(5, &app, whenReady);
+            return;
+        }
+        clock.start();
+        router->push(QStringLiteral("/video-player/") + files.constFirst().id);
+        watchScreen();
+    };
+    QTimer::singleShot(0, &app, whenReady);
     app.exec();
     MediaEngine::waitForReleases(3000);
     return exitCode;

@@ -5,9 +5,10 @@
 #include "core/l10n/Strings.h"
 #include "app/gate/DeviceGateState.h"
 #include "core/net/ApiClient.h"
+#include "core/net/FirebaseTokenService.h"
+#include "core/net/SessionRefresh.h"
 #include "core/services/DeviceIdService.h"
 #include "core/services/DeviceTypeService.h"
-#include "core/services/FirebaseTokenService.h"
 #include "core/services/VerifyDeviceService.h"
 #include "core/storage/CredentialEntries.h"
 #include "core/storage/TokenStorage.h"
@@ -18,11 +19,15 @@
 #include "core/services/FirebaseSyncService.h"
 #include "core/services/LoginCodeService.h"
 #include "core/services/FshareVipSession.h"
+#include "core/services/PikPakVipSession.h"
 #include "core/services/ResolverService.h"
 #include "core/services/WebDavResolverService.h"
+#include "features/film_info/FilmInfoHolders.h"
 #include "features/home/HomeNotifier.h"
+#include "features/video_player/VideoPlayerRegistry.h"
 #include "features/drive_explorer/DriveExplorerModel.h"
 #include "features/drive_explorer/DriveExplorers.h"
+#include "features/drive_explorer/PikPakDriveSource.h"
 #include "features/drive_explorer/WebDavDriveSource.h"
 #include "features/host_accounts/EmailHostAccount.h"
 #include "features/host_accounts/HostAccounts.h"
@@ -36,6 +41,8 @@
 #include "core/theme/ThemeModeNotifier.h"
 
 #include <QLoggingCategory>
+#include <QPointer>
+#include <stdexcept>
 #include <QThreadPool>
 
 Q_LOGGING_CATEGORY(lcContainer, "ciravo.container")
@@ -58,6 +65,7 @@ AppContainer::~AppContainer()
     // so that services may still write while they shut down.
     if (m_home)
         m_home->saveBeforeExit(); // a change made just before the end is not lost
+    m_videoPlayers.reset();
     m_downloadedFiles.reset();
     m_fileDownloadService.reset();
     m_playbackSources.reset();
@@ -76,6 +84,7 @@ AppContainer::~AppContainer()
     m_deviceTypeService.reset();
     m_deviceIdService.reset();
     m_apiClient.reset();
+    m_sessionRefresh.reset();
     m_tokenStorage.reset();
     m_firebaseTokenService.reset();
     m_desktopFullScreen.reset();
@@ -140,14 +149,21 @@ FirebaseTokenService *AppContainer::firebaseTokenService()
 TokenStorage *AppContainer::tokenStorage()
 {
     return lazy(m_tokenStorage, [this] {
-        return std::make_unique<TokenStorage>(m_paths.secureStoreService(), preferences(), firebaseTokenService());
+        return std::make_unique<TokenStorage>(m_paths.secureStoreService(), preferences());
+    });
+}
+
+SessionRefresh *AppContainer::sessionRefresh()
+{
+    return lazy(m_sessionRefresh, [this] {
+        return std::make_unique<SessionRefresh>(tokenStorage(), firebaseTokenService());
     });
 }
 
 ApiClient *AppContainer::apiClient()
 {
     return lazy(m_apiClient, [this] {
-        return std::make_unique<ApiClient>(m_settings, tokenStorage(), firebaseTokenService(), preferences());
+        return std::make_unique<ApiClient>(m_settings, tokenStorage(), sessionRefresh(), preferences());
     });
 }
 
@@ -209,7 +225,7 @@ DeviceGateState *AppContainer::deviceGate()
 AuthService *AppContainer::authService()
 {
     return lazy(m_authService, [this] {
-        return std::make_unique<AuthService>(m_settings, apiClient(), tokenStorage(), deviceIdService(),
+        return std::make_unique<AuthService>(m_settings, apiClient(), tokenStorage(), sessionRefresh(), deviceIdService(),
                                              firebaseTokenService());
     });
 }
@@ -224,7 +240,8 @@ LoginCodeService *AppContainer::loginCodeService()
 FirebaseSyncService *AppContainer::firebaseSync()
 {
     return lazy(m_firebaseSync, [this] {
-        return std::make_unique<FirebaseSyncService>(m_settings, apiClient(), tokenStorage(), firebaseTokenService());
+        return std::make_unique<FirebaseSyncService>(m_settings, apiClient(), tokenStorage(), sessionRefresh(),
+                                                     firebaseTokenService());
     });
 }
 
@@ -255,8 +272,9 @@ HomeIntake *AppContainer::homeIntake()
         deps.resolver = resolverService();
         deps.library = home();
         deps.strings = strings();
+        deps.players = videoPlayers();
         deps.libraryFolder = m_paths.documentsDir() + QLatin1Char('/') + LibraryStorage::kLibraryFolderName;
-        deps.recordDeviceSession = [this] { return recordCurrentDeviceSession(*this); };
+        deps.recordDeviceSession = [this] { return recordCurrentDeviceSession(deviceIdService(), firebaseSync()); };
         deps.initialLink = [this] { return deepLinks()->initialLink(); };
         deps.preloadHostAccounts = [this] {
             fshareCredentials()->get();
@@ -271,6 +289,45 @@ HomeIntake *AppContainer::homeIntake()
 CoverCache *AppContainer::coverCache()
 {
     return lazy(m_coverCache, [this] { return std::make_unique<CoverCache>(m_paths.dataDir() + QStringLiteral("/covers")); });
+}
+
+namespace {
+// Download-all wants the copy made, not its path.
+QCoro::Task<> downloadCopy(QPointer<FileDownloadService> downloads, MediaFile file)
+{
+    if (!downloads)
+        throw std::runtime_error("the offline copies are gone");
+    co_await downloads->downloadToLocal(std::move(file));
+}
+} // namespace
+
+FilmInfoNotifier::Dependencies AppContainer::filmInfoDependencies()
+{
+    FilmInfoNotifier::Dependencies deps;
+    deps.resolver = resolverService();
+    deps.api = apiClient();
+    deps.home = home();
+    deps.preferences = preferences();
+    deps.players = videoPlayers();
+    deps.addresses = SourceAddresses::fromSettings(m_settings);
+    deps.imageServiceBase = m_settings.imageServiceBaseUrl;
+    deps.metadataWebHost = m_settings.metadataWebHost;
+    deps.metadataWebUrl = m_settings.metadataWebUrl;
+    QPointer<FileDownloadService> downloads = fileDownloadService();
+    deps.offline.localPath = [downloads](QString id) -> QCoro::Task<std::optional<QString>> {
+        return downloads->getLocalPath(std::move(id));
+    };
+    deps.offline.download = [downloads](MediaFile file) { return downloadCopy(downloads, std::move(file)); };
+    return deps;
+}
+
+FilmInfoHolders *AppContainer::filmInfoHolders()
+{
+    return lazy(m_filmInfoHolders, [this] {
+        return std::make_unique<FilmInfoHolders>([this](const QString &groupId) {
+            return std::make_unique<FilmInfoNotifier>(filmInfoDependencies(), groupId);
+        });
+    });
 }
 
 ResolverService *AppContainer::resolverService()
@@ -307,6 +364,16 @@ QCoro::Task<> signInFshare(QPointer<ApiClient> api, QPointer<FshareVipSession> s
         co_await session->adopt(signedIn);
 }
 
+// The account dialog's sign-in: a new PikPak access token, handed to the session's owner.
+QCoro::Task<> signInPikPak(QPointer<ApiClient> api, QPointer<PikPakVipSession> session, EmailCredentials account)
+{
+    if (!api)
+        co_return;
+    const PikPakSignIn signedIn = co_await api->loginPikPak(account.email, account.password);
+    if (session)
+        co_await session->adopt(signedIn.accessToken);
+}
+
 } // namespace
 
 HostAccounts *AppContainer::hostAccounts()
@@ -327,6 +394,20 @@ HostAccounts *AppContainer::hostAccounts()
             .save = &TokenStorage::saveFshareCredentials,
             .remove = &TokenStorage::deleteFshareCredentials,
         }));
+        accounts.push_back(std::make_unique<EmailHostAccount>(EmailHostAccount::Dependencies{
+            .host = SourceHost::pikpak,
+            .storage = tokenStorage(),
+            .stored = pikpakCredentials(),
+            .suggested = pikpakSuggestedCredentials(),
+            .signIn = [api = QPointer<ApiClient>(apiClient()), session = QPointer<PikPakVipSession>(resolverService()->pikpakSession())](
+                          EmailCredentials account) { return signInPikPak(api, session, account); },
+            .forgetSession = [session = QPointer<PikPakVipSession>(resolverService()->pikpakSession())] {
+                if (session)
+                    session->clear();
+            },
+            .save = &TokenStorage::savePikPakCredentials,
+            .remove = &TokenStorage::deletePikPakCredentials,
+        }));
         accounts.push_back(std::make_unique<WebDavHostAccount>(tokenStorage(), webdavCredentials()));
         return std::make_unique<HostAccounts>(std::move(accounts), [this] { home()->syncPush(); });
     });
@@ -335,8 +416,19 @@ HostAccounts *AppContainer::hostAccounts()
 DriveExplorers *AppContainer::driveExplorers()
 {
     return lazy(m_driveExplorers, [this] {
+        auto *pikpak = new DriveExplorerModel(std::make_unique<PikPakDriveSource>(resolverService()), home());
         auto *webdav = new DriveExplorerModel(std::make_unique<WebDavDriveSource>(webdavResolverService()), home());
-        return std::make_unique<DriveExplorers>(nullptr, webdav);
+        return std::make_unique<DriveExplorers>(pikpak, webdav);
+    });
+}
+
+VideoPlayerRegistry *AppContainer::videoPlayers()
+{
+    return lazy(m_videoPlayers, [this] {
+        VideoPlayerController::Setup setup;
+        setup.preferences = preferences();
+        setup.mediaCacheDir = m_paths.dataDir() + QStringLiteral("/media-cache");
+        return std::make_unique<VideoPlayerRegistry>(std::move(setup));
     });
 }
 

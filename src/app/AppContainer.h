@@ -3,6 +3,8 @@
 #include "core/config/AppPaths.h"
 #include "core/config/AppSettings.h"
 
+#include "features/film_info/FilmInfoNotifier.h"
+
 #include <QObject>
 #include <memory>
 #include <optional>
@@ -15,6 +17,7 @@ class DeepLinkIntake;
 class DesktopFullScreen;
 class FirebaseTokenService;
 class TokenStorage;
+class SessionRefresh;
 class ApiClient;
 class DeviceIdService;
 class DeviceTypeService;
@@ -32,6 +35,8 @@ class AppPlaybackSources;
 class PlaybackSources;
 class HostAccounts;
 class DriveExplorers;
+class VideoPlayerRegistry;
+class FilmInfoHolders;
 class FileDownloadService;
 class DownloadedFiles;
 struct CredentialEntries;
@@ -49,8 +54,8 @@ public:
     AppContainer(AppSettings settings, AppPaths paths, QObject *parent = nullptr);
     ~AppContainer() override;
 
-    // The container of this process (the last one created and not yet destroyed). QML singletons
-    // hand out the services of this container.
+    // The container of this process (the last one created and not yet destroyed). Only the QML
+    // singletons (app/QmlServices) ask for it: QML creates them without arguments.
     static AppContainer *current();
 
     const AppSettings &settings() const { return m_settings; }
@@ -66,6 +71,8 @@ public:
     // Accounts and the back end.
     FirebaseTokenService *firebaseTokenService();
     TokenStorage *tokenStorage();
+    // Renews the session: used by the back-end client, the account service and cloud sync alike.
+    SessionRefresh *sessionRefresh();
     ApiClient *apiClient();
     DeviceIdService *deviceIdService();
     DeviceTypeService *deviceTypeService();
@@ -109,6 +116,12 @@ public:
     // The folder of offline copies: the documents folder's "Ciravo/downloads".
     QString downloadDir() const;
 
+    // The files handed to the player screen, and the setup of its controllers.
+    VideoPlayerRegistry *videoPlayers();
+    // The film-info screens' state holders, one per group id shown, and what each is made with.
+    FilmInfoHolders *filmInfoHolders();
+    FilmInfoNotifier::Dependencies filmInfoDependencies();
+
     // Start-up step: the media engine, once per process. Loading the engine's library takes a
     // while, so it happens beside the interface thread; a player that opens first waits for it.
     // A failure is logged and only playback fails.
@@ -133,6 +146,7 @@ private:
     std::unique_ptr<DesktopFullScreen> m_desktopFullScreen;
     std::unique_ptr<FirebaseTokenService> m_firebaseTokenService;
     std::unique_ptr<TokenStorage> m_tokenStorage;
+    std::unique_ptr<SessionRefresh> m_sessionRefresh;
     std::unique_ptr<ApiClient> m_apiClient;
     std::unique_ptr<DeviceIdService> m_deviceIdService;
     std::unique_ptr<DeviceTypeService> m_deviceTypeService;
@@ -150,6 +164,8 @@ private:
     std::unique_ptr<AppPlaybackSources> m_playbackSources;
     std::unique_ptr<HostAccounts> m_hostAccounts;
     std::unique_ptr<DriveExplorers> m_driveExplorers;
+    std::unique_ptr<VideoPlayerRegistry> m_videoPlayers;
+    std::unique_ptr<FilmInfoHolders> m_filmInfoHolders;
     std::unique_ptr<FileDownloadService> m_fileDownloadService;
     std::unique_ptr<DownloadedFiles> m_downloadedFiles;
 };

@@ -5,10 +5,9 @@
 #include "core/services/FileDownloadService.h"
 #include "core/services/ResolverService.h"
 #include "core/services/WebDavResolverService.h"
-#include "core/storage/Credentials.h"
-#include "core/utils/AsyncValue.h"
+#include "features/host_accounts/AccountCheck.h"
+#include "features/host_accounts/HostAccounts.h"
 
-#include <QJSEngine>
 
 namespace {
 
@@ -18,13 +17,6 @@ ApiException containerGone()
 }
 
 } // namespace
-
-PlaybackSources *PlaybackSources::create(QQmlEngine *, QJSEngine *)
-{
-    PlaybackSources *sources = AppContainer::current()->playbackSources();
-    QJSEngine::setObjectOwnership(sources, QJSEngine::CppOwnership);
-    return sources;
-}
 
 AppPlaybackSources::AppPlaybackSources(AppContainer *container, QObject *parent)
     : PlaybackSources(parent)
@@ -59,15 +51,11 @@ QCoro::Task<QString> AppPlaybackSources::playUrl(MediaFile file)
 
 QCoro::Task<bool> AppPlaybackSources::confirmAccounts(QString path)
 {
-    QPointer<AppPlaybackSources> self(this);
-    // Until the account dialogs can ask the user, a host file needs its account already stored.
-    const bool fshare = path.startsWith(QLatin1String("fshare:"));
-    const bool pikpak = path.startsWith(QLatin1String("pikpak:"));
-    if (!fshare && !pikpak)
-        co_return true;
     if (!m_container)
         co_return false;
-    auto *entry = fshare ? m_container->fshareCredentials() : m_container->pikpakCredentials();
-    const auto credentials = co_await entry->get();
-    co_return self && credentials.has_value();
+    // The check asks the user for a missing Fshare account for an Fshare file, then for a missing
+    // PikPak account for a PikPak file; every other path goes on at once.
+    QPointer<AccountCheck> check(m_container->hostAccounts()->check());
+    const bool proceed = co_await check->checkCredentialsAndProceed(path);
+    co_return check && proceed;
 }

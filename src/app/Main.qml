@@ -12,7 +12,7 @@ Window {
     minimumWidth: 800
     minimumHeight: 560
     visible: true
-    title: "Ciravo Mobile"
+    title: Strings.windowTitle
     flags: Qt.Window | Qt.FramelessWindowHint
     color: Theme.background
 

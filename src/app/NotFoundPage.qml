@@ -17,7 +17,7 @@ Page {
         Text {
             width: parent.width
             horizontalAlignment: Text.AlignHCenter
-            text: "404"
+            text: Strings.notFoundCode
             color: Theme.accent
             font.family: Theme.fontFamily
             font.pixelSize: 40
@@ -32,8 +32,9 @@ Page {
             wrapMode: Text.WrapAnywhere
         }
         Button {
+            Accessible.onPressAction: if (enabled) clicked()
             anchors.horizontalCenter: parent.horizontalCenter
-            text: "\u2190 " + Strings.back
+            text: Strings.backArrow + " " + Strings.back
             onClicked: Router.stack.length > 1 ? Router.pop() : Router.go("/")
         }
     }

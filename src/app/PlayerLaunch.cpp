@@ -9,15 +9,13 @@
 
 namespace PlayerLaunch {
 
-bool open(QQmlEngine &engine, const QStringList &targets)
+bool open(QQmlEngine &engine, VideoPlayerRegistry &players, const QStringList &targets)
 {
     const int routerType = qmlTypeId("Ciravo", 1, 0, "Router");
-    const int registryType = qmlTypeId("Ciravo", 1, 0, "VideoPlayerRegistry");
     auto *router = routerType >= 0 ? engine.singletonInstance<Router *>(routerType) : nullptr;
-    auto *registry = registryType >= 0 ? engine.singletonInstance<VideoPlayerRegistry *>(registryType) : nullptr;
-    if (!router || !registry)
+    if (!router)
         return false;
-    const QString firstId = PlayTarget::registerPlaylist(*registry, targets);
+    const QString firstId = PlayTarget::registerPlaylist(players, targets);
     if (firstId.isEmpty())
         return false;
     router->push(QStringLiteral("/video-player/") + QString::fromLatin1(QUrl::toPercentEncoding(firstId)));

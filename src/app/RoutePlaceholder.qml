@@ -32,9 +32,10 @@ Page {
             wrapMode: Text.WrapAnywhere
         }
         Button {
+            Accessible.onPressAction: if (enabled) clicked()
             anchors.horizontalCenter: parent.horizontalCenter
             visible: Router.stack.length > 1
-            text: "\u2190 " + Strings.back
+            text: Strings.backArrow + " " + Strings.back
             onClicked: Router.pop()
         }
     }

@@ -5,7 +5,9 @@
 #include "app/cli/WindowCommands.h"
 #include "app/EngineSetup.h"
 #include "app/platform/WindowPlatform.h"
+#include "app/gate/DeviceGateState.h"
 #include "core/utils/ProcessClock.h"
+#include "features/home/HomeNotifier.h"
 #include "app/PlayerLaunch.h"
 
 #include <QDir>
@@ -35,7 +37,23 @@ void installErrorHook(QQmlApplicationEngine &engine)
     });
 }
 
-// Renders the first frame to a PNG, prints the milliseconds from process start, and quits.
+// Saves what the window shows to a PNG, prints the milliseconds from process start, and quits.
+void saveFrameAndQuit(QQuickWindow *window, const QString &file)
+{
+    const qint64 ms = millisecondsSinceProcessStart();
+    const QImage image = window->grabWindow();
+    QDir().mkpath(QFileInfo(file).absolutePath());
+    if (image.isNull() || !image.save(file, "PNG")) {
+        std::fprintf(stderr, "ciravo: cannot write screenshot %s\n", qPrintable(file));
+        QCoreApplication::exit(1);
+        return;
+    }
+    std::printf("%lld\n", static_cast<long long>(ms));
+    std::fflush(stdout);
+    QCoreApplication::exit(0);
+}
+
+// Renders the first frame to a PNG (see saveFrameAndQuit).
 void captureFirstFrame(QQuickWindow *window, const QString &file)
 {
     auto done = std::make_shared<bool>(false);
@@ -43,17 +61,41 @@ void captureFirstFrame(QQuickWindow *window, const QString &file)
         if (*done)
             return;
         *done = true;
-        const qint64 ms = millisecondsSinceProcessStart();
-        const QImage image = window->grabWindow();
-        QDir().mkpath(QFileInfo(file).absolutePath());
-        if (image.isNull() || !image.save(file, "PNG")) {
-            std::fprintf(stderr, "ciravo: cannot write screenshot %s\n", qPrintable(file));
-            QCoreApplication::exit(1);
+        saveFrameAndQuit(window, file);
+    }, Qt::QueuedConnection);
+}
+
+// Renders the first frame in which the home screen shows its loaded library (tiles, or the empty
+// library): the first frame begun after the device check let the user in and the library finished
+// loading (which happens after the home screen's first frame).
+void captureLoadedHome(QQuickWindow *window, AppContainer *container, const QString &file)
+{
+    struct Progress {
+        bool loaded = false;
+        bool frameBegun = false;
+        bool done = false;
+    };
+    auto progress = std::make_shared<Progress>();
+    HomeNotifier *home = container->home();
+    DeviceGateState *gate = container->deviceGate();
+    auto check = [window, home, gate, progress] {
+        if (progress->loaded || gate->phase() != DeviceGateState::Phase::Home || !home->isInitialized() || home->state().isLoading())
             return;
-        }
-        std::printf("%lld\n", static_cast<long long>(ms));
-        std::fflush(stdout);
-        QCoreApplication::exit(0);
+        progress->loaded = true;
+        window->update();
+    };
+    QObject::connect(home, &HomeNotifier::isLoadingChanged, window, check, Qt::QueuedConnection);
+    QObject::connect(gate, &DeviceGateState::phaseChanged, window, check, Qt::QueuedConnection);
+    QObject::connect(window, &QQuickWindow::afterAnimating, window, [progress] {
+        if (progress->loaded)
+            progress->frameBegun = true;
+    });
+    QObject::connect(window, &QQuickWindow::frameSwapped, window, [window, file, progress, check] {
+        check();
+        if (!progress->frameBegun || progress->done)
+            return;
+        progress->done = true;
+        saveFrameAndQuit(window, file);
     }, Qt::QueuedConnection);
 }
 
@@ -73,7 +115,7 @@ int runCiravoApp(QGuiApplication &app, const CommandLine &commandLine)
 
     // One program per data dir: a second start hands its links over and exits.
     DeepLinkIntake *links = container.deepLinks();
-    if (commandLine.screenshotFile.isEmpty() && commandLine.playTargets.isEmpty()
+    if (!commandLine.takesScreenshot() && commandLine.playTargets.isEmpty()
         && links->handOverOrListen(commandLine.links))
         return 0;
     // The command line's library and download commands act on this program's library while it runs.
@@ -107,7 +149,7 @@ int runCiravoApp(QGuiApplication &app, const CommandLine &commandLine)
         std::fprintf(stderr, "ciravo: the main window could not be created\n");
         return 1;
     }
-    if (!commandLine.playTargets.isEmpty() && !PlayerLaunch::open(engine, commandLine.playTargets))
+    if (!commandLine.playTargets.isEmpty() && !PlayerLaunch::open(engine, *container.videoPlayers(), commandLine.playTargets))
         qCWarning(lcStartup).noquote() << "[Startup] cannot open the player page";
     auto *window = qobject_cast<QQuickWindow *>(engine.rootObjects().constFirst());
     if (window) {
@@ -118,6 +160,8 @@ int runCiravoApp(QGuiApplication &app, const CommandLine &commandLine)
         });
         if (!commandLine.screenshotFile.isEmpty())
             captureFirstFrame(window, commandLine.screenshotFile);
+        else if (!commandLine.homeScreenshotFile.isEmpty())
+            captureLoadedHome(window, &container, commandLine.homeScreenshotFile);
         auto engineStarted = std::make_shared<bool>(false);
         QObject::connect(window, &QQuickWindow::frameSwapped, &container, [&container, engineStarted] {
             if (*engineStarted)
@@ -130,7 +174,7 @@ int runCiravoApp(QGuiApplication &app, const CommandLine &commandLine)
     }
     // Register as the handler of ciravo: links, for the user's real profile only (never for a
     // profile chosen with --data-dir, such as a test's or a demo's), after the first frame's work.
-    if (commandLine.screenshotFile.isEmpty() && commandLine.dataDir.isEmpty()
+    if (!commandLine.takesScreenshot() && commandLine.dataDir.isEmpty()
         && qEnvironmentVariableIsEmpty("CIRAVO_DATA_DIR")) {
         QTimer::singleShot(0, &app, [] {
             QString error;

@@ -15,6 +15,14 @@ private Q_SLOTS:
         QCOMPARE(cl.screenshotFile, QStringLiteral("/tmp/s.png"));
         QCOMPARE(cl.links, QStringList{"ciravo://open?code=AB12"});
         QVERIFY(cl.runsWindow());
+        QVERIFY(cl.takesScreenshot());
+
+        const CommandLine home = CommandLine::parse({"ciravo", "--screenshot-home=/tmp/h.png"});
+        QVERIFY(home.error.isEmpty());
+        QCOMPARE(home.homeScreenshotFile, QStringLiteral("/tmp/h.png"));
+        QVERIFY(home.screenshotFile.isEmpty());
+        QVERIFY(home.takesScreenshot());
+        QVERIFY(!CommandLine::parse({"ciravo"}).takesScreenshot());
     }
 
     void errorsAndFlags_data()

@@ -12,6 +12,8 @@
 #include "support/DevServer.h"
 #include "support/TestSupport.h"
 
+#include <algorithm>
+
 #include <QCryptographicHash>
 #include <QFile>
 #include <QJsonDocument>
@@ -134,8 +136,12 @@ private Q_SLOTS:
         m_server.addFault({{"path", "/files/"}, {"status", 403}});
         const Run run = ciravo({"download", m_film.id});
         QCOMPARE(run.exitCode, 1);
-        QVERIFY2(run.err.startsWith(m_film.id + " failed: Tải thất bại: The server answered with status 403"),
-                 qPrintable(run.err));
+        // The toolkit may write a warning of its own to the error output; our line is one of its lines.
+        const QStringList lines = run.err.split(QLatin1Char('\n'));
+        const bool reported = std::any_of(lines.cbegin(), lines.cend(), [this](const QString &line) {
+            return line.startsWith(m_film.id + " failed: Tải thất bại: The server answered with status 403");
+        });
+        QVERIFY2(reported, qPrintable(run.err));
         QVERIFY(!QFile::exists(copyPath()));
     }
 

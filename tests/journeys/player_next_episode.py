@@ -36,8 +36,9 @@ def journey():
     media = tempfile.mkdtemp(prefix="ciravo-episodes-")
     first = os.path.join(media, "Demo Show S01E01.mp4")
     second = os.path.join(media, "Demo Show S01E02.mp4")
-    make_episode(first, 12)
-    make_episode(second, 12)
+    # Long enough that a 10-second step from the first seconds stays inside the episode.
+    make_episode(first, 20)
+    make_episode(second, 20)
 
     with Journey(args=["play", first, second]) as j:
         j.wait_for("label", "Demo Show S01E01")
@@ -61,13 +62,17 @@ def journey():
             time.sleep(0.2)
 
         j.key("space")  # play on to the end
-        j.wait_for("push button", "Xem ngay", timeout=20)
-        j.wait_for("label", "Demo Show S01E02")
-        j.wait_for("label", re.compile(r"^Tập tiếp theo sau \ds$"))
-        j.screenshot(j.shots_dir + "/player-next-episode.png")
-        j.press("Xem ngay")
+        # The offer counts down from 5 s: read it and take "Watch now" at once, before the countdown
+        # would start the next episode by itself.
+        watch = j.wait_for("push button", "Watch now", timeout=20)
+        offer = watch.parent
+        texts = [offer.getChildAtIndex(i).name for i in range(offer.childCount)]
+        j.press(watch)
+        if "Demo Show S01E02" not in texts or not any(re.match(r"^Next episode in [1-5]s$", t or "") for t in texts):
+            raise JourneyFailure(f"the offer reads {texts}")
 
-        j.wait_gone("push button", "Xem ngay")
+        j.wait_gone("push button", "Watch now")
+        wake(j)
         j.wait_for("label", "Demo Show S01E02")
         if j.exists("label", "Demo Show S01E01"):
             raise JourneyFailure("the first episode's title is still shown")

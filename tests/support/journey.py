@@ -25,8 +25,9 @@ Calls of an App (Journey forwards them to its first app):
     wait_gone(role, name, timeout)   until no showing node matches
     exists(role, name)               whether one matches now
     press(name, role)                the node's first action ("Press", "press", "click", "Toggle" ...)
-    type_into(name, text, role)      replaces the text of an editable node (roles "text", "password text")
-    text_of(node)                    its text (text interface) or else its name
+    type_into(name, text, role)      replaces the text of an editable node (roles "text", "password text"):
+                                     its editable-text interface, else focus, select all and type
+    text_of(node)                    its text (text interface) or, when that is empty, its name
     key(*keys)                       key presses to the program's window through xdotool ("Escape", "space",
                                      "ctrl+a", "Right"); focus(), click_at(x, y), move_pointer(x, y)
     screenshot(path)                 a PNG of the whole virtual display
@@ -108,6 +109,15 @@ def _matches(value, pattern):
     if isinstance(pattern, str):
         return value == pattern
     return pattern.search(value or "") is not None
+
+
+def _name_of(node):
+    """A node's name; a hidden password field's is its description (Qt 6.4 withholds the name of a
+    field whose text is hidden and reports the field's hint as its description)."""
+    name = node.name
+    if not name and node.getRoleName() == "password text":
+        return node.description
+    return name
 
 
 class App:
@@ -217,7 +227,7 @@ class App:
         found = []
         for node in self._walk(self.root()):
             try:
-                if (role is None or node.getRoleName() == role) and _matches(node.name, name):
+                if (role is None or node.getRoleName() == role) and _matches(_name_of(node), name):
                     found.append(node)
             except Exception:
                 continue
@@ -306,15 +316,45 @@ class App:
                 self._fail(f"no text field named {name!r}")
         else:
             node = self._node(role, name, timeout)
-        node.queryEditableText().setTextContents(text)
+        try:
+            node.queryEditableText().setTextContents(text)
+        except NotImplementedError:
+            # Qt 6.4's text fields offer no editable-text interface: type as a person does, into
+            # the focused field over what it holds.
+            self._focus_node(node, timeout)
+            subprocess.run(["xdotool", "key", "ctrl+a", "BackSpace"], check=True)
+            if text:
+                subprocess.run(["xdotool", "type", "--delay", "20", text], check=True)
         return node
+
+    def _focus_node(self, node, timeout=DEFAULT_TIMEOUT):
+        """Gives the node the keyboard focus (its SetFocus action, else a click on it), in a focused
+        window."""
+        import pyatspi
+        self.focus()
+        try:
+            action = node.queryAction()
+            names = [action.getName(i).lower() for i in range(action.nActions)]
+        except NotImplementedError:
+            names = []
+        if "setfocus" in names:
+            action.doAction(names.index("setfocus"))
+        else:
+            x, y, w, h = node.queryComponent().getExtents(pyatspi.WINDOW_COORDS)
+            self.click_at(x + w // 2, y + h // 2)
+        deadline = time.monotonic() + timeout
+        while not node.getState().contains(pyatspi.STATE_FOCUSED):
+            if time.monotonic() > deadline:
+                self._fail(f"{node.getRoleName()} {node.name!r} did not take the focus")
+            time.sleep(0.05)
 
     def text_of(self, node):
         try:
             t = node.queryText()
-            return t.getText(0, t.characterCount)
+            text = t.getText(0, t.characterCount)
         except Exception:
-            return node.name
+            text = ""
+        return text or node.name  # a text exposed only by its name (a static text) reads empty
 
     def focus(self):
         wid = self._window_id()

@@ -29,6 +29,8 @@ CommandLine CommandLine::parse(const QStringList &arguments)
             takeValue(i, QStringLiteral("--config"), &cl.configFile);
         } else if (arg == QLatin1String("--data-dir") || arg.startsWith(QLatin1String("--data-dir="))) {
             takeValue(i, QStringLiteral("--data-dir"), &cl.dataDir);
+        } else if (arg == QLatin1String("--screenshot-home") || arg.startsWith(QLatin1String("--screenshot-home="))) {
+            takeValue(i, QStringLiteral("--screenshot-home"), &cl.homeScreenshotFile);
         } else if (arg == QLatin1String("--screenshot") || arg.startsWith(QLatin1String("--screenshot="))) {
             takeValue(i, QStringLiteral("--screenshot"), &cl.screenshotFile);
         } else if (arg == QLatin1String("play")) {
@@ -66,6 +68,8 @@ QString CommandLine::helpText()
         "  --data-dir DIR      keep preferences and everything else under DIR (or CIRAVO_DATA_DIR)\n"
         "  --screenshot FILE   render the first frame of the window to a PNG, print the\n"
         "                      milliseconds from process start to that frame, and exit\n"
+        "  --screenshot-home FILE  the same for the first frame of the home screen that shows\n"
+        "                      the library once it is loaded (tiles, or the empty library)\n"
         "  --version           print the version\n"
         "  --help              print this help\n"
         "\n"

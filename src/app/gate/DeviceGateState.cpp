@@ -1,8 +1,7 @@
 #include "app/gate/DeviceGateState.h"
 
-#include "app/AppContainer.h"
+#include "core/l10n/FixedTexts.h"
 
-#include <QJSEngine>
 #include <QPointer>
 
 DeviceGateState::DeviceGateState(AsyncValue<DeviceCheckResult> *check, QObject *parent)
@@ -11,20 +10,13 @@ DeviceGateState::DeviceGateState(AsyncValue<DeviceCheckResult> *check, QObject *
 {
 }
 
-DeviceGateState *DeviceGateState::create(QQmlEngine *, QJSEngine *)
-{
-    auto *instance = AppContainer::current()->deviceGate();
-    QJSEngine::setObjectOwnership(instance, QJSEngine::CppOwnership);
-    return instance;
-}
-
 QString DeviceGateState::title() const
 {
     switch (m_phase) {
     case Phase::Blocked:
-        return QStringLiteral("Thiết bị bị khoá");
+        return FixedTexts::deviceBlockedTitle();
     case Phase::UpdateRequired:
-        return QStringLiteral("Vui lòng cập nhật");
+        return FixedTexts::updateRequiredTitle();
     default:
         return {};
     }
@@ -34,11 +26,9 @@ QString DeviceGateState::message() const
 {
     switch (m_phase) {
     case Phase::Blocked:
-        return m_reason.isEmpty()
-            ? QStringLiteral("Thiết bị này đã bị khoá. Liên hệ hỗ trợ để biết thêm chi tiết.")
-            : m_reason;
+        return m_reason.isEmpty() ? FixedTexts::deviceBlockedMessage() : m_reason;
     case Phase::UpdateRequired:
-        return QStringLiteral("Phiên bản này đã hết hạn. Cập nhật Ciravo để tiếp tục sử dụng.");
+        return FixedTexts::updateRequiredMessage();
     default:
         return {};
     }

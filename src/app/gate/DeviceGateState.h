@@ -6,17 +6,11 @@
 #include <QCoroTask>
 #include <QObject>
 #include <QString>
-#include <QtQml/qqmlregistration.h>
-
-class QQmlEngine;
-class QJSEngine;
 
 // What the page of the route "/" shows: the splash while the device check runs, then the home
 // screen, or a page that keeps a barred or outdated device out for the rest of the run.
 class DeviceGateState : public QObject {
     Q_OBJECT
-    QML_NAMED_ELEMENT(DeviceCheck)
-    QML_SINGLETON
     Q_PROPERTY(Phase phase READ phase NOTIFY phaseChanged)
     Q_PROPERTY(QString title READ title NOTIFY phaseChanged)
     Q_PROPERTY(QString message READ message NOTIFY phaseChanged)
@@ -26,7 +20,6 @@ public:
     Q_ENUM(Phase)
 
     explicit DeviceGateState(AsyncValue<DeviceCheckResult> *check, QObject *parent = nullptr);
-    static DeviceGateState *create(QQmlEngine *, QJSEngine *);
 
     Phase phase() const { return m_phase; }
     QString title() const;

@@ -1,6 +1,5 @@
 #include "core/l10n/Strings.h"
 
-#include "app/AppContainer.h"
 #include "core/theme/LocaleNotifier.h"
 
 #include <QJSEngine>
@@ -14,13 +13,6 @@ Strings::Strings(LocaleNotifier *locale, const AppSettings &settings, QObject *p
 {
     connect(m_locale, &LocaleNotifier::localeChanged, this, &Strings::followLocale);
     followLocale();
-}
-
-Strings *Strings::create(QQmlEngine *, QJSEngine *)
-{
-    auto *instance = AppContainer::current()->strings();
-    QJSEngine::setObjectOwnership(instance, QJSEngine::CppOwnership);
-    return instance;
 }
 
 void Strings::followLocale()

@@ -2,22 +2,19 @@
 
 #include "core/l10n/AppStringFields.h"
 #include "core/l10n/AppStrings.h"
+#include "core/l10n/FixedTexts.h"
 
 #include <QObject>
 #include <QString>
-#include <QtQml/qqmlregistration.h>
 
 class LocaleNotifier;
-class QQmlEngine;
-class QJSEngine;
 
-// The interface texts of the language in effect, for QML: `Strings.tabAll`, `Strings.nEpisodes(3)`.
+// The interface texts of the language in effect, for QML: `Strings.tabAll`, `Strings.nEpisodes(3)`,
+// and the texts given in one language only: `Strings.playerBack`.
 // Follows the interface language (AppLocale) and signals one change for all texts when the table
 // switches. The two tables are built once, with the deployment settings filled in.
 class Strings : public QObject {
     Q_OBJECT
-    QML_ELEMENT
-    QML_SINGLETON
 
 #define CIRAVO_STRINGS_PROPERTY(name) Q_PROPERTY(QString name READ name NOTIFY stringsChanged)
 #define CIRAVO_STRINGS_KEYWORD_PROPERTY(cppName, qmlName) \
@@ -26,9 +23,13 @@ class Strings : public QObject {
 #undef CIRAVO_STRINGS_PROPERTY
 #undef CIRAVO_STRINGS_KEYWORD_PROPERTY
 
+    // The texts in one language only (FixedTexts), the same in either interface language.
+#define CIRAVO_STRINGS_FIXED_PROPERTY(name, text) Q_PROPERTY(QString name READ name CONSTANT)
+    CIRAVO_FIXED_TEXTS(CIRAVO_STRINGS_FIXED_PROPERTY)
+#undef CIRAVO_STRINGS_FIXED_PROPERTY
+
 public:
     Strings(LocaleNotifier *locale, const AppSettings &settings, QObject *parent = nullptr);
-    static Strings *create(QQmlEngine *, QJSEngine *);
 
     // The table in effect, for C++ callers.
     const AppStrings &table() const { return *m_current; }
@@ -39,6 +40,11 @@ public:
     CIRAVO_APP_STRING_FIELDS(CIRAVO_STRINGS_GETTER, CIRAVO_STRINGS_KEYWORD_GETTER)
 #undef CIRAVO_STRINGS_GETTER
 #undef CIRAVO_STRINGS_KEYWORD_GETTER
+
+#define CIRAVO_STRINGS_FIXED_GETTER(name, text) \
+    QString name() const { return FixedTexts::name(); }
+    CIRAVO_FIXED_TEXTS(CIRAVO_STRINGS_FIXED_GETTER)
+#undef CIRAVO_STRINGS_FIXED_GETTER
 
     Q_INVOKABLE QString nAdded(int n) const { return bound().nAdded(n); }
     Q_INVOKABLE QString nEpisodes(int n) const { return bound().nEpisodes(n); }

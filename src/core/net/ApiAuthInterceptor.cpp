@@ -1,7 +1,7 @@
 #include "core/net/ApiAuthInterceptor.h"
 
 #include "core/net/ApiExceptions.h"
-#include "core/services/FirebaseTokenService.h"
+#include "core/net/SessionRefresh.h"
 #include "core/storage/TokenStorage.h"
 
 #include <QLoggingCategory>
@@ -21,11 +21,11 @@ QByteArray bearer(const QString &token)
 }
 } // namespace
 
-ApiAuthInterceptor::ApiAuthInterceptor(HttpClient *client, TokenStorage *storage, FirebaseTokenService *exchange,
+ApiAuthInterceptor::ApiAuthInterceptor(HttpClient *client, TokenStorage *storage, SessionRefresh *session,
                                        QStringList externalDomains)
     : m_client(client)
     , m_storage(storage)
-    , m_exchange(exchange)
+    , m_session(session)
     , m_externalDomains(std::move(externalDomains))
 {
 }
@@ -41,9 +41,9 @@ bool ApiAuthInterceptor::isExternal(const QString &path) const
 
 QCoro::Task<> ApiAuthInterceptor::onRequest(HttpRequest &request)
 {
-    if (isExternal(request.path) || request.flag(noAuthFlag) || !m_storage)
+    if (isExternal(request.path) || request.flag(noAuthFlag) || !m_session)
         co_return;
-    const std::optional<QString> token = co_await m_storage->getToken();
+    const std::optional<QString> token = co_await m_session->currentToken();
     if (token)
         request.setHeader(kAuthorization, bearer(*token));
 }
@@ -57,29 +57,21 @@ QCoro::Task<HttpOutcome> ApiAuthInterceptor::onError(HttpFailure failure)
     qCDebug(lcApiClient).noquote() << "[ApiClient] 401 Unauthorized received on" << path;
 
     // Interceptor state lives in the client; when the client is gone there is nothing to retry with.
-    auto gone = [this] { return !m_client || !m_storage || !m_exchange; };
+    auto gone = [this] { return !m_client || !m_storage || !m_session; };
     if (gone())
         co_return failure;
 
     bool clear = false;
     if (!request->flag(refreshedFlag)) {
-        const std::optional<QString> refreshToken = co_await m_storage->getRefreshToken();
+        const std::optional<FirebaseTokenResult> renewed = co_await m_session->renew();
         if (gone())
             co_return failure;
-        if (!refreshToken) {
+        if (!renewed) {
             clear = true;
         } else {
-            const FirebaseTokenResult result = co_await m_exchange->mintIdTokenFromRefreshToken(*refreshToken);
-            if (gone())
-                co_return failure;
+            const FirebaseTokenResult &result = *renewed;
             switch (result.status) {
             case FirebaseTokenStatus::success: {
-                co_await m_storage->saveToken(*result.idToken);
-                if (gone())
-                    co_return failure;
-                co_await m_storage->saveRefreshToken(result.refreshToken.value_or(QString()));
-                if (gone())
-                    co_return failure;
                 request->setHeader(kAuthorization, bearer(*result.idToken));
                 request->setFlag(refreshedFlag, true);
                 qCDebug(lcApiClient).noquote() << "[ApiClient] 🔄 Refreshed ID token, retrying" << path;

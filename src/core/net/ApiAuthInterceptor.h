@@ -6,7 +6,7 @@
 #include <QStringList>
 
 class TokenStorage;
-class FirebaseTokenService;
+class SessionRefresh;
 
 // The back-end client's pair of steps: the session token on every back-end request, and the
 // answer to a 401 (refresh once and retry, then retry without a token). External requests are left
@@ -16,7 +16,7 @@ public:
     static const QString noAuthFlag; // "no_auth": send without the session token
     static const QString refreshedFlag; // "_refreshed": already retried after a refresh
 
-    ApiAuthInterceptor(HttpClient *client, TokenStorage *storage, FirebaseTokenService *exchange,
+    ApiAuthInterceptor(HttpClient *client, TokenStorage *storage, SessionRefresh *session,
                        QStringList externalDomains);
 
     bool isExternal(const QString &path) const;
@@ -27,6 +27,6 @@ public:
 private:
     QPointer<HttpClient> m_client;
     QPointer<TokenStorage> m_storage;
-    QPointer<FirebaseTokenService> m_exchange;
+    QPointer<SessionRefresh> m_session;
     QStringList m_externalDomains;
 };

@@ -34,7 +34,7 @@ TmdbResult tmdbResultOf(const QJsonValue &json)
 
 } // namespace
 
-HttpClient *ApiClient::_buildDio(const AppSettings &settings, TokenStorage *storage, FirebaseTokenService *exchange,
+HttpClient *ApiClient::_buildDio(const AppSettings &settings, TokenStorage *storage, SessionRefresh *session,
                                  QObject *parent, std::shared_ptr<ApiAuthInterceptor> *interceptor)
 {
     HttpClientOptions options;
@@ -43,17 +43,17 @@ HttpClient *ApiClient::_buildDio(const AppSettings &settings, TokenStorage *stor
     options.connectTimeout = kServiceConnectTimeout;
     options.receiveTimeout = kServiceReceiveTimeout;
     auto *client = new HttpClient(options, parent);
-    *interceptor = std::make_shared<ApiAuthInterceptor>(client, storage, exchange, settings.externalApiDomains);
+    *interceptor = std::make_shared<ApiAuthInterceptor>(client, storage, session, settings.externalApiDomains);
     client->addInterceptor(*interceptor);
     return client;
 }
 
-ApiClient::ApiClient(const AppSettings &settings, TokenStorage *storage, FirebaseTokenService *exchange,
+ApiClient::ApiClient(const AppSettings &settings, TokenStorage *storage, SessionRefresh *session,
                      PreferencesStore *preferences, QObject *parent)
     : QObject(parent)
     , m_settings(settings)
     , m_storage(storage)
-    , m_http(_buildDio(settings, storage, exchange, this, &m_auth))
+    , m_http(_buildDio(settings, storage, session, this, &m_auth))
     , m_preferences(preferences)
 {
 }

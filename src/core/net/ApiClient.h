@@ -15,7 +15,7 @@
 struct PostMeta;
 struct TmdbResult;
 class TokenStorage;
-class FirebaseTokenService;
+class SessionRefresh;
 class ApiAuthInterceptor;
 class PreferencesStore;
 
@@ -41,7 +41,7 @@ public:
     static const QString appName;
     static const QString buildNumber;
 
-    ApiClient(const AppSettings &settings, TokenStorage *storage, FirebaseTokenService *exchange,
+    ApiClient(const AppSettings &settings, TokenStorage *storage, SessionRefresh *session,
               PreferencesStore *preferences, QObject *parent = nullptr);
     ~ApiClient() override;
 
@@ -86,7 +86,7 @@ public:
     QCoro::Task<QJsonArray> listOneDriveFiles(QString shareToken, std::optional<QString> itemId = {});
 
 private:
-    static HttpClient *_buildDio(const AppSettings &settings, TokenStorage *storage, FirebaseTokenService *exchange,
+    static HttpClient *_buildDio(const AppSettings &settings, TokenStorage *storage, SessionRefresh *session,
                                  QObject *parent, std::shared_ptr<ApiAuthInterceptor> *interceptor);
 
     AppSettings m_settings;

@@ -3,6 +3,7 @@
 
 #include "core/net/ApiClient.h"
 
+#include "core/l10n/FixedTexts.h"
 #include "core/net/ApiExceptions.h"
 #include "core/storage/PreferencesStore.h"
 
@@ -25,10 +26,10 @@ constexpr int kWrongAccountStatuses[] = {405, 424};
 // The `code` of a download answer for a file protected by a password.
 constexpr int kPasswordRequiredCode = 123;
 
-const QString kWrongAccount = QStringLiteral("Sai tài khoản hoặc mật khẩu Fshare");
-const QString kLoginFailed = QStringLiteral("Không thể đăng nhập tài khoản Fshare");
+const QString kWrongAccount = FixedTexts::fshareWrongAccount();
+const QString kLoginFailed = FixedTexts::fshareLoginFailed();
 const QString kPasswordRequired = QStringLiteral("fshare_password_required");
-const QString kNoDownloadLink = QStringLiteral("Không lấy được link tải Fshare VIP");
+const QString kNoDownloadLink = FixedTexts::fshareNoDownloadLink();
 
 QString nonEmptyText(const QJsonObject &object, QLatin1String key)
 {

@@ -1,7 +1,7 @@
 #include "core/net/ApiExceptions.h"
 
+#include "core/l10n/FixedTexts.h"
 namespace {
-const char kNotFoundText[] = "Không tìm thấy phim phù hợp";
 const char kUnauthorizedText[] = "UnauthorizedException";
 } // namespace
 
@@ -20,12 +20,13 @@ QString ApiException::toString() const
 
 QString NotFoundException::toString() const
 {
-    return QString::fromUtf8(kNotFoundText);
+    return FixedTexts::noMatchingFilm();
 }
 
 const char *NotFoundException::what() const noexcept
 {
-    return kNotFoundText;
+    static const QByteArray text = FixedTexts::noMatchingFilm().toUtf8();
+    return text.constData();
 }
 
 QString UnauthorizedException::toString() const
@@ -36,4 +37,11 @@ QString UnauthorizedException::toString() const
 const char *UnauthorizedException::what() const noexcept
 {
     return kUnauthorizedText;
+}
+
+QString exceptionText(const std::exception &error)
+{
+    if (const auto *api = dynamic_cast<const ApiException *>(&error))
+        return api->message();
+    return QString::fromUtf8(error.what());
 }

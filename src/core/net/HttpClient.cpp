@@ -36,7 +36,8 @@ bool isRedirect(int status)
     return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
 }
 
-constexpr int kMaxRedirects = 20;
+// How many redirects a request follows.
+constexpr int kMaxRedirects = 10;
 
 QString seconds(std::chrono::milliseconds ms)
 {
@@ -367,18 +368,34 @@ QCoro::Task<HttpOutcome> HttpClient::transfer(std::shared_ptr<HttpRequest> reque
 namespace {
 
 // What the network layer may hold for a paused sink, and the largest piece handed over at once.
-constexpr qint64 kReadBuffer = 4 * 1024 * 1024;
+constexpr qint64 kReadBuffer = 2 * 1024 * 1024;
 constexpr qint64 kPiece = 1024 * 1024;
 
 struct StreamState {
     QPointer<QNetworkReply> reply;
     HttpBodySink *sink = nullptr;
     std::function<bool(int)> accepts;
+    bool followRedirects = false;
     bool headSeen = false;
     std::optional<int> rejectedStatus;
+    std::optional<QUrl> redirect; // where a redirect answer points
     std::optional<QString> stopReason; // the sink refused or failed, or the token cancelled
     OneShot<bool> done;
+
+    // Nothing more of this answer goes to the sink.
+    bool halted() const { return stopReason || rejectedStatus || redirect; }
 };
+
+// Where a redirect answer points, resolved against the address it answers; none for any other answer.
+std::optional<QUrl> redirectTarget(QNetworkReply *reply, int status)
+{
+    if (!isRedirect(status))
+        return std::nullopt;
+    const QByteArray location = reply->rawHeader("Location");
+    if (location.isEmpty())
+        return std::nullopt;
+    return reply->url().resolved(QUrl::fromEncoded(location));
+}
 
 void stopWith(StreamState &state, const QString &reason)
 {
@@ -395,11 +412,15 @@ void drain(const std::shared_ptr<StreamState> &state)
     QNetworkReply *reply = state->reply;
     if (!reply || state->done.isResolved())
         return;
-    if (!state->stopReason && !state->rejectedStatus && !state->headSeen) {
+    if (!state->halted() && !state->headSeen) {
         const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
         if (status.isValid()) {
             state->headSeen = true;
-            if (!state->accepts(status.toInt())) {
+            const auto target = state->followRedirects ? redirectTarget(reply, status.toInt()) : std::nullopt;
+            if (target) {
+                state->redirect = target;
+                reply->abort();
+            } else if (!state->accepts(status.toInt())) {
                 state->rejectedStatus = status.toInt();
                 reply->abort();
             } else {
@@ -412,13 +433,12 @@ void drain(const std::shared_ptr<StreamState> &state)
             }
         }
     }
-    while (state->headSeen && !state->stopReason && !state->rejectedStatus && reply->bytesAvailable() > 0
-           && state->sink->ready()) {
+    while (state->headSeen && !state->halted() && reply->bytesAvailable() > 0 && state->sink->ready()) {
         state->sink->write(reply->read(qMin(reply->bytesAvailable(), kPiece)));
         if (const auto failure = state->sink->failure())
             stopWith(*state, *failure);
     }
-    const bool emptied = reply->bytesAvailable() == 0 || state->stopReason || state->rejectedStatus;
+    const bool emptied = reply->bytesAvailable() == 0 || state->halted();
     if (reply->isFinished() && emptied)
         state->done.resolve(true);
 }
@@ -435,25 +455,54 @@ QCoro::Task<HttpOutcome> HttpClient::stream(std::shared_ptr<HttpRequest> request
         if (!self)
             co_return HttpFailure(HttpFailure::Kind::Cancelled, QStringLiteral("The client was closed"), request);
     }
-    if (cancel.isCancelled())
-        co_return HttpFailure(HttpFailure::Kind::Cancelled, cancel.reason(), request);
 
-    // Qt follows the redirects of a streamed answer with every header; one to another origin is
-    // therefore allowed only when the request carries nothing but plain headers.
+    // Redirects are followed here, hop by hop, rather than by the network layer: a hop it makes
+    // on its own forgets the read-buffer bound (the whole answer would pile up in memory) and sends
+    // every header (the session token, a host's cookie) to wherever the server points.
     const HttpHeaders headers = headersFor(*request);
     const bool onlyPlain = std::all_of(headers.cbegin(), headers.cend(),
                                        [](const auto &h) { return Origins::isPlainHeader(h.first); });
     const QUrl origin = urlFor(*request);
-    const auto redirects = !request->followRedirects ? QNetworkRequest::ManualRedirectPolicy
-                                                     : QNetworkRequest::UserVerifiedRedirectPolicy;
-    std::unique_ptr<QNetworkReply, ReplyDeleter> reply(
-        sendOnNetwork(networkRequestFor(origin, headers, redirects), request->method, request->body));
+    QUrl url = origin;
+    for (int redirects = 0;; ++redirects) {
+        if (cancel.isCancelled())
+            co_return HttpFailure(HttpFailure::Kind::Cancelled, cancel.reason(), request);
+        std::optional<QUrl> next;
+        HttpOutcome outcome = co_await streamHop(request, url, headers, sink, cancel, next);
+        if (!self)
+            co_return HttpFailure(HttpFailure::Kind::Cancelled, QStringLiteral("The client was closed"), request);
+        if (!next)
+            co_return outcome;
+        if (redirects >= kMaxRedirects)
+            co_return HttpFailure(HttpFailure::Kind::Connection, QStringLiteral("Too many redirects"), request);
+        const bool http = next->scheme() == QLatin1String("http");
+        if (!next->isValid() || (!http && next->scheme() != QLatin1String("https"))
+            || (http && url.scheme() == QLatin1String("https")))
+            co_return HttpFailure(HttpFailure::Kind::Connection,
+                                  QStringLiteral("Refused a redirect to %1").arg(next->toDisplayString(QUrl::RemoveQuery)),
+                                  request);
+        // A download resumes where it stopped, so a stream is not re-sent without its credentials:
+        // it ends here, and says why.
+        if (!onlyPlain && !Origins::sameOrigin(*next, origin))
+            co_return HttpFailure(HttpFailure::Kind::Connection,
+                                  QStringLiteral("Redirect to another origin refused: it would take the request's credentials along"),
+                                  request);
+        url = *next;
+    }
+}
+
+QCoro::Task<HttpOutcome> HttpClient::streamHop(std::shared_ptr<HttpRequest> request, QUrl url, HttpHeaders headers,
+                                               HttpBodySink &sink, CancelToken cancel, std::optional<QUrl> &redirect)
+{
+    std::unique_ptr<QNetworkReply, ReplyDeleter> reply(sendOnNetwork(
+        networkRequestFor(url, headers, QNetworkRequest::ManualRedirectPolicy), request->method, request->body));
     reply->setReadBufferSize(kReadBuffer);
     const auto watch = watchReply(reply.get(), m_options, request->totalTimeout, std::nullopt);
 
     auto state = std::make_shared<StreamState>();
     state->reply = reply.get();
     state->sink = &sink;
+    state->followRedirects = request->followRedirects;
     state->accepts = request->validateStatus ? request->validateStatus
                                              : [](int status) { return status >= 200 && status < 300; };
     std::weak_ptr<StreamState> weak = state;
@@ -461,14 +510,6 @@ QCoro::Task<HttpOutcome> HttpClient::stream(std::shared_ptr<HttpRequest> request
         if (auto s = weak.lock())
             drain(s);
     };
-    QObject::connect(reply.get(), &QNetworkReply::redirected, reply.get(), [state, origin, onlyPlain](const QUrl &next) {
-        const bool downgrade = origin.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0
-                               && next.scheme().compare(QLatin1String("http"), Qt::CaseInsensitive) == 0;
-        if (!downgrade && (onlyPlain || Origins::sameOrigin(next, origin)))
-            Q_EMIT state->reply->redirectAllowed();
-        else
-            stopWith(*state, QStringLiteral("Redirect to another origin refused: it would take the request's credentials along"));
-    });
     QObject::connect(reply.get(), &QNetworkReply::metaDataChanged, reply.get(), [state] { drain(state); });
     QObject::connect(reply.get(), &QNetworkReply::readyRead, reply.get(), [state] { drain(state); });
     QObject::connect(reply.get(), &QNetworkReply::finished, reply.get(), [state] { drain(state); });
@@ -479,6 +520,11 @@ QCoro::Task<HttpOutcome> HttpClient::stream(std::shared_ptr<HttpRequest> request
     co_await state->done;
     sink.resume = nullptr;
     state->sink = nullptr;
+
+    if (state->redirect && !state->stopReason) {
+        redirect = state->redirect;
+        co_return HttpFailure(HttpFailure::Kind::Connection, QStringLiteral("Redirected"), request);
+    }
 
     if (state->stopReason)
         co_return HttpFailure(HttpFailure::Kind::Cancelled, *state->stopReason, request);

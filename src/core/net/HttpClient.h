@@ -7,6 +7,7 @@
 #include <QNetworkRequest>
 #include <QObject>
 #include <QPointer>
+#include <QUrl>
 #include <chrono>
 #include <functional>
 #include <optional>
@@ -98,6 +99,10 @@ private:
                                       QNetworkRequest::RedirectPolicy redirects) const;
     QNetworkReply *sendOnNetwork(const QNetworkRequest &networkRequest, const QByteArray &method,
                                  const QByteArray &body) const;
+    // One request of a stream, to `url` with `headers`; a redirect answer (when the request follows
+    // them) sets `redirect` and sends nothing to the sink.
+    QCoro::Task<HttpOutcome> streamHop(std::shared_ptr<HttpRequest> request, QUrl url, HttpHeaders headers,
+                                       HttpBodySink &sink, CancelToken cancel, std::optional<QUrl> &redirect);
 
     HttpClientOptions m_options;
     QNetworkAccessManager *m_network;

@@ -1,11 +1,13 @@
 #include "core/services/AuthService.h"
 
+#include "core/l10n/FixedTexts.h"
 #include "core/net/ApiClient.h"
 #include "core/net/ApiExceptions.h"
+#include "core/net/FirebaseTokenService.h"
 #include "core/net/HttpClient.h"
+#include "core/net/SessionRefresh.h"
 #include "core/services/CloudEndpoints.h"
 #include "core/services/DeviceIdService.h"
-#include "core/services/FirebaseTokenService.h"
 #include "core/services/ServiceError.h"
 #include "core/storage/TokenStorage.h"
 #include "core/utils/JwtHelper.h"
@@ -62,12 +64,13 @@ QString AuthException::toString() const
     return QStringLiteral("AuthException(%1): %2").arg(m_code, m_message);
 }
 
-AuthService::AuthService(AppSettings settings, ApiClient *api, TokenStorage *tokens, DeviceIdService *deviceIds,
-                         FirebaseTokenService *exchange, QObject *parent)
+AuthService::AuthService(AppSettings settings, ApiClient *api, TokenStorage *tokens, SessionRefresh *session,
+                         DeviceIdService *deviceIds, FirebaseTokenService *exchange, QObject *parent)
     : QObject(parent)
     , m_settings(std::move(settings))
     , m_api(api)
     , m_tokens(tokens)
+    , m_session(session)
     , m_deviceIds(deviceIds)
     , m_exchange(exchange)
     , m_http(new HttpClient(HttpClientOptions{}, this))
@@ -85,7 +88,7 @@ void AuthService::_handleRestError(const HttpResponse &response)
         const QString first = message.section(QLatin1Char(' '), 0, 0);
         throw AuthException(codeFor(first), message);
     }
-    throw AuthException(QStringLiteral("unknown"), QStringLiteral("Lỗi hệ thống (%1)").arg(response.statusCode));
+    throw AuthException(QStringLiteral("unknown"), FixedTexts::systemError(response.statusCode));
 }
 
 QCoro::Task<HttpResponse> AuthService::postIdentity(QString endpoint, QJsonObject body)
@@ -156,7 +159,7 @@ QCoro::Task<QString> AuthService::loginWithFirebase(QString email, QString passw
     const QJsonObject body = response.json().toObject();
     const std::optional<QString> idToken = stringAt(body, QStringLiteral("idToken"));
     if (!idToken)
-        throw ServiceError(QStringLiteral("Không thể lấy Firebase ID Token"));
+        throw ServiceError(FixedTexts::identityTokenUnavailable());
     co_await m_tokens->saveToken(*idToken);
     co_await m_tokens->saveLoginOrigin(kLoginOriginFirebase);
     if (const auto refresh = stringAt(body, QStringLiteral("refreshToken")))
@@ -178,7 +181,7 @@ QCoro::Task<QString> AuthService::registerWithFirebase(QString email, QString pa
     std::optional<QString> refreshToken = stringAt(body, QStringLiteral("refreshToken"));
     const std::optional<QString> uid = stringAt(body, QStringLiteral("localId"));
     if (!idToken || !uid)
-        throw ServiceError(QStringLiteral("Đăng ký thất bại, không nhận được token"));
+        throw ServiceError(FixedTexts::registrationWithoutToken());
 
     if (!displayName.isEmpty()) {
         try {
@@ -233,7 +236,7 @@ QCoro::Task<> AuthService::sendPasswordResetEmail(QString email)
 
 QCoro::Task<bool> AuthService::isLoggedIn()
 {
-    const std::optional<QString> token = co_await m_tokens->getToken();
+    const std::optional<QString> token = co_await m_session->currentToken();
     co_return token.has_value();
 }
 
@@ -245,7 +248,7 @@ QCoro::Task<bool> AuthService::isNimbraUser()
         co_return *origin == kLoginOriginNimbra;
     if (!self)
         co_return false;
-    const std::optional<QString> token = co_await m_tokens->getToken();
+    const std::optional<QString> token = co_await m_session->currentToken();
     if (!token)
         co_return false;
     const std::optional<QString> uid = JwtHelper::uid(*token);
@@ -255,17 +258,15 @@ QCoro::Task<bool> AuthService::isNimbraUser()
 QCoro::Task<> AuthService::deleteAccount()
 {
     QPointer<AuthService> self(this);
-    std::optional<QString> token = co_await m_tokens->getToken();
+    std::optional<QString> token = co_await m_session->currentToken();
     if (!self)
         co_return;
-    if (token && !CloudEndpoints::isIdentityToken(m_settings, *token) && m_exchange) {
+    if (token && !CloudEndpoints::isIdentityToken(m_settings, *token) && m_session) {
         // A back-end session cannot act on the cloud documents or the identity account; the
         // refresh token of the session gives the identity token that can.
-        if (const auto refresh = co_await m_tokens->getRefreshToken()) {
-            const FirebaseTokenResult minted = co_await m_exchange->mintIdTokenFromRefreshToken(*refresh);
-            if (minted.status == FirebaseTokenStatus::success && minted.idToken)
-                token = minted.idToken;
-        }
+        const std::optional<FirebaseTokenResult> renewed = co_await m_session->renew();
+        if (renewed && renewed->status == FirebaseTokenStatus::success && renewed->idToken)
+            token = renewed->idToken;
         if (!self)
             co_return;
     }

@@ -12,6 +12,7 @@ class ApiClient;
 class TokenStorage;
 class DeviceIdService;
 class FirebaseTokenService;
+class SessionRefresh;
 class HttpClient;
 
 // The identity service refused a request: a code such as "wrong-password" and the service's message.
@@ -49,8 +50,8 @@ public:
 class AuthService : public QObject {
     Q_OBJECT
 public:
-    AuthService(AppSettings settings, ApiClient *api, TokenStorage *tokens, DeviceIdService *deviceIds,
-                FirebaseTokenService *exchange, QObject *parent = nullptr);
+    AuthService(AppSettings settings, ApiClient *api, TokenStorage *tokens, SessionRefresh *session,
+                DeviceIdService *deviceIds, FirebaseTokenService *exchange, QObject *parent = nullptr);
     ~AuthService() override;
 
     // EmailNotFoundException when the back end does not know the address.
@@ -78,6 +79,7 @@ private:
     AppSettings m_settings;
     QPointer<ApiClient> m_api;
     QPointer<TokenStorage> m_tokens;
+    QPointer<SessionRefresh> m_session;
     QPointer<DeviceIdService> m_deviceIds;
     QPointer<FirebaseTokenService> m_exchange;
     HttpClient *m_http;

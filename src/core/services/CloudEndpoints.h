@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/net/HttpTypes.h"
-#include "core/services/FirebaseTokenService.h"
+#include "core/net/FirebaseTokenService.h"
 
 #include <QDateTime>
 #include <QString>

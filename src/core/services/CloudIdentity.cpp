@@ -1,8 +1,9 @@
 #include "core/services/CloudIdentity.h"
 
 #include "core/net/ApiClient.h"
+#include "core/net/FirebaseTokenService.h"
+#include "core/net/SessionRefresh.h"
 #include "core/services/CloudEndpoints.h"
-#include "core/services/FirebaseTokenService.h"
 #include "core/storage/TokenStorage.h"
 #include "core/utils/JwtHelper.h"
 
@@ -17,12 +18,13 @@ constexpr qint64 kStoredIdTokenSeconds = 3300;
 
 } // namespace
 
-CloudIdentity::CloudIdentity(AppSettings settings, ApiClient *api, TokenStorage *tokens, FirebaseTokenService *exchange,
-                             QObject *parent)
+CloudIdentity::CloudIdentity(AppSettings settings, ApiClient *api, TokenStorage *tokens, SessionRefresh *session,
+                             FirebaseTokenService *exchange, QObject *parent)
     : QObject(parent)
     , m_settings(std::move(settings))
     , m_api(api)
     , m_tokens(tokens)
+    , m_session(session)
     , m_exchange(exchange)
 {
 }
@@ -36,9 +38,9 @@ void CloudIdentity::signOut()
 
 QCoro::Task<bool> CloudIdentity::isLoggedIn()
 {
-    if (!m_tokens)
+    if (!m_session)
         co_return false;
-    const std::optional<QString> token = co_await m_tokens->getToken();
+    const std::optional<QString> token = co_await m_session->currentToken();
     co_return token.has_value();
 }
 
@@ -49,27 +51,19 @@ QCoro::Task<bool> CloudIdentity::ensureSignedIn()
         qCDebug(lcIdentity).noquote() << "[Sync] ✅ Cached token for " + *m_uid;
         co_return true;
     }
-    if (!m_tokens || !m_exchange)
+    if (!m_tokens || !m_session || !m_exchange)
         co_return false;
 
-    // 1. A stored refresh token gives a fresh identity token.
-    const std::optional<QString> refresh = co_await m_tokens->getRefreshToken();
-    if (!self || !m_tokens || !m_exchange)
+    // 1. A stored refresh token gives a fresh identity token (stored by the renewal).
+    const std::optional<FirebaseTokenResult> renewed = co_await m_session->renew();
+    if (!self || !m_tokens || !m_session || !m_exchange)
         co_return false;
-    if (refresh) {
-        const FirebaseTokenResult result = co_await m_exchange->mintIdTokenFromRefreshToken(*refresh);
-        if (!self || !m_tokens)
-            co_return false;
+    if (renewed) {
+        const FirebaseTokenResult &result = *renewed;
         if (result.status == FirebaseTokenStatus::success && result.idToken) {
             m_idToken = result.idToken;
             m_uid = result.uid ? result.uid : JwtHelper::uid(*result.idToken);
             m_expiresAt = QDateTime::currentDateTime().addSecs(result.expiresIn - kCacheMarginSeconds);
-            TokenStorage *tokens = m_tokens;
-            co_await tokens->saveToken(*result.idToken);
-            if (result.refreshToken)
-                co_await tokens->saveRefreshToken(*result.refreshToken);
-            if (!self)
-                co_return false;
             qCInfo(lcIdentity).noquote() << "[Sync] ✅ Refreshed ID token for " + m_uid.value_or(QString());
             co_return true;
         }
@@ -77,7 +71,7 @@ QCoro::Task<bool> CloudIdentity::ensureSignedIn()
     }
 
     // 2. The stored session token.
-    const std::optional<QString> token = co_await m_tokens->getToken();
+    const std::optional<QString> token = co_await m_session->currentToken();
     if (!self)
         co_return false;
     if (!token) {

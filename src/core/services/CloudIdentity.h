@@ -11,6 +11,7 @@
 class ApiClient;
 class TokenStorage;
 class FirebaseTokenService;
+class SessionRefresh;
 
 // The signed-in user as the document database knows them: an identity token and user id obtained
 // from whatever session the sign-in left, cached until shortly before it expires. Never throws:
@@ -18,12 +19,12 @@ class FirebaseTokenService;
 class CloudIdentity : public QObject {
     Q_OBJECT
 public:
-    CloudIdentity(AppSettings settings, ApiClient *api, TokenStorage *tokens, FirebaseTokenService *exchange,
-                  QObject *parent = nullptr);
+    CloudIdentity(AppSettings settings, ApiClient *api, TokenStorage *tokens, SessionRefresh *session,
+                  FirebaseTokenService *exchange, QObject *parent = nullptr);
 
     // An identity token and user id are cached (and fresh); see the steps in the source.
     QCoro::Task<bool> ensureSignedIn();
-    // Whether a session is stored at all (no network).
+    // Whether a session is stored (an expired one is renewed first).
     QCoro::Task<bool> isLoggedIn();
     // Forgets the cached token; the stored session is removed by the caller.
     void signOut();
@@ -36,6 +37,7 @@ private:
     AppSettings m_settings;
     QPointer<ApiClient> m_api;
     QPointer<TokenStorage> m_tokens;
+    QPointer<SessionRefresh> m_session;
     QPointer<FirebaseTokenService> m_exchange;
     std::optional<QString> m_idToken;
     std::optional<QString> m_uid;

@@ -1,5 +1,6 @@
 #include "core/services/FileDownloadService.h"
 
+#include "core/l10n/FixedTexts.h"
 #include "core/net/ApiExceptions.h"
 #include "core/net/HttpClient.h"
 #include "core/services/OfflineCopyNames.h"
@@ -29,12 +30,11 @@ using namespace std::chrono_literals;
 
 namespace {
 
-const QString kNotDownloadable = QStringLiteral("File này không hỗ trợ tải offline");
 const QString kClosed = QStringLiteral("The download service was closed");
 
 QString diskMessage(const QString &reason)
 {
-    return QStringLiteral("Không ghi được vào thư mục tải về: ") + reason;
+    return FixedTexts::downloadDirNotWritable(reason);
 }
 
 void ensureAlive(const QPointer<FileDownloadService> &self)
@@ -282,12 +282,12 @@ QString FileDownloadService::invalidIdMessage(const QString &id)
         if (c.unicode() < 0x20 || c.unicode() == 0x7f)
             c = QChar(0xfffd);
     }
-    return QStringLiteral("Mã file không hợp lệ để tải về: \"%1\"").arg(shown);
+    return FixedTexts::badDownloadFileId(shown);
 }
 
 std::optional<QString> FileDownloadService::failureText(const std::exception_ptr &error)
 {
-    const QString prefix = QStringLiteral("Tải thất bại: ");
+    const QString prefix = FixedTexts::downloadFailedPrefix();
     try {
         std::rethrow_exception(error);
     } catch (const HttpFailure &failure) {
@@ -319,7 +319,7 @@ QCoro::Task<FileDownloadService::Source> FileDownloadService::_sourceOf(MediaFil
     }
     const QUrl url(source.url);
     if (!url.isValid() || (url.scheme() != QLatin1String("http") && url.scheme() != QLatin1String("https")))
-        throw ApiException(std::nullopt, kNotDownloadable);
+        throw ApiException(std::nullopt, FixedTexts::notDownloadable());
     co_return source;
 }
 

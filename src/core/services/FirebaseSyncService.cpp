@@ -1,9 +1,6 @@
 #include "core/services/FirebaseSyncService.h"
 
 #include "core/hosts/SourceHosts.h"
-
-#include "app/AppContainer.h"
-#include "core/hosts/SourceHosts.h"
 #include "core/net/HttpClient.h"
 #include "core/services/CloudEndpoints.h"
 #include "core/services/CloudIdentity.h"
@@ -34,12 +31,12 @@ void logSkipped(const char *what, const SkippedRecords &skipped)
 } // namespace
 
 FirebaseSyncService::FirebaseSyncService(AppSettings settings, ApiClient *api, TokenStorage *tokens,
-                                         FirebaseTokenService *exchange, QObject *parent)
+                                         SessionRefresh *session, FirebaseTokenService *exchange, QObject *parent)
     : QObject(parent)
     , m_settings(settings)
     , m_tokens(tokens)
     , m_http(new HttpClient(HttpClientOptions{.connectTimeout = kServiceConnectTimeout, .receiveTimeout = kServiceReceiveTimeout}, this))
-    , m_identity(new CloudIdentity(settings, api, tokens, exchange, this))
+    , m_identity(new CloudIdentity(settings, api, tokens, session, exchange, this))
     , m_sessions(new LoginSessions(settings, m_identity, m_http, this))
 {
 }
@@ -209,14 +206,14 @@ QCoro::Task<std::optional<CloudLibrary>> FirebaseSyncService::pull()
     }
 }
 
-QCoro::Task<> recordCurrentDeviceSession(AppContainer &container)
+QCoro::Task<> recordCurrentDeviceSession(DeviceIdService *deviceIds, FirebaseSyncService *sync)
 {
-    QPointer<AppContainer> guard(&container);
+    QPointer<FirebaseSyncService> guard(sync);
     try {
-        const QString deviceId = co_await container.deviceIdService()->getDeviceId();
+        const QString deviceId = co_await deviceIds->getDeviceId();
         if (!guard)
             co_return;
-        co_await container.firebaseSync()->recordLoginSession(deviceId);
+        co_await sync->recordLoginSession(deviceId);
     } catch (const std::exception &e) {
         qCWarning(lcSync).noquote() << "[Sync] ⚠️ recordCurrentDeviceSession failed: " + errorText(e);
     }

@@ -12,8 +12,9 @@
 class ApiClient;
 class TokenStorage;
 class FirebaseTokenService;
+class SessionRefresh;
 class HttpClient;
-class AppContainer;
+class DeviceIdService;
 class CloudIdentity;
 class LoginSessions;
 
@@ -24,8 +25,8 @@ class LoginSessions;
 class FirebaseSyncService : public QObject, public LibrarySync {
     Q_OBJECT
 public:
-    FirebaseSyncService(AppSettings settings, ApiClient *api, TokenStorage *tokens, FirebaseTokenService *exchange,
-                        QObject *parent = nullptr);
+    FirebaseSyncService(AppSettings settings, ApiClient *api, TokenStorage *tokens, SessionRefresh *session,
+                        FirebaseTokenService *exchange, QObject *parent = nullptr);
     ~FirebaseSyncService() override;
 
     QCoro::Task<bool> ensureSignedIn();
@@ -54,5 +55,5 @@ private:
     LoginSessions *m_sessions;
 };
 
-// Records this device's login session (the device id comes from the container's device id service).
-QCoro::Task<> recordCurrentDeviceSession(AppContainer &container);
+// Records this device's login session under the id the device id service gives.
+QCoro::Task<> recordCurrentDeviceSession(DeviceIdService *deviceIds, FirebaseSyncService *sync);

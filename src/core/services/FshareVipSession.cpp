@@ -1,5 +1,6 @@
 #include "core/services/FshareVipSession.h"
 
+#include "core/l10n/FixedTexts.h"
 #include "core/net/ApiClient.h"
 #include "core/net/ApiExceptions.h"
 #include "core/storage/TokenStorage.h"
@@ -23,8 +24,7 @@ QString describe(const std::exception &e)
 
 } // namespace
 
-const QString FshareVipSession::kNotConfigured =
-    QStringLiteral("Chưa cấu hình tài khoản Fshare VIP. Hãy vào Cài đặt để thiết lập.");
+const QString FshareVipSession::kNotConfigured = FixedTexts::fshareNotConfigured();
 
 FshareVipSession::FshareVipSession(ApiClient *api, TokenStorage *storage, QObject *parent)
     : QObject(parent)

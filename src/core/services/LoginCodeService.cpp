@@ -1,9 +1,10 @@
 #include "core/services/LoginCodeService.h"
 
+#include "core/l10n/FixedTexts.h"
 #include "core/net/ApiClient.h"
 #include "core/net/HttpClient.h"
 #include "core/services/CloudEndpoints.h"
-#include "core/services/FirebaseTokenService.h"
+#include "core/net/FirebaseTokenService.h"
 #include "core/services/FirestoreCodec.h"
 #include "core/services/ServiceError.h"
 #include "core/utils/JsonWriter.h"
@@ -82,7 +83,7 @@ QCoro::Task<QString> LoginCodeService::generateCode(QString token, std::optional
         qCInfo(lcLoginCode).noquote() << "[LoginCode] Decoded JWT payload: uid=" + uid.value_or(QStringLiteral("null"))
                 + ", email=" + email;
     if (!uid)
-        throw ServiceError(QStringLiteral("Không thể xác thực người dùng từ token"));
+        throw ServiceError(FixedTexts::userFromTokenFailed());
 
     // 2. The document database takes identity tokens only; a back-end token is traded for one.
     QString authorising = token;
@@ -91,7 +92,7 @@ QCoro::Task<QString> LoginCodeService::generateCode(QString token, std::optional
         try {
             const QString custom = co_await m_api->getFirebaseToken();
             if (!self || !m_exchange)
-                throw ServiceError(QStringLiteral("Không thể tạo login code: the service was closed"));
+                throw ServiceError(FixedTexts::loginCodeFailed(QStringLiteral("the service was closed")));
             const FirebaseTokenResult result = co_await m_exchange->signInWithFirebaseCustomToken(custom);
             if (result.status == FirebaseTokenStatus::success && result.idToken) {
                 authorising = *result.idToken;
@@ -106,7 +107,7 @@ QCoro::Task<QString> LoginCodeService::generateCode(QString token, std::optional
             qCWarning(lcLoginCode).noquote() << "[LoginCode] Error exchanging token: " + QString::fromUtf8(e.what());
         }
         if (!self)
-            throw ServiceError(QStringLiteral("Không thể tạo login code: the service was closed"));
+            throw ServiceError(FixedTexts::loginCodeFailed(QStringLiteral("the service was closed")));
     }
 
     // 3. The code document, replacing an older one of the same code.
@@ -130,7 +131,7 @@ QCoro::Task<QString> LoginCodeService::generateCode(QString token, std::optional
     request->body = w.text().toUtf8();
     const HttpResponse response = co_await m_http->send(request);
     if (response.statusCode != 200)
-        throw ServiceError(QStringLiteral("Không thể tạo login code: %1").arg(response.statusCode));
+        throw ServiceError(FixedTexts::loginCodeFailed(QString::number(response.statusCode)));
     // The code itself hands the session over, so it is never written to the log.
     qCInfo(lcLoginCode).noquote() << "[LoginCode] Generated a code for " + *uid;
     co_return code;

@@ -1,5 +1,6 @@
 #include "core/services/PikPakVipSession.h"
 
+#include "core/l10n/FixedTexts.h"
 #include "core/net/ApiExceptions.h"
 #include "core/storage/TokenStorage.h"
 #include "core/utils/UrlRedaction.h"
@@ -20,8 +21,7 @@ QString describe(const std::exception &e)
 
 } // namespace
 
-const QString PikPakVipSession::kNotConfigured =
-    QStringLiteral("Chưa cấu hình tài khoản PikPak VIP. Hãy vào Cài đặt để thiết lập.");
+const QString PikPakVipSession::kNotConfigured = FixedTexts::pikpakNotConfigured();
 
 PikPakVipSession::PikPakVipSession(ApiClient *api, TokenStorage *storage, QObject *parent)
     : QObject(parent)

@@ -1,6 +1,7 @@
 #include "core/services/ResolverService.h"
 
 #include "core/hosts/SourceHosts.h"
+#include "core/l10n/FixedTexts.h"
 #include "core/models/JsonFieldReader.h"
 #include "core/models/PostMeta.h"
 #include "core/net/ApiClient.h"
@@ -24,7 +25,7 @@ Q_LOGGING_CATEGORY(lcResolver, "ciravo.resolver")
 namespace {
 
 const QString kDriveFolderMime = QStringLiteral("application/vnd.google-apps.folder");
-const QString kUnsupportedLink = QStringLiteral("Định dạng liên kết không hỗ trợ");
+const QString kUnsupportedLink = FixedTexts::unsupportedLink();
 
 // The kept entries of one drive folder listing: its video files and its sub-folders.
 struct FolderLevel {
@@ -262,7 +263,7 @@ QCoro::Task<ResolverResult> ResolverService::resolveFolderUrl(QString url)
     if (m_links.isGoogleDriveFolder(url)) {
         const std::optional<QString> id = FolderLinks::parseGoogleDriveFolderId(url);
         if (!id)
-            throw ApiException(std::nullopt, QStringLiteral("Link Google Drive không đúng định dạng"));
+            throw ApiException(std::nullopt, FixedTexts::badGoogleDriveLink());
         co_return co_await _resolveGoogleDriveFolder(*id);
     }
     if (m_links.isOneDriveFolder(url))
@@ -270,7 +271,7 @@ QCoro::Task<ResolverResult> ResolverService::resolveFolderUrl(QString url)
     if (m_links.isFshareFolder(url)) {
         const std::optional<QString> code = FolderLinks::parseFshareFolderCode(url);
         if (!code)
-            throw ApiException(std::nullopt, QStringLiteral("Link Fshare không đúng định dạng"));
+            throw ApiException(std::nullopt, FixedTexts::badFshareLink());
         const std::shared_ptr<HostFolders> fshare = _hostFolders(SourceHost::fshare);
         co_return co_await fshare->resolveFolder(*code);
     }

@@ -1,5 +1,6 @@
 #include "core/services/WebDavResolverService.h"
 
+#include "core/l10n/FixedTexts.h"
 #include "core/net/ApiExceptions.h"
 #include "core/net/HttpClient.h"
 #include "core/storage/TokenStorage.h"
@@ -17,11 +18,10 @@ namespace {
 constexpr std::chrono::seconds kConnectTimeout{8};
 constexpr std::chrono::seconds kReceiveTimeout{20};
 
-const QString kUnreachable =
-    QStringLiteral("Không thể kết nối NAS. Vui lòng đảm bảo thiết bị đang cùng mạng với NAS.");
-const QString kConnectionError = QStringLiteral("Lỗi kết nối NAS.");
+const QString kUnreachable = FixedTexts::nasUnreachable();
+const QString kConnectionError = FixedTexts::nasConnectionError();
 const QString kClosed = QStringLiteral("The client was closed");
-const QString kWrongCredentials = QStringLiteral("Sai tài khoản hoặc mật khẩu WebDAV.");
+const QString kWrongCredentials = FixedTexts::webdavWrongAccount();
 
 constexpr int kMultiStatus = 207;
 // A folder of some hundred thousand entries; no real listing comes near.
@@ -166,8 +166,7 @@ XmlFormatError::XmlFormatError(QString message)
 {
 }
 
-const QString WebDavResolverService::kNotConfigured =
-    QStringLiteral("Chưa cấu hình tài khoản WebDAV. Hãy vào Cài đặt để thiết lập.");
+const QString WebDavResolverService::kNotConfigured = FixedTexts::webdavNotConfigured();
 
 WebDavResolverService::WebDavResolverService(TokenStorage *storage, QObject *parent)
     : QObject(parent)
@@ -268,7 +267,7 @@ QCoro::Task<WebDavFolder> WebDavResolverService::listFolder(QString path)
         throw ApiException(kUnauthorized, kWrongCredentials);
     if (response.statusCode != kMultiStatus) {
         qCDebug(lcWebDav).noquote() << "[WebDAV] PROPFIND" << path << "answered" << response.statusCode;
-        throw ApiException(response.statusCode, QStringLiteral("NAS trả về lỗi (%1).").arg(response.statusCode));
+        throw ApiException(response.statusCode, FixedTexts::nasAnsweredWithError(response.statusCode));
     }
     if (response.body.isEmpty())
         co_return WebDavFolder{};
@@ -277,7 +276,7 @@ QCoro::Task<WebDavFolder> WebDavResolverService::listFolder(QString path)
     } catch (const XmlFormatError &e) {
         qCDebug(lcWebDav).noquote() << "[WebDAV] PROPFIND" << path << "answered XML that cannot be read:" << e.message();
     }
-    throw ApiException(kMultiStatus, QStringLiteral("NAS trả về lỗi (%1).").arg(kMultiStatus));
+    throw ApiException(kMultiStatus, FixedTexts::nasAnsweredWithError(kMultiStatus));
 }
 
 WebDavFolder WebDavResolverService::_parseMultistatus(const QByteArray &xml, const QString &requestedPath)

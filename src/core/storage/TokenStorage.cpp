@@ -1,9 +1,7 @@
 #include "core/storage/TokenStorage.h"
 
 #include "core/hosts/SourceHosts.h"
-#include "core/services/FirebaseTokenService.h"
 #include "core/storage/PreferencesStore.h"
-#include "core/utils/JwtHelper.h"
 
 #include <QLoggingCategory>
 
@@ -36,12 +34,10 @@ bool present(const std::optional<QString> &value)
 
 } // namespace
 
-TokenStorage::TokenStorage(QString secureService, PreferencesStore *preferences, FirebaseTokenService *exchange,
-                           QObject *parent)
+TokenStorage::TokenStorage(QString secureService, PreferencesStore *preferences, QObject *parent)
     : QObject(parent)
     , m_secure(std::move(secureService))
     , m_prefs(preferences)
-    , m_exchange(exchange)
 {
 }
 
@@ -214,33 +210,7 @@ QCoro::Task<std::optional<QString>> TokenStorage::getToken()
         token = m_prefs->getString(Key::jwtFallback);
     if (!present(token))
         co_return std::nullopt;
-    if (!JwtHelper::isExpired(*token))
-        co_return token;
-
-    const std::optional<QString> refresh = co_await getRefreshToken();
-    if (!self)
-        co_return std::nullopt;
-    if (refresh && m_exchange) {
-        qCDebug(lcTokenStorage) << "[TokenStorage] 🔄 Token expired, trying to refresh...";
-        const FirebaseTokenResult result = co_await m_exchange->mintIdTokenFromRefreshToken(*refresh);
-        if (!self)
-            co_return std::nullopt;
-        switch (result.status) {
-        case FirebaseTokenStatus::success:
-            co_await saveToken(*result.idToken);
-            if (!self)
-                co_return std::nullopt;
-            co_await saveRefreshToken(result.refreshToken.value_or(QString()));
-            co_return result.idToken;
-        case FirebaseTokenStatus::transientError:
-            qCDebug(lcTokenStorage) << "[TokenStorage] ⚠️ Refresh failed transiently, keeping session";
-            co_return token;
-        case FirebaseTokenStatus::invalidCredential:
-            break;
-        }
-    }
-    co_await deleteToken();
-    co_return std::nullopt;
+    co_return token;
 }
 
 QCoro::Task<> TokenStorage::deleteToken()

@@ -12,22 +12,20 @@
 #include <optional>
 
 class PreferencesStore;
-class FirebaseTokenService;
 
 // Everything that identifies the user between runs: the session token and its refresh token, the
 // login origin, the host accounts, the host sessions and the host accounts suggested by the cloud.
 // Secrets live in the secure store; the preferences store holds one only when the secure store
-// cannot. Nothing is kept in memory: every read goes to the stores. No operation throws.
+// cannot. Nothing is kept in memory: every read goes to the stores. No operation throws, and none
+// goes to the network (renewing the session is SessionRefresh's job).
 class TokenStorage : public QObject {
     Q_OBJECT
 public:
-    TokenStorage(QString secureService, PreferencesStore *preferences, FirebaseTokenService *exchange,
-                 QObject *parent = nullptr);
+    TokenStorage(QString secureService, PreferencesStore *preferences, QObject *parent = nullptr);
 
     // Session
     QCoro::Task<> saveToken(QString token);
-    // The session token, renewed through the refresh token when it has expired; none when there is
-    // no session (or it could not be renewed and was deleted).
+    // The stored session token, expired or not (SessionRefresh::currentToken renews it).
     QCoro::Task<std::optional<QString>> getToken();
     QCoro::Task<> deleteToken();
     QCoro::Task<> saveRefreshToken(QString token);
@@ -100,5 +98,4 @@ private:
 
     SecureStore m_secure;
     QPointer<PreferencesStore> m_prefs;
-    QPointer<FirebaseTokenService> m_exchange;
 };

@@ -1,9 +1,7 @@
 #include "core/theme/LocaleNotifier.h"
 
-#include "app/AppContainer.h"
 #include "core/storage/PreferencesStore.h"
 
-#include <QJSEngine>
 #include <QLocale>
 #include <QTimer>
 
@@ -13,13 +11,6 @@ LocaleNotifier::LocaleNotifier(PreferencesStore *preferences, QObject *parent)
 {
     // Loaded without holding up the caller; the interface stays English until then.
     QTimer::singleShot(0, this, &LocaleNotifier::load);
-}
-
-LocaleNotifier *LocaleNotifier::create(QQmlEngine *, QJSEngine *)
-{
-    auto *instance = AppContainer::current()->locale();
-    QJSEngine::setObjectOwnership(instance, QJSEngine::CppOwnership);
-    return instance;
 }
 
 void LocaleNotifier::load()

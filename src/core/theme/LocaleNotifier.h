@@ -2,24 +2,18 @@
 
 #include <QObject>
 #include <QString>
-#include <QtQml/qqmlregistration.h>
 
 class PreferencesStore;
-class QQmlEngine;
-class QJSEngine;
 
 // The interface language, by language code only. English until the stored choice ("appLocale")
 // has been read; the choice survives restarts.
 class LocaleNotifier : public QObject {
     Q_OBJECT
-    QML_NAMED_ELEMENT(AppLocale)
-    QML_SINGLETON
     Q_PROPERTY(QString languageCode READ languageCode NOTIFY localeChanged)
 public:
     static constexpr const char *kPreferenceKey = "appLocale";
 
     explicit LocaleNotifier(PreferencesStore *preferences, QObject *parent = nullptr);
-    static LocaleNotifier *create(QQmlEngine *, QJSEngine *);
 
     QString languageCode() const { return m_languageCode; }
 

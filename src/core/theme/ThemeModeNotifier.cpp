@@ -1,19 +1,9 @@
 #include "core/theme/ThemeModeNotifier.h"
 
-#include "app/AppContainer.h"
-
-#include <QJSEngine>
 
 ThemeModeNotifier::ThemeModeNotifier(QObject *parent)
     : QObject(parent)
 {
-}
-
-ThemeModeNotifier *ThemeModeNotifier::create(QQmlEngine *, QJSEngine *)
-{
-    auto *instance = AppContainer::current()->themeMode();
-    QJSEngine::setObjectOwnership(instance, QJSEngine::CppOwnership);
-    return instance;
 }
 
 void ThemeModeNotifier::toggle()

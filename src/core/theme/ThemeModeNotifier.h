@@ -1,16 +1,10 @@
 #pragma once
 
 #include <QObject>
-#include <QtQml/qqmlregistration.h>
-
-class QQmlEngine;
-class QJSEngine;
 
 // The theme mode. Lives only in memory: every start begins dark.
 class ThemeModeNotifier : public QObject {
     Q_OBJECT
-    QML_NAMED_ELEMENT(ThemeMode)
-    QML_SINGLETON
     Q_PROPERTY(Mode mode READ mode NOTIFY modeChanged)
     Q_PROPERTY(bool dark READ isDark NOTIFY modeChanged)
 public:
@@ -18,7 +12,6 @@ public:
     Q_ENUM(Mode)
 
     explicit ThemeModeNotifier(QObject *parent = nullptr);
-    static ThemeModeNotifier *create(QQmlEngine *, QJSEngine *);
 
     Mode mode() const { return m_mode; }
     bool isDark() const { return m_mode == Mode::Dark; }

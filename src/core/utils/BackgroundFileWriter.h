@@ -40,7 +40,7 @@ public:
     // Writes what is queued, flushes it to the disk and closes the file. Answers the first failure.
     QCoro::Task<std::optional<QString>> close();
 
-    static constexpr qint64 kMaxPending = 8 * 1024 * 1024;
+    static constexpr qint64 kMaxPending = 4 * 1024 * 1024;
 
 private:
     void run(QString path, qint64 keepBytes);

@@ -6,6 +6,8 @@ import Ciravo
 // The raised button of the theme: accent background, dark label, no elevation, radius 10.
 Button {
     id: control
+    Accessible.role: Accessible.Button
+    Accessible.name: control.text
     Material.elevation: 0
     leftPadding: 24
     rightPadding: 24

@@ -22,6 +22,7 @@ ToolBar {
         anchors.leftMargin: 4
         anchors.verticalCenter: parent.verticalCenter
         Accessible.name: Strings.back
+        Accessible.onPressAction: if (enabled) clicked()
         contentItem: Icon { name: "arrow-back"; color: Theme.text; size: 22 }
         onClicked: bar.backAction()
     }

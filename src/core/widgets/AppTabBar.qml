@@ -9,12 +9,13 @@ TabBar {
     id: bar
     property var model: []
     background: Rectangle {
-        color: "transparent"
+        color: Theme.none
         Rectangle { anchors.bottom: parent.bottom; width: parent.width; height: 1; color: Theme.border }
     }
     Repeater {
         model: bar.model
         TabButton {
+            Accessible.onPressAction: if (enabled) { checked = true; clicked() }
             id: tab
             required property int index
             required property string modelData

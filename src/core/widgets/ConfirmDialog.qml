@@ -60,6 +60,7 @@ Dialog {
         spacing: 8
         Item { Layout.fillWidth: true }
         Button {
+            Accessible.onPressAction: if (enabled) clicked()
             text: dialog.cancelText
             flat: true
             Layout.bottomMargin: 16
@@ -68,6 +69,7 @@ Dialog {
             onClicked: { dialog.answer = false; dialog.close() }
         }
         Button {
+            Accessible.onPressAction: if (enabled) clicked()
             objectName: "confirmButton"
             text: dialog.confirmText
             enabled: dialog.confirmEnabled
@@ -75,12 +77,12 @@ Dialog {
             Layout.rightMargin: 16
             Layout.bottomMargin: 16
             font: Theme.bodyBold
-            Material.foreground: dialog.destructive ? "#D32F2F" : Theme.accent
+            Material.foreground: dialog.destructive ? Theme.destructive : Theme.accent
             contentItem: Text {
                 text: parent.text
                 font: parent.font
                 // Grey while it cannot be pressed, readable in both themes.
-                color: dialog.confirmEnabled ? (dialog.destructive ? "#D32F2F" : Theme.accent) : Theme.textMuted
+                color: dialog.confirmEnabled ? (dialog.destructive ? Theme.destructive : Theme.accent) : Theme.textMuted
                 horizontalAlignment: Text.AlignHCenter
                 verticalAlignment: Text.AlignVCenter
             }

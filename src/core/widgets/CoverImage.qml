@@ -58,7 +58,7 @@ Item {
         anchors.fill: parent
         anchors.margins: -cover.radius
         radius: cover.radius * 2
-        color: "transparent"
+        color: Theme.none
         border.width: cover.radius
         border.color: cover.surroundColor
     }
@@ -66,7 +66,7 @@ Item {
         visible: cover.outlined
         anchors.fill: parent
         radius: cover.radius
-        color: "transparent"
+        color: Theme.none
         border.width: 1
         border.color: Qt.rgba(Theme.text.r, Theme.text.g, Theme.text.b, 0.08)
     }

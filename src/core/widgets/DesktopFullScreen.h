@@ -1,20 +1,13 @@
 #pragma once
 
 #include <QObject>
-#include <QtQml/qqmlregistration.h>
-
-class QQmlEngine;
-class QJSEngine;
 
 // Set by the player while it shows its own full screen; the window frame then draws no bar.
 class DesktopFullScreen : public QObject {
     Q_OBJECT
-    QML_ELEMENT
-    QML_SINGLETON
     Q_PROPERTY(bool active READ active WRITE setActive NOTIFY activeChanged)
 public:
     using QObject::QObject;
-    static DesktopFullScreen *create(QQmlEngine *, QJSEngine *);
 
     bool active() const { return m_active; }
     void setActive(bool active)

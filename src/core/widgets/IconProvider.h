@@ -1,13 +1,25 @@
 #pragma once
 
-#include <QQuickImageProvider>
+#include "core/widgets/IconCache.h"
 
-// Serves the program's SVG icons, tinted: "image://icon/<name>?<colour>" renders
-// assets/icons/<name>.svg with every "currentColor" replaced by the colour (#RRGGBB or #AARRGGBB).
-class IconProvider : public QQuickImageProvider {
+#include <QQuickAsyncImageProvider>
+#include <QThreadPool>
+#include <memory>
+
+// Serves the program's SVG icons, tinted: "image://icon/<name>?<colour>" is assets/icons/<name>.svg
+// with every "currentColor" replaced by the colour (#RRGGBB or #AARRGGBB). Icons are rasterised off
+// the interface thread, once per name, colour and size (see IconCache).
+class IconProvider : public QQuickAsyncImageProvider {
 public:
-    IconProvider();
-    QImage requestImage(const QString &id, QSize *size, const QSize &requestedSize) override;
+    static constexpr QSize defaultSize{24, 24};
 
-    static QByteArray tintedSvg(const QString &name, const QString &colour);
+    IconProvider();
+    ~IconProvider() override;
+    QQuickImageResponse *requestImageResponse(const QString &id, const QSize &requestedSize) override;
+
+    IconCache &cache() { return *m_cache; }
+
+private:
+    std::shared_ptr<IconCache> m_cache;
+    QThreadPool m_pool;
 };

@@ -4,7 +4,7 @@ import Ciravo
 // The "LAN" mark of items from a WebDAV server on the local network.
 Rectangle {
     radius: 4
-    color: Qt.rgba(0xE0 / 255, 0x49 / 255, 0x2F / 255, 0.9)
+    color: Theme.lanBadge
     implicitWidth: row.implicitWidth + 8
     implicitHeight: row.implicitHeight + 4
     width: implicitWidth
@@ -22,7 +22,7 @@ Rectangle {
         }
         Text {
             anchors.verticalCenter: parent.verticalCenter
-            text: "LAN"
+            text: Strings.lanBadge
             color: Theme.textOnBadge
             font.family: Theme.fontFamily
             font.pixelSize: 9

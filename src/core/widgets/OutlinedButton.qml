@@ -5,6 +5,8 @@ import Ciravo
 // The outlined button of the theme: no fill, a border in the accent colour, radius 10.
 Button {
     id: control
+    Accessible.role: Accessible.Button
+    Accessible.name: control.text
     property color tint: Theme.accent
     leftPadding: 24
     rightPadding: 24
@@ -14,6 +16,7 @@ Button {
     font.pixelSize: 15
     font.bold: true
     flat: true
+    font.capitalization: Font.MixedCase // labels read as written
 
     contentItem: Text {
         text: control.text
@@ -26,7 +29,7 @@ Button {
     background: Rectangle {
         implicitHeight: 48
         radius: 10
-        color: control.down ? Theme.accentTint : control.hovered ? Theme.hover : "transparent"
+        color: control.down ? Theme.accentTint : control.hovered ? Theme.hover : Theme.none
         border.width: 1.5
         border.color: control.enabled ? control.tint : Theme.border
     }

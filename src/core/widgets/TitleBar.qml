@@ -48,7 +48,7 @@ Rectangle {
         }
         Text {
             anchors.verticalCenter: parent.verticalCenter
-            text: "Ciravo"
+            text: Strings.brandName
             color: Theme.text
             font.family: Theme.fontFamily
             font.pixelSize: 13

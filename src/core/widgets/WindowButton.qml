@@ -16,7 +16,7 @@ Item {
 
     Rectangle {
         anchors.fill: parent
-        color: mouse.containsMouse ? button.hoverColor : "transparent"
+        color: mouse.containsMouse ? button.hoverColor : Theme.none
     }
 
     Item {
@@ -24,7 +24,7 @@ Item {
         width: 10
         height: 10
         anchors.centerIn: parent
-        readonly property color ink: button.glyph === "close" && mouse.containsMouse ? "white" : button.glyphColor
+        readonly property color ink: button.glyph === "close" && mouse.containsMouse ? Theme.closeHoverInk : button.glyphColor
 
         Rectangle { // dash
             visible: button.glyph === "minimize"
@@ -34,12 +34,12 @@ Item {
         Rectangle { // single square
             visible: button.glyph === "maximize"
             anchors.fill: parent
-            color: "transparent"; border.color: glyphBox.ink; border.width: 1
+            color: Theme.none; border.color: glyphBox.ink; border.width: 1
         }
         Item { // overlapping squares
             visible: button.glyph === "restore"
             anchors.fill: parent
-            Rectangle { x: 2; y: 0; width: 8; height: 8; color: "transparent"; border.color: glyphBox.ink; border.width: 1 }
+            Rectangle { x: 2; y: 0; width: 8; height: 8; color: Theme.none; border.color: glyphBox.ink; border.width: 1 }
             Rectangle { x: 0; y: 2; width: 8; height: 8; color: Theme.surface; border.color: glyphBox.ink; border.width: 1 }
         }
         Repeater { // cross

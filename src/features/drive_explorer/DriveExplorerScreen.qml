@@ -67,6 +67,7 @@ Popup {
                 anchors.leftMargin: 4
                 anchors.verticalCenter: parent.verticalCenter
                 Accessible.name: Strings.back
+                Accessible.onPressAction: if (enabled) clicked()
                 ToolTip.text: Strings.back
                 ToolTip.visible: hovered
                 ToolTip.delay: 600
@@ -122,6 +123,7 @@ Popup {
                     Accessible.name: text
                 }
                 AccentButton {
+                    Accessible.onPressAction: if (enabled) clicked()
                     anchors.horizontalCenter: parent.horizontalCenter
                     text: Strings.retry
                     onClicked: page.explorer.retry()
@@ -183,6 +185,7 @@ Popup {
                     height: page.explorer.hasMore ? 64 : 0
                     visible: page.explorer.hasMore
                     Button {
+                        Accessible.onPressAction: if (enabled) clicked()
                         objectName: "loadMoreButton"
                         anchors.centerIn: parent
                         visible: !page.explorer.loadingMore
@@ -212,6 +215,7 @@ Popup {
             color: Theme.background
             AppDivider { anchors.top: parent.top; anchors.left: parent.left; anchors.right: parent.right }
             AccentButton {
+                Accessible.onPressAction: if (enabled) clicked()
                 id: confirm
                 objectName: "confirmButton"
                 anchors.fill: parent

@@ -1,5 +1,7 @@
 #include "features/drive_explorer/DriveExplorers.h"
 
+#include "core/l10n/FixedTexts.h"
+
 #include "features/drive_explorer/DriveExplorerModel.h"
 
 DriveExplorers::DriveExplorers(DriveExplorerModel *pikpak, DriveExplorerModel *webdav, QObject *parent)
@@ -16,5 +18,5 @@ DriveExplorers::DriveExplorers(DriveExplorerModel *pikpak, DriveExplorerModel *w
 QString DriveExplorers::deviceLabel() const
 {
     // Written in Vietnamese only, like the account dialogs it leads to.
-    return QStringLiteral("Trên thiết bị");
+    return FixedTexts::onThisDevice();
 }

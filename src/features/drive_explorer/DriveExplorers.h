@@ -4,16 +4,12 @@
 #include <QtQml/qqmlregistration.h>
 
 class DriveExplorerModel;
-class QQmlEngine;
-class QJSEngine;
 
 // The explorers of the user's own drives, for the screens: the PikPak drive and the WebDAV server.
 // The pages (PikPakDriveExplorerScreen, WebDavExplorerScreen) and the source menu (PickSourceMenu)
 // use them; each opening starts over at the root.
 class DriveExplorers : public QObject {
     Q_OBJECT
-    QML_ELEMENT
-    QML_SINGLETON
     Q_PROPERTY(DriveExplorerModel *pikpak READ pikpak CONSTANT)
     Q_PROPERTY(DriveExplorerModel *webdav READ webdav CONSTANT)
     // The entries of the source menu.
@@ -22,7 +18,6 @@ class DriveExplorers : public QObject {
     Q_PROPERTY(QString webdavLabel READ webdavLabel CONSTANT)
 public:
     DriveExplorers(DriveExplorerModel *pikpak, DriveExplorerModel *webdav, QObject *parent = nullptr);
-    static DriveExplorers *create(QQmlEngine *, QJSEngine *);
 
     DriveExplorerModel *pikpak() const { return m_pikpak; }
     DriveExplorerModel *webdav() const { return m_webdav; }

@@ -23,7 +23,7 @@ ItemDelegate {
     Accessible.onPressAction: row.toggleRequested()
     Accessible.onToggleAction: row.toggleRequested()
 
-    background: Rectangle { color: row.hovered ? Theme.hover : "transparent" }
+    background: Rectangle { color: row.hovered ? Theme.hover : Theme.none }
 
     contentItem: Item {
         Rectangle {

@@ -15,7 +15,7 @@ Item {
 
     Rectangle {
         anchors.fill: parent
-        color: openArea.containsMouse ? Theme.hover : "transparent"
+        color: openArea.containsMouse ? Theme.hover : Theme.none
     }
 
     Rectangle {
@@ -73,5 +73,7 @@ Item {
         checked: row.selected
         onToggled: row.toggleRequested()
         Accessible.name: row.name
+        Accessible.onPressAction: if (enabled) { toggle(); toggled() }
+        Accessible.onToggleAction: if (enabled) { toggle(); toggled() }
     }
 }

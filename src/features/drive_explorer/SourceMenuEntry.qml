@@ -13,8 +13,9 @@ ItemDelegate {
     text: label
     Accessible.role: Accessible.Button
     Accessible.name: label
+    Accessible.onPressAction: clicked()
 
-    background: Rectangle { color: entry.down || entry.hovered || entry.visualFocus ? Theme.hover : "transparent" }
+    background: Rectangle { color: entry.down || entry.hovered || entry.visualFocus ? Theme.hover : Theme.none }
 
     contentItem: Row {
         spacing: 16

@@ -51,7 +51,7 @@ Item {
     Rectangle {
         anchors.fill: parent
         radius: width / 2
-        color: mouse.containsMouse && !control.checking ? Theme.hover : "transparent"
+        color: mouse.containsMouse && !control.checking ? Theme.hover : Theme.none
     }
 
     BusyIndicator {
@@ -85,13 +85,13 @@ Item {
             ShapePath {
                 strokeColor: Theme.border
                 strokeWidth: 3
-                fillColor: "transparent"
+                fillColor: Theme.none
                 PathAngleArc { centerX: 13; centerY: 13; radiusX: 11.5; radiusY: 11.5; startAngle: 0; sweepAngle: 360 }
             }
             ShapePath {
                 strokeColor: Theme.accent
                 strokeWidth: 3
-                fillColor: "transparent"
+                fillColor: Theme.none
                 capStyle: ShapePath.RoundCap
                 PathAngleArc {
                     centerX: 13; centerY: 13; radiusX: 11.5; radiusY: 11.5

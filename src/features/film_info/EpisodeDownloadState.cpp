@@ -2,7 +2,6 @@
 
 #include "core/services/FileDownloadService.h"
 
-const QString EpisodeDownloadState::kNotDownloadable = QStringLiteral("File này không hỗ trợ tải offline");
 
 EpisodeDownloadState::EpisodeDownloadState(FileDownloadService *service, SourceAddresses addresses,
                                            AccountCheck accountCheck, QObject *parent)
@@ -11,6 +10,22 @@ EpisodeDownloadState::EpisodeDownloadState(FileDownloadService *service, SourceA
     , m_addresses(std::move(addresses))
     , m_accountCheck(std::move(accountCheck))
 {
+    // A copy made or deleted elsewhere (download-all, the settings' list) shows here too.
+    if (m_service)
+        connect(m_service, &FileDownloadService::downloadsChanged, this, &EpisodeDownloadState::recheck);
+}
+
+QCoro::Task<> EpisodeDownloadState::recheck()
+{
+    if (!m_file || (m_status != Idle && m_status != Downloaded))
+        co_return;
+    QPointer<EpisodeDownloadState> self(this);
+    const quint64 generation = m_generation;
+    QPointer<FileDownloadService> service = m_service;
+    const std::optional<QString> path = co_await service->getLocalPath(m_file->id);
+    if (!self || generation != m_generation || (m_status != Idle && m_status != Downloaded))
+        co_return;
+    setStatus(path ? Downloaded : Idle);
 }
 
 EpisodeDownloadState::~EpisodeDownloadState()
@@ -66,7 +81,7 @@ void EpisodeDownloadState::start()
     if (!m_file || m_status != Idle)
         return;
     if (!m_file->canDownload(m_addresses)) {
-        Q_EMIT message(kNotDownloadable, kMessageMs);
+        Q_EMIT message(FixedTexts::notDownloadable(), kMessageMs);
         return;
     }
     download(*m_file);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/l10n/FixedTexts.h"
 #include "core/models/MediaFile.h"
 #include "core/net/CancelToken.h"
 
@@ -39,7 +40,6 @@ public:
                          QObject *parent = nullptr);
     ~EpisodeDownloadState() override;
 
-    static const QString kNotDownloadable;
     static constexpr int kMessageMs = 4000;
 
     // The episode, as its JSON text (MediaFile::toJsonString). Setting it checks for a copy.
@@ -50,10 +50,10 @@ public:
     QString title() const { return m_file ? m_file->displayName() : QString(); }
     Status status() const { return m_status; }
     double progress() const { return m_progress; }
-    QString deleteTitle() const { return QStringLiteral("Xóa file offline?"); }
-    QString deleteQuestion() const { return QStringLiteral("Xóa bản tải về của \"%1\"?").arg(title()); }
-    QString cancelLabel() const { return QStringLiteral("Hủy"); }
-    QString deleteLabel() const { return QStringLiteral("Xóa"); }
+    QString deleteTitle() const { return FixedTexts::deleteOfflineTitle(); }
+    QString deleteQuestion() const { return FixedTexts::deleteOfflineQuestion(title()); }
+    QString cancelLabel() const { return FixedTexts::deleteOfflineCancel(); }
+    QString deleteLabel() const { return FixedTexts::deleteOfflineConfirm(); }
 
     // What a tap does in the current state: start (idle), cancel (downloading). The downloaded
     // state asks first (the control's dialog), then calls deleteCopy().
@@ -69,6 +69,7 @@ Q_SIGNALS:
     void message(const QString &text, int durationMs);
 
 private:
+    QCoro::Task<> recheck();
     QCoro::Task<> check();
     QCoro::Task<> download(MediaFile file);
     QCoro::Task<> removeCopy(QString id);

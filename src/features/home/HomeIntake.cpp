@@ -1,6 +1,6 @@
 #include "features/home/HomeIntake.h"
 
-#include "app/AppContainer.h"
+#include "core/l10n/FixedTexts.h"
 #include "core/l10n/Strings.h"
 #include "core/net/ApiClient.h"
 #include "core/net/ApiExceptions.h"
@@ -25,12 +25,6 @@
 
 Q_LOGGING_CATEGORY(lcIntake, "ciravo.home.intake")
 
-namespace {
-// Fixed Vietnamese in both languages.
-const QString kFolderNotShared =
-    QStringLiteral("Không tìm thấy thư mục. Hãy chắc chắn link đã được chia sẻ công khai.");
-} // namespace
-
 HomeIntake::HomeIntake(Dependencies dependencies, QObject *parent)
     : QObject(parent)
     , m_deps(std::move(dependencies))
@@ -39,13 +33,6 @@ HomeIntake::HomeIntake(Dependencies dependencies, QObject *parent)
 }
 
 HomeIntake::~HomeIntake() = default;
-
-HomeIntake *HomeIntake::create(QQmlEngine *, QJSEngine *)
-{
-    auto *instance = AppContainer::current()->homeIntake();
-    QJSEngine::setObjectOwnership(instance, QJSEngine::CppOwnership);
-    return instance;
-}
 
 void HomeIntake::setResolving(bool on)
 {
@@ -332,7 +319,7 @@ QCoro::Task<> HomeIntake::resolveFolderUrl(QString url)
     } catch (const ApiException &e) {
         report = e.message();
     } catch (const NotFoundException &) {
-        report = kFolderNotShared;
+        report = FixedTexts::folderNotShared();
     } catch (const ServiceError &e) {
         report = e.message();
     } catch (const std::exception &e) {
@@ -405,5 +392,5 @@ QString HomeIntake::prepareContinue() const
     const auto &file = m_deps.library->state().lastOpenedFile();
     if (!file)
         return {};
-    return VideoPlayerRegistry::instance()->registerFile(*file).id;
+    return m_deps.players->registerFile(*file).id;
 }

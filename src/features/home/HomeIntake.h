@@ -19,8 +19,7 @@ class LocalImport;
 class ResolverService;
 class Strings;
 class TokenStorage;
-class QQmlEngine;
-class QJSEngine;
+class VideoPlayerRegistry;
 
 // The home screen's intake and account state: everything the user brings into the library by typing,
 // pasting, picking or clicking a link (catalogue codes, shared-folder links, direct addresses, local
@@ -29,8 +28,6 @@ class QJSEngine;
 // that the screen answers.
 class HomeIntake : public QObject {
     Q_OBJECT
-    QML_ELEMENT
-    QML_SINGLETON
     Q_MOC_INCLUDE("features/home/LocalImport.h")
     Q_MOC_INCLUDE("features/home/FileSelection.h")
     Q_PROPERTY(bool isResolving READ isResolving NOTIFY isResolvingChanged)
@@ -44,6 +41,7 @@ public:
         ResolverService *resolver = nullptr;
         HomeNotifier *library = nullptr;
         Strings *strings = nullptr;
+        VideoPlayerRegistry *players = nullptr;
         QString libraryFolder;
         // Records this device's sign-in in the cloud (never throws).
         std::function<QCoro::Task<>()> recordDeviceSession;
@@ -55,7 +53,6 @@ public:
 
     explicit HomeIntake(Dependencies dependencies, QObject *parent = nullptr);
     ~HomeIntake() override;
-    static HomeIntake *create(QQmlEngine *, QJSEngine *);
 
     bool isResolving() const { return m_isResolving; }
     bool isLoggedIn() const { return m_isLoggedIn; }

@@ -1,10 +1,8 @@
 #include "features/home/HomeNotifier.h"
 
-#include "app/AppContainer.h"
 #include "features/home/HomeViewState.h"
 #include "features/home/LibraryCloudSync.h"
 
-#include <QJSEngine>
 #include <QLoggingCategory>
 
 Q_LOGGING_CATEGORY(lcHome, "ciravo.home")
@@ -36,13 +34,6 @@ HomeNotifier::HomeNotifier(Dependencies dependencies, QObject *parent)
 }
 
 HomeNotifier::~HomeNotifier() = default;
-
-HomeNotifier *HomeNotifier::create(QQmlEngine *, QJSEngine *)
-{
-    auto *instance = AppContainer::current()->home();
-    QJSEngine::setObjectOwnership(instance, QJSEngine::CppOwnership);
-    return instance;
-}
 
 const HomeState &HomeNotifier::state() const
 {

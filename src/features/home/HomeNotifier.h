@@ -10,14 +10,11 @@
 #include <QCoroTask>
 #include <QObject>
 #include <QVariant>
-#include <QtQml/qqmlregistration.h>
 #include <functional>
 
 class PreferencesStore;
 class LibraryCloudSync;
 class HomeViewState;
-class QQmlEngine;
-class QJSEngine;
 
 // The library as every screen uses it: the films, the groups, the recent inputs and the last opened
 // file, published as one immutable HomeState. A front over three parts with one job each: the
@@ -25,8 +22,6 @@ class QJSEngine;
 // each change and the merges of the cloud copy), and the values QML reads (HomeViewState).
 class HomeNotifier : public QObject {
     Q_OBJECT
-    QML_ELEMENT
-    QML_SINGLETON
     Q_PROPERTY(bool isLoading READ isLoading NOTIFY isLoadingChanged)
     Q_PROPERTY(QString errorMessage READ errorMessage NOTIFY errorMessageChanged)
     Q_PROPERTY(int selectedTab READ selectedTab WRITE setTab NOTIFY selectedTabChanged)
@@ -56,7 +51,6 @@ public:
 
     explicit HomeNotifier(Dependencies dependencies, QObject *parent = nullptr);
     ~HomeNotifier() override;
-    static HomeNotifier *create(QQmlEngine *, QJSEngine *);
 
     const HomeState &state() const;
 

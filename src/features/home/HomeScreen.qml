@@ -40,13 +40,19 @@ Item {
             Qt.callLater(function() { if (!done && onCancelled) onCancelled() })
         })
     }
-    // The account checks of the file hosts before a file plays; `proceed` runs when they pass.
+    // The account checks of the file hosts before a file plays (an Fshare file needs an Fshare
+    // account, a PikPak file a PikPak account; the user is asked for a missing one); `proceed` runs
+    // when they pass and the screen is still shown.
     function checkHostAccounts(path, proceed) {
-        proceed()
+        HostAccounts.check.checkCredentialsAndProceed(path, function(ok) {
+            if (ok && Router.stack.length === 1)
+                proceed()
+        })
     }
     // The menu of sources of the input bar; its entry for files on this device picks local files.
     function showPickSourceMenu(anchor, pickLocalFiles) {
-        pickLocalFiles()
+        sourceMenu.pickLocalFiles = pickLocalFiles
+        sourceMenu.open()
     }
 
     // --- actions ----------------------------------------------------------------------------
@@ -276,6 +282,13 @@ Item {
     FileSelectionSheet {
         id: selectionSheet
         parent: screen
+    }
+
+    PickSourceMenu {
+        id: sourceMenu
+        property var pickLocalFiles: null
+        page: screen
+        onDeviceChosen: if (pickLocalFiles) pickLocalFiles()
     }
 
     SnackBar {

@@ -1,5 +1,6 @@
 #include "features/home/LibraryCloudSync.h"
 
+#include "core/l10n/FixedTexts.h"
 #include "core/services/ServiceError.h"
 #include "core/utils/AsyncValue.h"
 #include "features/home/LocalPathRebase.h"
@@ -185,9 +186,7 @@ QCoro::Task<> LibraryCloudSync::syncFromCloud()
         // The cloud copy lacks what the failed push carried; replacing the library by it would lose
         // that without a word.
         qCWarning(lcLibraryCloud).noquote() << "[HomeScreen] sync from the cloud refused: the last push failed -" << m_pushError;
-        throw ServiceError(QStringLiteral("Dữ liệu trên cloud cũ hơn thư viện trên máy này vì lần đồng bộ lên gần nhất "
-                                          "thất bại (%1). Thư viện trên máy được giữ nguyên.")
-                               .arg(m_pushError));
+        throw ServiceError(FixedTexts::cloudCopyOlderThanLibrary(m_pushError));
     }
     const std::optional<CloudLibrary> cloud = co_await pullLibrary();
     if (!self || !cloud || !m_store)

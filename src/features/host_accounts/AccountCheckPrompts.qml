@@ -77,6 +77,7 @@ Item {
                 anchors.top: parent.top
                 spacing: 8
                 Button {
+                    Accessible.onPressAction: if (enabled) clicked()
                     objectName: "promptCloseButton"
                     text: prompts.check.closeLabel
                     flat: true
@@ -85,6 +86,7 @@ Item {
                     onClicked: prompt.answer(false)
                 }
                 Button {
+                    Accessible.onPressAction: if (enabled) clicked()
                     objectName: "promptUpdateButton"
                     text: prompts.check.updateLabel
                     flat: true

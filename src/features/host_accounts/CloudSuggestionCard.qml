@@ -48,7 +48,7 @@ AbstractButton {
                 width: parent.width
                 text: card.title
                 font: Theme.bodyBold
-                color: card.dark ? "white" : Theme.text
+                color: card.dark ? Theme.onMedia : Theme.text
                 elide: Text.ElideRight
             }
             Text {

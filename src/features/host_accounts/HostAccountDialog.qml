@@ -132,6 +132,7 @@ Dialog {
             anchors.top: parent.top
             spacing: 8
             Button {
+                Accessible.onPressAction: if (enabled) clicked()
                 objectName: "removeAccountButton"
                 visible: dialog.account.connected
                 text: dialog.account.removeLabel
@@ -141,6 +142,7 @@ Dialog {
                 onClicked: dialog.account.remove()
             }
             Button {
+                Accessible.onPressAction: if (enabled) clicked()
                 objectName: "cancelAccountButton"
                 text: Strings.cancel
                 flat: true

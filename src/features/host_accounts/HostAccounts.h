@@ -12,8 +12,6 @@
 class AccountCheck;
 class HostAccount;
 class HostAccountDialogModel;
-class QQmlEngine;
-class QJSEngine;
 
 // The user's accounts with the file hosts, for the screens: one dialog state per host (Fshare,
 // PikPak, WebDAV) and the check in front of host files.
@@ -23,8 +21,6 @@ class QJSEngine;
 //   HostAccounts.isConnected("pikpak", (stored) => ...)
 class HostAccounts : public QObject {
     Q_OBJECT
-    QML_ELEMENT
-    QML_SINGLETON
     Q_PROPERTY(HostAccountDialogModel *fshare READ fshare CONSTANT)
     Q_PROPERTY(HostAccountDialogModel *pikpak READ pikpak CONSTANT)
     Q_PROPERTY(HostAccountDialogModel *webdav READ webdav CONSTANT)
@@ -34,7 +30,6 @@ public:
     HostAccounts(std::vector<std::unique_ptr<HostAccount>> accounts, std::function<void()> pushLibrary,
                  QObject *parent = nullptr);
     ~HostAccounts() override;
-    static HostAccounts *create(QQmlEngine *, QJSEngine *);
 
     HostAccount *account(SourceHost host) const;
     HostAccountDialogModel *dialog(SourceHost host) const { return m_dialogs.value(host); }

@@ -10,8 +10,8 @@ SheetPage {
     required property LoginNotifier login
     readonly property bool complete: sheet.deviceCode.length === DeviceCodeText.length
 
-    title: FixedTexts.deviceCodeTitle
-    subtitle: FixedTexts.deviceCodeHowTo
+    title: Strings.deviceCodeTitle
+    subtitle: Strings.deviceCodeHowTo
     focusFirst: function() { codeField.input.forceActiveFocus() }
 
     function submit() {
@@ -26,7 +26,7 @@ SheetPage {
         objectName: "deviceCodeField"
         Layout.alignment: Qt.AlignHCenter
         Layout.preferredWidth: 220
-        placeholderText: FixedTexts.deviceCodeHint
+        placeholderText: Strings.deviceCodeHint
         enabled: !page.login.isLoading
         input.horizontalAlignment: TextInput.AlignHCenter
         input.font.pixelSize: 24
@@ -58,16 +58,17 @@ SheetPage {
         text: page.errorTexts.translateDeviceCode(page.login.deviceCodeError)
     }
     BusyAccentButton {
+        Accessible.onPressAction: if (enabled) clicked()
         objectName: "deviceCodeSubmit"
         Layout.fillWidth: true
-        text: FixedTexts.deviceCodeLogin
+        text: Strings.deviceCodeLogin
         busy: page.login.isLoading
         enabled: page.complete && !page.login.isLoading
         onClicked: page.submit()
     }
     LinkButton {
         Layout.alignment: Qt.AlignHCenter
-        text: FixedTexts.deviceCodeBack
+        text: Strings.deviceCodeBack
         enabled: !page.login.isLoading
         onClicked: page.login.goBackToEmail()
     }

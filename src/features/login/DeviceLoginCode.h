@@ -11,16 +11,12 @@
 
 class LoginCodeService;
 class TokenStorage;
-class QQmlEngine;
-class QJSEngine;
 
 // The state of the device code dialog: a login code published for another device, its countdown
 // ("mm:ss") and its renewal when the 300 seconds are over. One dialog at a time; closing it
 // (stop) cancels the countdown and drops a code still being made.
 class DeviceLoginCode : public QObject {
     Q_OBJECT
-    QML_ELEMENT
-    QML_SINGLETON
     Q_PROPERTY(QString code READ code NOTIFY changed)
     Q_PROPERTY(bool loading READ loading NOTIFY changed)
     Q_PROPERTY(int remainingSeconds READ remainingSeconds NOTIFY changed)
@@ -28,7 +24,6 @@ class DeviceLoginCode : public QObject {
     Q_PROPERTY(bool counting READ counting NOTIFY changed)
 public:
     DeviceLoginCode(LoginCodeService *codes, TokenStorage *tokens, QObject *parent = nullptr);
-    static DeviceLoginCode *create(QQmlEngine *, QJSEngine *);
 
     // Seconds as two-digit minutes and seconds: 300 gives "05:00".
     static QString formatRemaining(int seconds);

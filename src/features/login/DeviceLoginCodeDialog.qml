@@ -12,7 +12,7 @@ Dialog {
     readonly property DeviceLoginCode codes: DeviceLoginCode
     readonly property bool hasCode: codes.code.length > 0
 
-    title: FixedTexts.deviceCodeDialogTitle
+    title: Strings.deviceCodeDialogTitle
     modal: true
     dim: true
     anchors.centerIn: parent
@@ -43,7 +43,7 @@ Dialog {
 
         Label {
             Layout.fillWidth: true
-            text: FixedTexts.deviceCodeDialogText
+            text: Strings.deviceCodeDialogText
             color: Theme.textSecondary
             font: Theme.body
             wrapMode: Text.Wrap
@@ -62,7 +62,7 @@ Dialog {
                 visible: !dialog.codes.loading && !dialog.hasCode
                 width: parent.width
                 horizontalAlignment: Text.AlignHCenter
-                text: FixedTexts.deviceCodeUnavailable
+                text: Strings.deviceCodeUnavailable
                 color: Theme.accent
                 font: Theme.body
                 wrapMode: Text.Wrap
@@ -90,13 +90,13 @@ Dialog {
             objectName: "codeCountdown"
             Layout.alignment: Qt.AlignHCenter
             visible: dialog.hasCode && !dialog.codes.loading
-            text: FixedTexts.deviceCodeExpiresIn + dialog.codes.remainingText
+            text: Strings.deviceCodeExpiresIn + dialog.codes.remainingText
             color: Theme.textSecondary
             font: Theme.bodyBold
         }
         Label {
             Layout.fillWidth: true
-            text: FixedTexts.deviceCodeNote
+            text: Strings.deviceCodeNote
             color: Theme.textMuted
             font: Theme.bodySmall
             horizontalAlignment: Text.AlignHCenter
@@ -108,7 +108,8 @@ Dialog {
         spacing: 8
         Item { Layout.fillWidth: true }
         Button {
-            text: FixedTexts.deviceCodeRefresh
+            Accessible.onPressAction: if (enabled) clicked()
+            text: Strings.deviceCodeRefresh
             flat: true
             enabled: !dialog.codes.loading
             Layout.bottomMargin: 16
@@ -117,7 +118,8 @@ Dialog {
             onClicked: dialog.codes.generate()
         }
         Button {
-            text: FixedTexts.deviceCodeClose
+            Accessible.onPressAction: if (enabled) clicked()
+            text: Strings.deviceCodeClose
             flat: true
             Layout.rightMargin: 16
             Layout.bottomMargin: 16
@@ -131,7 +133,7 @@ Dialog {
         if (signedIn) {
             dialog.open()
         } else {
-            SnackBars.show(dialog.parent, FixedTexts.needSignInForCode, 2000)
+            SnackBars.show(dialog.parent, Strings.needSignInForCode, 2000)
             dialog.destroy()
         }
     })

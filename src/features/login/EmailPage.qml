@@ -18,7 +18,7 @@ SheetPage {
         id: emailField
         objectName: "emailField"
         Layout.fillWidth: true
-        placeholderText: FixedTexts.emailHint
+        placeholderText: Strings.emailHint
         enabled: !page.login.isLoading
         inputMethodHints: Qt.ImhEmailCharactersOnly | Qt.ImhNoAutoUppercase
         Component.onCompleted: text = page.login.email
@@ -31,6 +31,7 @@ SheetPage {
         text: page.errorTexts.translate(page.login.emailError)
     }
     BusyAccentButton {
+        Accessible.onPressAction: if (enabled) clicked()
         Layout.fillWidth: true
         text: Strings.continueButton
         busy: page.login.isLoading
@@ -38,6 +39,7 @@ SheetPage {
         onClicked: page.login.submitEmail()
     }
     OutlinedButton {
+        Accessible.onPressAction: if (enabled) clicked()
         Layout.fillWidth: true
         text: Strings.registerNewAccount
         enabled: !page.login.isLoading
@@ -48,7 +50,7 @@ SheetPage {
     }
     LinkButton {
         Layout.alignment: Qt.AlignHCenter
-        text: FixedTexts.signInWithPhoneCode
+        text: Strings.signInWithPhoneCode
         enabled: !page.login.isLoading
         onClicked: page.login.goToDeviceCode()
     }

@@ -38,9 +38,9 @@ QtObject {
             return ""
         const text = String(key)
         if (text === "invalidCode")
-            return FixedTexts.deviceCodeInvalid
+            return Strings.deviceCodeInvalid
         if (text === "somethingWentWrong")
-            return FixedTexts.deviceCodeFailed
+            return Strings.deviceCodeFailed
         return text
     }
 

@@ -1,6 +1,5 @@
 #include "features/login/LoginNotifier.h"
 
-#include "app/AppContainer.h"
 #include "core/services/AuthService.h"
 #include "core/services/LoginCodeService.h"
 #include "core/storage/TokenStorage.h"
@@ -46,13 +45,6 @@ QString registerErrorFor(const QString &code)
 const QString kSomethingWentWrong = QStringLiteral("somethingWentWrong");
 
 } // namespace
-
-LoginNotifier::LoginNotifier(QObject *parent)
-    : LoginNotifier(AppContainer::current() ? AppContainer::current()->authService() : nullptr,
-                    AppContainer::current() ? AppContainer::current()->loginCodeService() : nullptr,
-                    AppContainer::current() ? AppContainer::current()->tokenStorage() : nullptr, parent)
-{
-}
 
 LoginNotifier::LoginNotifier(AuthService *auth, LoginCodeService *loginCodes, TokenStorage *tokens, QObject *parent)
     : QObject(parent)

@@ -19,7 +19,7 @@ class TokenStorage;
 // closes. Every action replaces the state and emits stateChanged once.
 class LoginNotifier : public QObject {
     Q_OBJECT
-    QML_ELEMENT
+    QML_ANONYMOUS
     Q_PROPERTY(QString step READ stepName NOTIFY stateChanged)
     Q_PROPERTY(QString email READ email WRITE setEmail NOTIFY stateChanged)
     Q_PROPERTY(QStringList otp READ otp NOTIFY stateChanged)
@@ -34,8 +34,6 @@ class LoginNotifier : public QObject {
     Q_PROPERTY(QVariant resetError READ resetError NOTIFY stateChanged)
     Q_PROPERTY(QVariant deviceCodeError READ deviceCodeError NOTIFY stateChanged)
 public:
-    // Takes the services of the running program's container.
-    explicit LoginNotifier(QObject *parent = nullptr);
     LoginNotifier(AuthService *auth, LoginCodeService *loginCodes, TokenStorage *tokens, QObject *parent = nullptr);
 
     const LoginState &state() const { return m_state; }

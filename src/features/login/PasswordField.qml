@@ -19,7 +19,7 @@ AppTextField {
         anchors.rightMargin: 4
         anchors.verticalCenter: parent.verticalCenter
         focusPolicy: Qt.NoFocus
-        readonly property string tip: field.obscured ? FixedTexts.showPassword : FixedTexts.hidePassword
+        readonly property string tip: field.obscured ? Strings.showPassword : Strings.hidePassword
         Accessible.name: tip
         ToolTip.text: tip
         ToolTip.visible: hovered

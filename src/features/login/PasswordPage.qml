@@ -31,6 +31,7 @@ SheetPage {
         text: page.errorTexts.translate(page.login.passwordError)
     }
     BusyAccentButton {
+        Accessible.onPressAction: if (enabled) clicked()
         Layout.fillWidth: true
         text: Strings.login
         busy: page.login.isLoading

@@ -53,7 +53,7 @@ SheetPage {
         id: emailField
         objectName: "registerEmailField"
         Layout.fillWidth: true
-        placeholderText: FixedTexts.emailHint
+        placeholderText: Strings.emailHint
         enabled: !page.login.isLoading
         inputMethodHints: Qt.ImhEmailCharactersOnly | Qt.ImhNoAutoUppercase
         input.onTextChanged: {
@@ -87,6 +87,7 @@ SheetPage {
                                                                 page.login.passwordError]))
     }
     BusyAccentButton {
+        Accessible.onPressAction: if (enabled) clicked()
         Layout.fillWidth: true
         text: Strings.register
         busy: page.login.isLoading

@@ -10,16 +10,12 @@
 class TokenStorage;
 class AuthService;
 class FirebaseSyncService;
-class QQmlEngine;
-class QJSEngine;
 
 // The account actions of the settings screen, each in its fixed order: signing out, deleting the
 // account, and clearing the host accounts and the library of this device. The questions before
 // them and the snack bars after them are the screen's (SettingsActions.qml).
 class AccountActions : public QObject {
     Q_OBJECT
-    QML_ELEMENT
-    QML_SINGLETON
     Q_PROPERTY(bool busy READ busy NOTIFY busyChanged)
 public:
     struct Dependencies {
@@ -35,7 +31,6 @@ public:
     };
 
     explicit AccountActions(Dependencies dependencies, QObject *parent = nullptr);
-    static AccountActions *create(QQmlEngine *, QJSEngine *);
 
     bool busy() const { return m_busy; }
 

@@ -1,5 +1,7 @@
 #include "features/settings/AccountSession.h"
 
+#include "core/l10n/FixedTexts.h"
+
 #include "core/storage/TokenStorage.h"
 #include "core/utils/JwtHelper.h"
 
@@ -33,13 +35,13 @@ AccountSession::AccountSession(TokenStorage *tokens, QObject *parent)
 QString AccountSession::displayNameOf(const QString &token)
 {
     const QString name = claimText(token, QLatin1String("name"));
-    return name.isEmpty() ? QStringLiteral("Chưa đặt tên hiển thị") : name;
+    return name.isEmpty() ? FixedTexts::unnamedDisplayName() : name;
 }
 
 QString AccountSession::emailOf(const QString &token)
 {
     const QString email = claimText(token, QLatin1String("email"));
-    return email.isEmpty() ? QStringLiteral("Người dùng Ciravo") : email;
+    return email.isEmpty() ? FixedTexts::defaultUserName() : email;
 }
 
 void AccountSession::reload()

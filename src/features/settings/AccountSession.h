@@ -10,16 +10,12 @@
 #include <optional>
 
 class TokenStorage;
-class QQmlEngine;
-class QJSEngine;
 
 // Who is signed in on this device, as the profile page shows it: the stored session token, read
 // once and read again after a sign-in, a sign-out or an account deletion (reload). The account
 // card's texts come from the token's payload.
 class AccountSession : public QObject {
     Q_OBJECT
-    QML_ELEMENT
-    QML_SINGLETON
     Q_PROPERTY(bool loading READ loading NOTIFY changed)
     Q_PROPERTY(bool failed READ failed NOTIFY changed)
     Q_PROPERTY(bool signedIn READ signedIn NOTIFY changed)
@@ -27,7 +23,6 @@ class AccountSession : public QObject {
     Q_PROPERTY(QString email READ email NOTIFY changed)
 public:
     explicit AccountSession(TokenStorage *tokens, QObject *parent = nullptr);
-    static AccountSession *create(QQmlEngine *, QJSEngine *);
 
     // The account card's two values from a token's payload, with the texts shown when a claim is
     // missing or empty (a back-end token may carry only a user id; an unreadable token has none).

@@ -1,5 +1,7 @@
 #include "features/settings/LoginHistory.h"
 
+#include "core/l10n/FixedTexts.h"
+
 #include "core/services/DeviceIdService.h"
 #include "core/services/FirebaseSyncService.h"
 
@@ -20,9 +22,9 @@ QString LoginHistory::formatTime(const QDateTime &time, const QDateTime &now)
     const qint64 days = local.date().daysTo(now.toLocalTime().date());
     const QString clock = local.time().toString(QStringLiteral("HH:mm"));
     if (days == 0)
-        return QStringLiteral("Hôm nay · ") + clock;
+        return FixedTexts::todayAt() + clock;
     if (days == 1)
-        return QStringLiteral("Hôm qua · ") + clock;
+        return FixedTexts::yesterdayAt() + clock;
     return QStringLiteral("%1 Th%2 · %3")
         .arg(local.date().day(), 2, 10, QLatin1Char('0'))
         .arg(local.date().month())

@@ -11,16 +11,12 @@
 class DeviceIdService;
 class FirebaseSyncService;
 struct LoginSessionRecord;
-class QQmlEngine;
-class QJSEngine;
 
 // The login-history page: this device's session is recorded afresh, then the newest sessions of
 // the account are listed, each with its device kind, its time as the page shows it and whether it
 // is this device.
 class LoginHistory : public QObject {
     Q_OBJECT
-    QML_ELEMENT
-    QML_SINGLETON
     Q_PROPERTY(bool loading READ loading NOTIFY changed)
     Q_PROPERTY(QVariantList sessions READ sessions NOTIFY changed)
 public:
@@ -31,7 +27,6 @@ public:
     };
 
     explicit LoginHistory(Dependencies dependencies, QObject *parent = nullptr);
-    static LoginHistory *create(QQmlEngine *, QJSEngine *);
 
     // "Hôm nay · 20:15", "Hôm qua · 23:59", or "05 Th3 · 08:00" for other days, in local time.
     static QString formatTime(const QDateTime &time, const QDateTime &now = QDateTime::currentDateTime());

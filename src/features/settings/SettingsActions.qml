@@ -7,7 +7,7 @@ import Ciravo
 // it is gone by the time the user answers, nothing happens.
 QtObject {
     id: actions
-    readonly property color errorColor: "#D32F2F"
+    readonly property color errorColor: Theme.destructive
 
     property Component confirmDialog: Component { ConfirmDialog {} }
     property Component clearCacheDialog: Component { ClearCacheConfirmDialog {} }

@@ -26,7 +26,7 @@ AbstractButton {
 
     background: Rectangle {
         radius: 12
-        color: row.chevron && row.hovered ? Theme.hover : "transparent"
+        color: row.chevron && row.hovered ? Theme.hover : Theme.none
     }
     contentItem: RowLayout {
         spacing: 14

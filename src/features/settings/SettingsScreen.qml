@@ -35,6 +35,9 @@ Page {
             Router.pop()
     }
 
+    // The keys reach the screen from the moment it shows, wherever the focus was before.
+    focus: true
+    StackView.onActivated: forceActiveFocus()
     // One step back per press: a held Escape (say, the one that left the player) goes no further.
     Keys.onEscapePressed: event => {
         if (!event.isAutoRepeat)

@@ -10,16 +10,12 @@
 #include <functional>
 #include <optional>
 
-class QQmlEngine;
-class QJSEngine;
 
 // The storage-services page: the account each host row names (the e-mail for Fshare and PikPak,
 // the server address for WebDAV; empty when none is stored), read again after an account dialog
 // saved a change, which is then pushed to the cloud document.
 class StorageAccounts : public QObject {
     Q_OBJECT
-    QML_ELEMENT
-    QML_SINGLETON
     Q_PROPERTY(QString fshareAccount READ fshareAccount NOTIFY changed)
     Q_PROPERTY(QString pikpakAccount READ pikpakAccount NOTIFY changed)
     Q_PROPERTY(QString webdavAccount READ webdavAccount NOTIFY changed)
@@ -33,7 +29,6 @@ public:
     };
 
     explicit StorageAccounts(Dependencies dependencies, QObject *parent = nullptr);
-    static StorageAccounts *create(QQmlEngine *, QJSEngine *);
 
     QString fshareAccount() const { return m_fshare; }
     QString pikpakAccount() const { return m_pikpak; }

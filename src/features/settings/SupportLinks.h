@@ -4,21 +4,16 @@
 #include <QString>
 #include <QtQml/qqmlregistration.h>
 
-class QQmlEngine;
-class QJSEngine;
 
 // The maker's website and fan page of the other-settings page (deployment settings), opened in the
 // system browser.
 class SupportLinks : public QObject {
     Q_OBJECT
-    QML_ELEMENT
-    QML_SINGLETON
     Q_PROPERTY(QString makerDomain READ makerDomain CONSTANT)
     Q_PROPERTY(QString websiteUrl READ websiteUrl CONSTANT)
     Q_PROPERTY(QString fanpageUrl READ fanpageUrl CONSTANT)
 public:
     SupportLinks(QString makerDomain, QString websiteUrl, QString fanpageUrl, QObject *parent = nullptr);
-    static SupportLinks *create(QQmlEngine *, QJSEngine *);
 
     QString makerDomain() const { return m_makerDomain; }
     QString websiteUrl() const { return m_websiteUrl; }

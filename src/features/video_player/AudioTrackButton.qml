@@ -5,14 +5,16 @@ import Ciravo
 // The audio-track button of the player's bottom bar and its sheet. Shown once the engine has
 // reported its audio tracks.
 ToolButton {
+    Accessible.onPressAction: if (enabled) clicked()
     id: button
     objectName: "audioButton"
     property MediaPlayer player
 
     visible: selector.audioAvailable
     ToolTip.visible: hovered
-    ToolTip.text: "Audio"
-    contentItem: Icon { name: "audio-track"; color: "white"; size: 22 }
+    ToolTip.text: Strings.audioTracks
+    Accessible.name: Strings.audioTracks
+    contentItem: Icon { name: "audio-track"; color: Theme.onMedia; size: 22 }
     onClicked: sheet.open()
 
     TrackSelector { id: selector; player: button.player }
@@ -20,7 +22,7 @@ ToolButton {
     TrackSheet {
         id: sheet
         objectName: "audioSheet"
-        heading: "Audio"
+        heading: Strings.audioTracks
         maxHeightRatio: 0.55
         Repeater {
             model: selector.audioEntries

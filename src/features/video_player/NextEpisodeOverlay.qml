@@ -16,8 +16,8 @@ Rectangle {
     width: 260
     height: column.implicitHeight + 32
     radius: 12
-    color: "#E6181414"
-    border.color: "#33FFFFFF"
+    color: Theme.mediaPanel
+    border.color: Theme.mediaPanelBorder
     Accessible.role: Accessible.Dialog
     Accessible.name: Strings.nextEpisodeInN(overlay.seconds)
 
@@ -35,7 +35,7 @@ Rectangle {
         Label {
             objectName: "countdownText"
             text: Strings.nextEpisodeInN(overlay.seconds)
-            color: "#CCFFFFFF"
+            color: Theme.onMediaSecondary
             font: Theme.bodySmall
             Accessible.role: Accessible.StaticText
             Accessible.name: text
@@ -44,7 +44,7 @@ Rectangle {
             objectName: "nextTitle"
             Layout.fillWidth: true
             text: overlay.title
-            color: "white"
+            color: Theme.onMedia
             font: Theme.bodyBold
             wrapMode: Text.Wrap
             maximumLineCount: 2
@@ -57,21 +57,23 @@ Rectangle {
             Layout.topMargin: 4
             spacing: 8
             Button {
+                Accessible.onPressAction: if (enabled) clicked()
                 objectName: "watchNowButton"
                 Layout.fillWidth: true
                 focusPolicy: Qt.NoFocus
                 text: Strings.watchNow
                 highlighted: true
                 Material.accent: Theme.accent
-                Material.foreground: "white"
+                Material.foreground: Theme.onMedia
                 onClicked: overlay.watchNow()
             }
             Button {
+                Accessible.onPressAction: if (enabled) clicked()
                 objectName: "cancelNextButton"
                 focusPolicy: Qt.NoFocus
                 text: Strings.cancel
                 flat: true
-                Material.foreground: "white"
+                Material.foreground: Theme.onMedia
                 onClicked: overlay.cancelled()
             }
         }

@@ -9,8 +9,6 @@
 #include <QtQml/qqmlregistration.h>
 #include <optional>
 
-class QJSEngine;
-class QQmlEngine;
 
 // What the player screen asks of the rest of the program before it can play a library file: an
 // offline copy, the WebDAV address with its authorisation, a host or server file's play address,
@@ -19,12 +17,9 @@ class QQmlEngine;
 // the user).
 class PlaybackSources : public QObject {
     Q_OBJECT
-    QML_ELEMENT
-    QML_SINGLETON
 
 public:
     using QObject::QObject;
-    static PlaybackSources *create(QQmlEngine *, QJSEngine *);
 
     // The path of a complete offline copy of the file, or none.
     virtual QCoro::Task<std::optional<QString>> offlineCopy(MediaFile file) = 0;

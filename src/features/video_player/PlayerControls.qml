@@ -34,7 +34,7 @@ Item {
         property int iconSize: 26
         property string tip
         focusPolicy: Qt.NoFocus
-        contentItem: Icon { name: button.iconName; color: "white"; size: button.iconSize }
+        contentItem: Icon { name: button.iconName; color: Theme.onMedia; size: button.iconSize }
         ToolTip.visible: hovered && tip.length > 0
         ToolTip.text: tip
         ToolTip.delay: 500
@@ -48,8 +48,8 @@ Item {
         width: parent.width
         height: 64
         gradient: Gradient {
-            GradientStop { position: 0; color: "#B3000000" }
-            GradientStop { position: 1; color: "transparent" }
+            GradientStop { position: 0; color: Theme.mediaScrimTop }
+            GradientStop { position: 1; color: Theme.mediaScrimClear }
         }
         Hover {}
         RowLayout {
@@ -61,14 +61,14 @@ Item {
                 objectName: "backButton"
                 iconName: "arrow-back"
                 iconSize: 24
-                tip: PlayerTexts.back
+                tip: Strings.playerBack
                 onClicked: controls.playerState.goBack()
             }
             Label {
                 objectName: "playerTitle"
                 Layout.fillWidth: true
                 text: controls.playerState.title
-                color: "white"
+                color: Theme.onMedia
                 font: Theme.heading3
                 elide: Text.ElideRight
                 maximumLineCount: 1
@@ -88,7 +88,7 @@ Item {
             anchors.verticalCenter: parent.verticalCenter
             iconName: "replay-10"
             iconSize: 36
-            tip: PlayerTexts.replay10
+            tip: Strings.playerReplay10
             onClicked: controls.playerState.seekBy(-10)
         }
         PlayerButton {
@@ -97,8 +97,8 @@ Item {
             readonly property bool playing: controls.player !== null && !controls.player.paused
             iconName: playing ? "pause" : "play"
             iconSize: 56
-            tip: playing ? PlayerTexts.pause : PlayerTexts.play
-            background: Rectangle { radius: width / 2; color: "#66000000" }
+            tip: playing ? Strings.playerPause : Strings.playerPlay
+            background: Rectangle { radius: width / 2; color: Theme.mediaButton }
             onClicked: controls.playerState.togglePlay()
         }
         PlayerButton {
@@ -106,7 +106,7 @@ Item {
             anchors.verticalCenter: parent.verticalCenter
             iconName: "forward-10"
             iconSize: 36
-            tip: PlayerTexts.forward10
+            tip: Strings.playerForward10
             onClicked: controls.playerState.seekBy(10)
         }
     }
@@ -118,8 +118,8 @@ Item {
         width: parent.width
         height: 104
         gradient: Gradient {
-            GradientStop { position: 0; color: "transparent" }
-            GradientStop { position: 1; color: "#CC000000" }
+            GradientStop { position: 0; color: Theme.mediaScrimClear }
+            GradientStop { position: 1; color: Theme.mediaScrimBottom }
         }
         Hover {}
 
@@ -139,10 +139,10 @@ Item {
                 text: controls.controller && controls.player
                       ? controls.controller.clock(controls.player.position) + " / " + controls.controller.clock(controls.player.duration)
                       : ""
-                color: "white"
+                color: Theme.onMedia
                 font: Theme.body
                 Accessible.role: Accessible.StaticText
-                Accessible.name: PlayerTexts.position + " " + text
+                Accessible.name: Strings.playerPosition + " " + text
             }
             Item { Layout.fillWidth: true }
             SubtitleTrackButton {
@@ -157,7 +157,7 @@ Item {
             PlayerButton {
                 objectName: "fullScreenButton"
                 iconName: controls.fullScreenOn ? "fullscreen-exit" : "fullscreen"
-                tip: controls.fullScreenOn ? PlayerTexts.exitFullScreen : PlayerTexts.enterFullScreen
+                tip: controls.fullScreenOn ? Strings.playerExitFullScreen : Strings.playerEnterFullScreen
                 onClicked: controls.playerState.toggleFullScreen()
             }
         }
@@ -176,7 +176,7 @@ Item {
             to: controls.player && controls.player.duration > 0 ? controls.player.duration : 1
             enabled: controls.player !== null && controls.player.duration > 0
             Material.accent: Theme.error
-            Accessible.name: PlayerTexts.seekBar
+            Accessible.name: Strings.playerSeekBar
             Binding on value {
                 when: !seekBar.pressed
                 value: controls.player ? controls.player.position : 0

@@ -6,41 +6,44 @@ import Ciravo
 // The subtitle button of the player's bottom bar and its sheet: load a subtitle file, font size,
 // background box, and the subtitle tracks.
 ToolButton {
+    Accessible.onPressAction: if (enabled) clicked()
     id: button
     objectName: "subtitleButton"
     property MediaPlayer player
     property VideoPlayerController controller
 
     ToolTip.visible: hovered
-    ToolTip.text: "Subtitle"
-    contentItem: Icon { name: selector.subtitlesOff ? "subtitles-off" : "subtitles"; color: "white"; size: 22 }
+    ToolTip.text: Strings.subtitleTracks
+    Accessible.name: Strings.subtitleTracks
+    contentItem: Icon { name: selector.subtitlesOff ? "subtitles-off" : "subtitles"; color: Theme.onMedia; size: 22 }
     onClicked: sheet.open()
 
     TrackSelector { id: selector; player: button.player; controller: button.controller }
 
     FileDialog {
         id: picker
-        title: "Subtitle"
-        nameFilters: ["Subtitle (*.srt *.ass *.ssa *.vtt *.sub)"]
+        title: Strings.subtitleTracks
+        nameFilters: [Strings.subtitleTracks + " (*.srt *.ass *.ssa *.vtt *.sub)"]
         onAccepted: selector.addSubtitleFile(selectedFile.toString())
     }
 
     TrackSheet {
         id: sheet
         objectName: "subtitleSheet"
-        heading: "Subtitle"
+        heading: Strings.subtitleTracks
         maxHeightRatio: parent && parent.width > parent.height ? 0.92 : 0.75
 
         ItemDelegate {
+            Accessible.onPressAction: if (enabled) clicked()
             id: addFile
             width: parent.width
             height: 48
-            background: Rectangle { color: addFile.hovered || addFile.pressed ? Theme.hover : "transparent" }
+            background: Rectangle { color: addFile.hovered || addFile.pressed ? Theme.hover : Theme.none }
             contentItem: Row {
                 spacing: 12
                 leftPadding: 8
                 Icon { anchors.verticalCenter: parent.verticalCenter; name: "upload"; color: Theme.text; size: 20 }
-                Text { anchors.verticalCenter: parent.verticalCenter; text: "Thêm subtitle từ file"; color: Theme.text; font: Theme.body }
+                Text { anchors.verticalCenter: parent.verticalCenter; text: Strings.addSubtitleFromFile; color: Theme.text; font: Theme.body }
             }
             onClicked: {
                 sheet.close()
@@ -51,13 +54,14 @@ ToolButton {
         Item {
             width: parent.width
             height: 52
-            Text { anchors.left: parent.left; anchors.leftMargin: 20; anchors.verticalCenter: parent.verticalCenter; text: "Font size"; color: Theme.text; font: Theme.body }
+            Text { anchors.left: parent.left; anchors.leftMargin: 20; anchors.verticalCenter: parent.verticalCenter; text: Strings.subtitleFontSize; color: Theme.text; font: Theme.body }
             Row {
                 anchors.right: parent.right
                 anchors.rightMargin: 12
                 anchors.verticalCenter: parent.verticalCenter
                 spacing: 4
                 ToolButton {
+                    Accessible.onPressAction: if (enabled) clicked()
                     objectName: "fontSmaller"
                     enabled: button.controller && button.controller.subFontSize >= 31
                     contentItem: Icon { name: "minus"; color: Theme.text; size: 18; opacity: parent.enabled ? 1 : 0.3 }
@@ -72,6 +76,7 @@ ToolButton {
                     font: Theme.bodyBold
                 }
                 ToolButton {
+                    Accessible.onPressAction: if (enabled) clicked()
                     objectName: "fontLarger"
                     enabled: button.controller && button.controller.subFontSize <= 119
                     contentItem: Icon { name: "plus"; color: Theme.text; size: 18; opacity: parent.enabled ? 1 : 0.3 }
@@ -83,8 +88,10 @@ ToolButton {
         Item {
             width: parent.width
             height: 52
-            Text { anchors.left: parent.left; anchors.leftMargin: 20; anchors.verticalCenter: parent.verticalCenter; text: "Nền phụ đề"; color: Theme.text; font: Theme.body }
+            Text { anchors.left: parent.left; anchors.leftMargin: 20; anchors.verticalCenter: parent.verticalCenter; text: Strings.subtitleBackground; color: Theme.text; font: Theme.body }
             Switch {
+                Accessible.onPressAction: if (enabled) { toggle(); toggled() }
+                Accessible.onToggleAction: if (enabled) { toggle(); toggled() }
                 anchors.right: parent.right
                 anchors.rightMargin: 12
                 anchors.verticalCenter: parent.verticalCenter

@@ -1,5 +1,6 @@
 #include "features/video_player/TrackLabels.h"
 
+#include "core/l10n/FixedTexts.h"
 #include <QHash>
 
 namespace TrackLabels {
@@ -26,12 +27,12 @@ QString languageName(const QString &code)
 QString trackLabel(const QString &title, const QString &language, const QString &id)
 {
     if (id == QLatin1String("auto"))
-        return QStringLiteral("Auto");
+        return FixedTexts::trackAuto();
     if (id == QLatin1String("no"))
-        return QStringLiteral("Tắt");
+        return FixedTexts::trackOff();
     const QString name = languageName(language);
     const QString trimmedTitle = title.trimmed();
-    const QString fallback = QStringLiteral("Track ") + id;
+    const QString fallback = FixedTexts::trackFallback(id);
     if (!name.isEmpty() && !trimmedTitle.isEmpty())
         return name + QStringLiteral(" — ") + trimmedTitle;
     if (name.isEmpty() && trimmedTitle.isEmpty())

@@ -4,13 +4,14 @@ import Ciravo
 
 // One choice of a track sheet: an optional format badge, the label, a check mark when current.
 ItemDelegate {
+    Accessible.onPressAction: if (enabled) clicked()
     id: row
     property string label
     property string badge
     property bool current
     width: parent ? parent.width : 0
     height: 48
-    background: Rectangle { color: row.hovered || row.pressed ? Theme.hover : "transparent" }
+    background: Rectangle { color: row.hovered || row.pressed ? Theme.hover : Theme.none }
 
     contentItem: Row {
         spacing: 10

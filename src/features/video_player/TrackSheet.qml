@@ -27,7 +27,7 @@ Popup {
     y: parent ? parent.height - height * slide : 0
     height: parent ? Math.min(column.implicitHeight, parent.height * maxHeightRatio) : 0
 
-    Overlay.modal: Rectangle { color: "#80000000" }
+    Overlay.modal: Rectangle { color: Theme.modalScrim }
 
     background: Rectangle {
         color: Theme.surface

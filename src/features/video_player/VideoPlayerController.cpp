@@ -1,13 +1,11 @@
 #include "features/video_player/VideoPlayerController.h"
 
-#include "app/AppContainer.h"
 #include "core/models/ReadingProgress.h"
 #include "core/storage/PreferencesStore.h"
 #include "core/utils/OneShot.h"
 #include "features/video_player/MediaPlayer.h"
 #include "features/video_player/PlayerClock.h"
 
-#include <QDir>
 #include <mpv/client.h>
 #include <QLoggingCategory>
 #include <cmath>
@@ -20,19 +18,6 @@ const QString kSubFontSizeKey = QStringLiteral("sub_font_size");
 const QString kSubBgEnabledKey = QStringLiteral("sub_bg_enabled");
 const QString kSubBackColor = QStringLiteral("#E6000000"); // black at about 90 % opacity
 const QString kNoBackColor = QStringLiteral("#00000000");
-
-QString mediaCacheDir()
-{
-    AppContainer *container = AppContainer::current();
-    const QString base = container ? container->paths().dataDir() : QDir::tempPath();
-    return base + QStringLiteral("/media-cache");
-}
-
-PreferencesStore *containerPreferences()
-{
-    AppContainer *container = AppContainer::current();
-    return container ? container->preferences() : nullptr;
-}
 
 // Older engines know some subtitle settings under earlier names.
 QString earlierName(const QString &name)
@@ -84,11 +69,14 @@ PropertySteps subtitleRestyle()
 
 } // namespace
 
-VideoPlayerController::VideoPlayerController(MediaFile file, QMap<QString, QString> httpHeaders, QObject *parent)
+VideoPlayerController::VideoPlayerController(Setup setup, MediaFile file, QMap<QString, QString> httpHeaders,
+                                             QObject *parent)
     : QObject(parent)
     , m_file(std::move(file))
     , m_httpHeaders(std::move(httpHeaders))
-    , m_player(new MediaPlayer(mediaCacheDir(), this))
+    , m_player(new MediaPlayer(setup.mediaCacheDir, this))
+    , m_preferences(setup.preferences)
+    , m_resumeWait(setup.resumeWait)
 {
 }
 
@@ -119,10 +107,6 @@ QCoro::Task<void> VideoPlayerController::init()
     QPointer<VideoPlayerController> self(this);
     if (m_disposed)
         co_return;
-    m_preferences = containerPreferences();
-    if (m_disposed)
-        co_return;
-
     if (m_preferences) {
         const int size = int(m_preferences->getInt(kSubFontSizeKey).value_or(kDefaultSubFontSize));
         m_subFontSize = std::clamp(size, kMinSubFontSize, kMaxSubFontSize);
@@ -190,7 +174,7 @@ QCoro::Task<void> VideoPlayerController::seekWhenReady(double target)
             known.resolve(true);
     });
     const auto onGone = connect(m_player, &MediaPlayer::disposed, this, [known]() mutable { known.resolve(false); });
-    QTimer::singleShot(kResumeWaitMs, this, [known]() mutable { known.resolve(false); });
+    QTimer::singleShot(m_resumeWait, this, [known]() mutable { known.resolve(false); });
     const bool ready = co_await known;
     if (!self)
         co_return;
@@ -244,8 +228,8 @@ void VideoPlayerController::setSubFontSize(int size)
         Q_EMIT subFontSizeChanged();
     }
     m_player->setPropertyLater(QStringLiteral("sub-font-size"), QString::number(clamped));
-    if (PreferencesStore *preferences = m_preferences ? m_preferences : containerPreferences())
-        preferences->setInt(kSubFontSizeKey, clamped);
+    if (m_preferences)
+        m_preferences->setInt(kSubFontSizeKey, clamped);
 }
 
 void VideoPlayerController::setSubtitleBgEnabled(bool on)
@@ -255,8 +239,8 @@ void VideoPlayerController::setSubtitleBgEnabled(bool on)
         Q_EMIT subBgEnabledChanged();
     }
     applySubtitleBg();
-    if (PreferencesStore *preferences = m_preferences ? m_preferences : containerPreferences())
-        preferences->setBool(kSubBgEnabledKey, on);
+    if (m_preferences)
+        m_preferences->setBool(kSubBgEnabledKey, on);
 }
 
 void VideoPlayerController::reapplySubtitleStyle()
@@ -305,7 +289,7 @@ void VideoPlayerController::saveValues(double position, double duration)
 {
     if (position == 0.0)
         return;
-    PreferencesStore *preferences = m_preferences ? m_preferences : containerPreferences();
+    PreferencesStore *preferences = m_preferences;
     if (!preferences)
         return;
     const qint64 seconds = qint64(position); // truncated

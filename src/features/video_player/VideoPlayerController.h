@@ -9,6 +9,7 @@
 #include <QPointer>
 #include <QTimer>
 #include <QtQml/qqmlregistration.h>
+#include <chrono>
 #include <functional>
 
 class MediaPlayer;
@@ -22,7 +23,7 @@ class VideoPlayerController : public QObject {
     Q_OBJECT
     Q_MOC_INCLUDE("features/video_player/MediaPlayer.h")
     QML_ELEMENT
-    QML_UNCREATABLE("made by VideoPlayerRegistry.createController")
+    QML_UNCREATABLE("made by VideoPlayerRegistry::createController")
     Q_PROPERTY(MediaPlayer *player READ player CONSTANT)
     Q_PROPERTY(QString title READ title CONSTANT)
     Q_PROPERTY(int subFontSize READ subFontSize WRITE setSubFontSize NOTIFY subFontSizeChanged)
@@ -33,11 +34,21 @@ public:
     static constexpr int kMinSubFontSize = 30;
     static constexpr int kMaxSubFontSize = 120;
     static constexpr int kSaveIntervalMs = 5000;
-    static constexpr int kResumeWaitMs = 10000;
+    static constexpr std::chrono::milliseconds kResumeWait{10000};
     static constexpr double kResumeThresholdSeconds = 5.0;
 
+    // What a controller needs of the program: the store of saved positions and subtitle settings
+    // (without one nothing is read or saved), the engine's cache folder, and how long a resume waits
+    // for the file's length to become known.
+    struct Setup {
+        PreferencesStore *preferences = nullptr;
+        QString mediaCacheDir;
+        std::chrono::milliseconds resumeWait = kResumeWait;
+    };
+
     // `file.path` is already the play address; `file.name` keys the saved progress.
-    explicit VideoPlayerController(MediaFile file, QMap<QString, QString> httpHeaders = {}, QObject *parent = nullptr);
+    VideoPlayerController(Setup setup, MediaFile file, QMap<QString, QString> httpHeaders = {},
+                          QObject *parent = nullptr);
     ~VideoPlayerController() override;
 
     const MediaFile &file() const { return m_file; }
@@ -93,6 +104,7 @@ private:
     QMap<QString, QString> m_httpHeaders;
     MediaPlayer *m_player;
     PreferencesStore *m_preferences = nullptr;
+    std::chrono::milliseconds m_resumeWait;
     int m_subFontSize = kDefaultSubFontSize;
     bool m_subBgEnabled = false;
     bool m_disposed = false;

@@ -3,24 +3,11 @@
 #include "features/video_player/VideoPlayerController.h"
 
 #include <QJSEngine>
-#include <QQmlEngine>
 
-VideoPlayerRegistry::VideoPlayerRegistry(QObject *parent)
+VideoPlayerRegistry::VideoPlayerRegistry(VideoPlayerController::Setup controllerSetup, QObject *parent)
     : QObject(parent)
+    , m_controllerSetup(std::move(controllerSetup))
 {
-}
-
-VideoPlayerRegistry *VideoPlayerRegistry::instance()
-{
-    static VideoPlayerRegistry registry;
-    return &registry;
-}
-
-VideoPlayerRegistry *VideoPlayerRegistry::create(QQmlEngine *, QJSEngine *)
-{
-    VideoPlayerRegistry *registry = instance();
-    QJSEngine::setObjectOwnership(registry, QJSEngine::CppOwnership);
-    return registry;
 }
 
 MediaFile VideoPlayerRegistry::registerFile(const MediaFile &file)
@@ -66,12 +53,11 @@ QString VideoPlayerRegistry::displayName(const QString &id) const
     return file ? file->displayName() : QString();
 }
 
-VideoPlayerController *VideoPlayerRegistry::createController(const QString &id) const
+VideoPlayerController *VideoPlayerRegistry::createController(const MediaFile &playFile,
+                                                            const QMap<QString, QString> &headers,
+                                                            QObject *parent) const
 {
-    const auto file = get(id);
-    if (!file)
-        return nullptr;
-    auto *controller = new VideoPlayerController(*file);
+    auto *controller = new VideoPlayerController(m_controllerSetup, playFile, headers, parent);
     // Owned by the page until it calls close(), which disposes the controller and then deletes it.
     QJSEngine::setObjectOwnership(controller, QJSEngine::CppOwnership);
     return controller;

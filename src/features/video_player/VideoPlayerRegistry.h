@@ -1,29 +1,24 @@
 #pragma once
 
 #include "core/models/MediaFile.h"
+#include "features/video_player/VideoPlayerController.h"
 
 #include <QHash>
 #include <QList>
 #include <QObject>
-#include <QtQml/qqmlregistration.h>
 #include <optional>
 
-class QJSEngine;
-class QQmlEngine;
-class VideoPlayerController;
-
-// The process-wide hand-over of files between the screens that start playback and the player
-// screen: files by id, and the current playlist with the index of the playing file in it.
+// The hand-over of files between the screens that start playback and the player screen: files by
+// id, and the current playlist with the index of the playing file in it. One per program run, kept
+// by the service container; it makes the player screen's controllers with the program's setup.
 class VideoPlayerRegistry : public QObject {
     Q_OBJECT
-    Q_MOC_INCLUDE("features/video_player/VideoPlayerController.h")
-    QML_ELEMENT
-    QML_SINGLETON
     Q_PROPERTY(int currentIndex READ currentIndex NOTIFY playlistChanged)
 
 public:
-    static VideoPlayerRegistry *instance();
-    static VideoPlayerRegistry *create(QQmlEngine *, QJSEngine *);
+    explicit VideoPlayerRegistry(VideoPlayerController::Setup controllerSetup, QObject *parent = nullptr);
+
+    const VideoPlayerController::Setup &controllerSetup() const { return m_controllerSetup; }
 
     // Stores the file under its id and returns it.
     MediaFile registerFile(const MediaFile &file);
@@ -38,11 +33,13 @@ public:
     // Moves to the next file when there is one.
     void advance();
 
-    // For the player page: whether an id is registered, the title to show, and a new controller for
-    // the file (none when the id is unknown); the page ends it with close().
+    // For the player page: whether an id is registered and the title to show.
     Q_INVOKABLE bool contains(const QString &id) const { return m_files.contains(id); }
     Q_INVOKABLE QString displayName(const QString &id) const;
-    Q_INVOKABLE VideoPlayerController *createController(const QString &id) const;
+    // A controller with the program's setup for a file whose path is already its play address; the
+    // page ends it with close().
+    VideoPlayerController *createController(const MediaFile &playFile, const QMap<QString, QString> &headers,
+                                            QObject *parent) const;
 
     // Forgets everything (tests).
     void clear();
@@ -51,8 +48,7 @@ Q_SIGNALS:
     void playlistChanged();
 
 private:
-    explicit VideoPlayerRegistry(QObject *parent = nullptr);
-
+    VideoPlayerController::Setup m_controllerSetup;
     QHash<QString, MediaFile> m_files;
     QList<MediaFile> m_playlist;
     int m_currentIndex = 0;

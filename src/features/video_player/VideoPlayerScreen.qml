@@ -15,7 +15,7 @@ Rectangle {
     property bool pointerHidden: false
     property bool controlsShown: true
 
-    color: "black"
+    color: Theme.mediaBackground
     focus: true
     Accessible.role: Accessible.Pane
     Accessible.name: playerState.title
@@ -136,10 +136,11 @@ Rectangle {
             x: 8
             y: 8
             focusPolicy: Qt.NoFocus
-            contentItem: Icon { name: "arrow-back"; color: "white"; size: 22 }
+            contentItem: Icon { name: "arrow-back"; color: Theme.onMedia; size: 22 }
             ToolTip.visible: hovered
-            ToolTip.text: PlayerTexts.back
-            Accessible.name: PlayerTexts.back
+            ToolTip.text: Strings.playerBack
+            Accessible.name: Strings.playerBack
+            Accessible.onPressAction: if (enabled) clicked()
             onClicked: playerState.goBack()
         }
         Column {
@@ -153,7 +154,7 @@ Rectangle {
                 horizontalAlignment: Text.AlignHCenter
                 wrapMode: Text.Wrap
                 text: playerState.errorMessage
-                color: "white"
+                color: Theme.onMedia
                 font: Theme.body
                 Accessible.role: Accessible.StaticText
                 Accessible.name: text

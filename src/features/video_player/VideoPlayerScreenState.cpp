@@ -1,15 +1,14 @@
 #include "features/video_player/VideoPlayerScreenState.h"
 
+#include "core/l10n/FixedTexts.h"
 #include "core/net/ApiExceptions.h"
 #include "core/platform/DisplayAwake.h"
 #include "core/widgets/DesktopFullScreen.h"
 #include "features/video_player/MediaPlayer.h"
-#include "features/video_player/PlayerTexts.h"
 #include "features/video_player/VideoPlayerController.h"
 #include "features/video_player/VideoPlayerRegistry.h"
 
 #include <QGuiApplication>
-#include <QJSEngine>
 #include <QLoggingCategory>
 #include <QUrl>
 
@@ -137,7 +136,7 @@ QCoro::Task<void> VideoPlayerScreenState::startAndWait()
 
     const std::optional<MediaFile> file = m_registry ? m_registry->get(m_fileId) : std::nullopt;
     if (!file) {
-        showError(PlayerTexts::fileNotFound());
+        showError(FixedTexts::playerFileNotFound());
         co_return;
     }
     m_currentFile = *file;
@@ -145,15 +144,14 @@ QCoro::Task<void> VideoPlayerScreenState::startAndWait()
     Q_EMIT titleChanged();
 
     const std::optional<PlayAddress> address = co_await choosePlayAddress(*file);
-    if (!self || !address)
+    if (!self || !address || !m_registry)
         co_return;
 
     MediaFile::Changes changes;
     changes.path = address->url;
     const MediaFile playFile = file->copyWith(changes);
     m_currentFile = playFile;
-    auto *controller = new VideoPlayerController(playFile, address->headers, qApp);
-    QJSEngine::setObjectOwnership(controller, QJSEngine::CppOwnership);
+    auto *controller = m_registry->createController(playFile, address->headers, qApp);
     controller->onCompleted = [self] {
         if (self)
             self->onVideoCompleted();
@@ -172,7 +170,7 @@ QCoro::Task<void> VideoPlayerScreenState::startAndWait()
     try {
         co_await controller->init();
     } catch (const std::exception &error) {
-        failure = m_webDav ? PlayerTexts::nasUnreachable() : failureText(error);
+        failure = m_webDav ? FixedTexts::nasUnreachable() : failureText(error);
     }
     if (!self)
         co_return; // the screen went away while the file was opening; it closed the controller
@@ -227,7 +225,7 @@ QCoro::Task<std::optional<PlayAddress>> VideoPlayerScreenState::choosePlayAddres
         } catch (const ApiException &error) {
             failure = error.message();
         } catch (const std::exception &error) {
-            failure = PlayerTexts::playUrlFailed(failureText(error));
+            failure = FixedTexts::playUrlFailed(failureText(error));
         }
         if (!self)
             co_return std::nullopt;
@@ -254,7 +252,7 @@ void VideoPlayerScreenState::showError(const QString &message)
 
 void VideoPlayerScreenState::onVideoError(const QString &text)
 {
-    showError(m_webDav ? PlayerTexts::nasUnreachable() : text);
+    showError(m_webDav ? FixedTexts::nasUnreachable() : text);
 }
 
 void VideoPlayerScreenState::onVideoCompleted()

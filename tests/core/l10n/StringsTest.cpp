@@ -1,5 +1,6 @@
 #include "app/EngineSetup.h"
 #include "core/l10n/AppStrings.h"
+#include "core/l10n/FixedTexts.h"
 #include "core/l10n/Strings.h"
 #include "core/storage/PreferencesStore.h"
 #include "core/theme/LocaleNotifier.h"
@@ -27,6 +28,14 @@ void finishEventLoopTurn()
     QTRY_VERIFY(done);
 }
 
+struct FixedText {
+    const char *name;
+    QString (*text)();
+};
+#define FIXED_TEXT_ENTRY(name, text) FixedText{#name, &FixedTexts::name},
+const std::vector<FixedText> kFixedTexts{CIRAVO_FIXED_TEXTS(FIXED_TEXT_ENTRY)};
+#undef FIXED_TEXT_ENTRY
+
 QString read(const QObject &object, const char *property)
 {
     return object.property(property).toString();
@@ -45,13 +54,14 @@ private Q_SLOTS:
     void qmlBindingsFollowTheLanguage();
     void backButtonsReadTheLanguage_data();
     void backButtonsReadTheLanguage();
+    void fixedTextsAreConstantPropertiesInEitherLanguage();
 };
 
 void StringsTest::exposesEveryFieldAsReadOnlyProperty()
 {
     const QMetaObject &meta = Strings::staticMetaObject;
     const int first = meta.propertyOffset();
-    QCOMPARE(meta.propertyCount() - first, int(AppStrings::kFieldCount));
+    QCOMPARE(meta.propertyCount() - first, int(AppStrings::kFieldCount) + int(kFixedTexts.size()));
     const QMetaMethod changed = QMetaMethod::fromSignal(&Strings::stringsChanged);
     const auto &fields = AppStrings::fields();
     for (int i = 0; i < int(AppStrings::kFieldCount); ++i) {
@@ -94,8 +104,12 @@ void StringsTest::followsTheInterfaceLanguage()
     QCOMPARE(read(*strings, "register"), u"Đăng ký tài khoản"_s);
     QCOMPARE(strings->nEpisodes(3), u"3 tập"_s);
     QCOMPARE(strings->nextEpisodeInN(5), u"Tập tiếp theo sau 5s"_s);
-    QCOMPARE(&strings->table(), &strings->table()); // stable while the language holds
     QVERIFY(strings->table().isVietnamese());
+    // Another locale of the same language keeps the table and signals nothing.
+    const AppStrings *vietnamese = &strings->table();
+    locale->setLocale(u"vi_VN"_s);
+    QCOMPARE(&strings->table(), vietnamese);
+    QCOMPARE(changed.count(), 1);
 
     // Every language but Vietnamese reads English; only switches between tables signal.
     const QStringList others{u"fr"_s, u"iw"_s, u"en"_s, u""_s, u"en_GB"_s};
@@ -247,6 +261,27 @@ void StringsTest::backButtonsReadTheLanguage()
     QCOMPARE(read(*button, "text"), u"\u2190 Back"_s);
     container->locale()->setLocale(u"vi"_s);
     QCOMPARE(read(*button, "text"), u"\u2190 Quay lại"_s);
+}
+
+// The texts given in one language read the same through Strings in both languages, and none is empty.
+void StringsTest::fixedTextsAreConstantPropertiesInEitherLanguage()
+{
+    TestContainer container;
+    Strings *strings = container->strings();
+    finishEventLoopTurn();
+    QVERIFY(!kFixedTexts.empty());
+    for (const QString &language : {u"vi"_s, u"en"_s}) {
+        container->locale()->setLocale(language);
+        QCOMPARE(strings->table().isVietnamese(), language == u"vi"_s);
+        for (const FixedText &fixed : kFixedTexts) {
+            const QMetaProperty property = Strings::staticMetaObject.property(Strings::staticMetaObject.indexOfProperty(fixed.name));
+            QVERIFY2(property.isValid() && property.isConstant(), fixed.name);
+            QVERIFY2(!fixed.text().isEmpty(), fixed.name);
+            QCOMPARE(read(*strings, fixed.name), fixed.text());
+        }
+    }
+    QCOMPARE(FixedTexts::playerBack(), u"Quay lại"_s);
+    QCOMPARE(FixedTexts::loginCodeFailed(u"403"_s), u"Không thể tạo login code: 403"_s);
 }
 
 QTEST_MAIN(StringsTest)

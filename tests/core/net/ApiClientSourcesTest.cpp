@@ -78,8 +78,6 @@ private Q_SLOTS:
         QCOMPARE(meta.linkPath, QStringLiteral("/Series/Long.Road.Home.S02.720p"));
         QCOMPARE(meta.title, std::optional<QString>("Long Road Home"));
         QCOMPARE(meta.genre, (QStringList{"Adventure", "Family"}));
-        QVERIFY(m_profile.log->contains("[ApiClient] /meta/LRH02 response: {"));
-        QVERIFY(m_profile.log->contains("\"link_path\":\"//Series//Long.Road.Home.S02.720p/\""));
         QVERIFY(carriesAuthorization(m_server.requests("/backend/meta/LRH02").at(0)));
     }
 

@@ -114,8 +114,6 @@ private Q_SLOTS:
         const std::optional<QString> refresh = await(storage()->getRefreshToken());
         QVERIFY(refresh && !refresh->isEmpty());
         keep(*refresh);
-        QVERIFY(m_profile.log->contains("[ApiClient] 401 Unauthorized received on /auth/firebase-token"));
-        QVERIFY(m_profile.log->contains("[ApiClient] 🔄 Refreshed ID token, retrying /auth/firebase-token"));
     }
 
     void refusedRefreshEndsTheSessionExceptForTheIdentityToken_data()

@@ -40,6 +40,31 @@ HttpFailure failureOf(HttpOutcome outcome)
     return HttpFailure(HttpFailure::Kind::Cancelled, QStringLiteral("expected a failure, got a response"), nullptr);
 }
 
+// Takes a streamed body; after `pauseAfter` bytes it takes no more (until `pauseAfter` changes and
+// `resume` is called). Keeps the bytes only when asked.
+class CollectingSink : public HttpBodySink {
+public:
+    std::optional<QString> begin(const HttpResponse &h) override
+    {
+        head = h;
+        return std::nullopt;
+    }
+    bool ready() const override { return pauseAfter < 0 || received < pauseAfter; }
+    void write(QByteArray piece) override
+    {
+        received += piece.size();
+        if (keep)
+            body += piece;
+    }
+    std::optional<QString> failure() const override { return std::nullopt; }
+
+    std::optional<HttpResponse> head;
+    QByteArray body;
+    qint64 received = 0;
+    qint64 pauseAfter = -1;
+    bool keep = true;
+};
+
 // Adds a tag to a header on the way out and counts failures on the way back.
 class TaggingInterceptor : public HttpInterceptor {
 public:
@@ -137,6 +162,107 @@ private Q_SLOTS:
         QCOMPARE(failure.statusCode(), std::optional<int>(status));
         QCOMPARE(failure.response->body, QByteArray(R"({"error":"nope"})"));
         QVERIFY(failure.message.contains(QString::number(status)));
+    }
+
+    // A streamed answer follows redirects (relative and absolute) hop by hop, and only the last
+    // answer's body reaches the sink; a request that says no gets the redirect as a failure.
+    void streamFollowsRedirects()
+    {
+        ScriptedHttpServer server;
+        const QByteArray payload(300000, 'p');
+        QList<QByteArray> targets;
+        server.onRequest([&](auto &x) {
+            targets.append(x.request.target);
+            if (x.request.target == "/a")
+                x.reply(302, "moved", "text/plain", {{"Location", "/b?x=1"}});
+            else if (x.request.target == "/b?x=1")
+                x.reply(307, "moved", "text/plain", {{"Location", (server.baseUrl() + "/c").toUtf8()}});
+            else
+                x.reply(200, payload, "video/mp4");
+        });
+        HttpClient client(options(server.baseUrl()));
+        CollectingSink sink;
+        const HttpOutcome outcome = await(client.stream(HttpRequest::make("GET", "/a"), sink));
+        QVERIFY(std::holds_alternative<HttpResponse>(outcome));
+        QCOMPARE(std::get<HttpResponse>(outcome).url.path(), QStringLiteral("/c"));
+        QCOMPARE(sink.head->statusCode, 200);
+        QCOMPARE(sink.body, payload);
+        QCOMPARE(targets, (QList<QByteArray>{"/a", "/b?x=1", "/c"}));
+
+        auto manual = HttpRequest::make("GET", "/a");
+        manual->followRedirects = false;
+        CollectingSink untouched;
+        const HttpFailure failure = failureOf(await(client.stream(manual, untouched)));
+        QCOMPARE(failure.kind, HttpFailure::Kind::BadResponse);
+        QCOMPARE(failure.statusCode(), std::optional<int>(302));
+        QVERIFY(!untouched.head);
+        QVERIFY(untouched.body.isEmpty());
+    }
+
+    void streamGivesUpOnEndlessRedirects()
+    {
+        ScriptedHttpServer server;
+        int requests = 0;
+        server.onRequest([&](auto &x) {
+            ++requests;
+            x.reply(302, "", "text/plain", {{"Location", "/loop"}});
+        });
+        HttpClient client(options(server.baseUrl()));
+        CollectingSink sink;
+        const HttpFailure failure = failureOf(await(client.stream(HttpRequest::make("GET", "/loop"), sink)));
+        QCOMPARE(failure.kind, HttpFailure::Kind::Connection);
+        QCOMPARE(failure.message, QStringLiteral("Too many redirects"));
+        QCOMPARE(requests, 11);
+        QVERIFY(!sink.head);
+    }
+
+    // While the sink takes nothing, the client stops reading: the server can hand over no more
+    // than the buffers in between hold, also when the answer came through a redirect. Then the
+    // sink takes the rest and the whole body arrives.
+    void aPausedStreamHoldsTheServerBack_data()
+    {
+        QTest::addColumn<QByteArray>("path");
+        QTest::newRow("direct") << QByteArray("/big");
+        QTest::newRow("after a redirect") << QByteArray("/a");
+    }
+
+    void aPausedStreamHoldsTheServerBack()
+    {
+        QFETCH(QByteArray, path);
+        static constexpr qint64 kMiB = 1024 * 1024;
+        static constexpr qint64 total = 256 * kMiB;
+        ScriptedHttpServer server;
+        qint64 sent = 0;
+        server.onRequest([&](auto &x) {
+            if (x.request.target == "/a") {
+                x.reply(302, "", "text/plain", {{"Location", "/big"}});
+                return;
+            }
+            x.beginReply(200, total);
+            QPointer<QTcpSocket> socket = x.socket;
+            auto pump = [socket, &sent] {
+                while (socket && socket->bytesToWrite() < 4 * kMiB && sent < total) {
+                    socket->write(QByteArray(kMiB, 'b'));
+                    sent += kMiB;
+                }
+            };
+            QObject::connect(x.socket, &QTcpSocket::bytesWritten, x.socket, pump);
+            pump();
+        });
+        HttpClient client(options(server.baseUrl(), 2000ms, 0ms));
+        CollectingSink sink;
+        sink.keep = false;
+        sink.pauseAfter = kMiB;
+        auto transfer = client.stream(HttpRequest::make("GET", QString::fromLatin1(path)), sink);
+        QTRY_VERIFY(sink.received >= kMiB);
+        QTest::qWait(1000);
+        QVERIFY2(sent <= 48 * kMiB, qPrintable(QStringLiteral("%1 MiB sent to a paused client").arg(sent / kMiB)));
+
+        sink.pauseAfter = -1;
+        sink.resume();
+        const HttpOutcome outcome = await(std::move(transfer));
+        QVERIFY(std::holds_alternative<HttpResponse>(outcome));
+        QCOMPARE(sink.received, total);
     }
 
     void redirectsAreFollowedUnlessTheRequestSaysNo()

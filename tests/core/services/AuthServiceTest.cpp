@@ -12,6 +12,8 @@
 #include "support/TestAwait.h"
 #include "support/TestTokens.h"
 
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QTest>
 
 using TestAwait::await;
@@ -129,8 +131,13 @@ private Q_SLOTS:
         QVERIFY(await(auth()->isLoggedIn()));
         QCOMPARE(await(tokens()->getLoginOrigin()), QStringLiteral("firebase"));
 
+        m_server.clearRequests();
         await(auth()->sendPasswordResetEmail(email));
-        QVERIFY(m_log->contains(QStringLiteral("[AuthService] Password reset email sent to ") + email));
+        const QJsonArray resets = m_server.requests(QStringLiteral("/identity/v1/accounts:sendOobCode"));
+        QCOMPARE(resets.size(), 1);
+        const QJsonObject reset = resets.at(0).toObject().value(QStringLiteral("body")).toObject();
+        QCOMPARE(reset.value(QStringLiteral("email")).toString(), email);
+        QCOMPARE(reset.value(QStringLiteral("requestType")).toString(), QStringLiteral("PASSWORD_RESET"));
         try {
             await(auth()->sendPasswordResetEmail(QStringLiteral("not an address")));
             QFAIL("reset for an invalid address");
@@ -156,11 +163,13 @@ private Q_SLOTS:
             QFAIL("a wrong code passed");
         } catch (const OtpInvalidException &) {
         }
+        m_server.clearRequests();
         const QString token = await(auth()->login(email, m_server.lastOtp(email)));
         QCOMPARE(await(tokens()->getToken()), token);
         QCOMPARE(await(tokens()->getLoginOrigin()), QStringLiteral("nimbra"));
         QVERIFY(await(tokens()->getRefreshToken()));
-        QVERIFY(m_log->contains(QStringLiteral("[AuthService] ✅ Refresh token bootstrapped for OTP session")));
+        QCOMPARE(m_server.requests(QStringLiteral("/backend/auth/firebase-token")).size(), 1);
+        QCOMPARE(m_server.requests(QStringLiteral("/identity/v1/accounts:signInWithCustomToken")).size(), 1);
         QVERIFY(await(auth()->isNimbraUser()));
 
         // The sync trades the session for an identity token through that refresh token.

@@ -86,8 +86,9 @@ private Q_SLOTS:
         QCOMPARE(await(sync()->push({film(QStringLiteral("a.mkv"))}, {})).status, PushResult::Status::notSignedIn);
         QVERIFY(!await(sync()->pull()));
         QVERIFY(await(sync()->fetchLoginSessions()).isEmpty());
-        QVERIFY(m_log->contains(QStringLiteral("[Sync] ⚠️ No JWT — skipping Firebase sign-in")));
+        QVERIFY(!sync()->cachedUid());
         QCOMPARE(requests(QStringLiteral("/firestore")).size(), 0);
+        QCOMPARE(requests(QStringLiteral("/securetoken")).size(), 0);
     }
 
     // An identity token kept as the session (no refresh token) is cached no longer than it lives:
@@ -119,7 +120,6 @@ private Q_SLOTS:
         QCOMPARE(requests(QStringLiteral("/securetoken")).size(), 1);
         QVERIFY(await(sync()->ensureSignedIn())); // from the cache
         QCOMPARE(requests(QStringLiteral("/securetoken")).size(), 1);
-        QVERIFY(m_log->contains(QStringLiteral("[Sync] ✅ Cached token for ") + m_uid));
 
         sync()->signOut();
         QVERIFY(!sync()->cachedUid());
@@ -132,8 +132,8 @@ private Q_SLOTS:
         await(tokens()->saveToken(docs().idToken()));
         QVERIFY(await(sync()->ensureSignedIn()));
         QCOMPARE(sync()->cachedUid(), m_uid);
-        QVERIFY(m_log->contains(QStringLiteral("[Sync] ✅ Using Firebase ID token for ") + m_uid));
         QCOMPARE(requests(QStringLiteral("/securetoken")).size(), 0);
+        QCOMPARE(requests(QStringLiteral("/backend/auth/firebase-token")).size(), 0);
     }
 
     void aBackEndTokenIsTradedAndARefreshTokenKept()
@@ -147,7 +147,7 @@ private Q_SLOTS:
 
         QVERIFY(await(sync()->ensureSignedIn()));
         QVERIFY(sync()->cachedUid());
-        QVERIFY(m_log->contains(QStringLiteral("[Sync] ✅ Signed in as ")));
+        QCOMPARE(requests(QStringLiteral("/backend/auth/firebase-token")).size(), 1);
         QCOMPARE(await(tokens()->getToken()), sessionToken); // the session token stays the back end's
         QVERIFY(await(tokens()->getRefreshToken()));
         QVERIFY(!m_log->contains(sessionToken));
@@ -157,9 +157,11 @@ private Q_SLOTS:
     {
         signIn();
         m_server.expireToken(*await(tokens()->getRefreshToken()));
+        m_server.clearRequests();
         QVERIFY(await(sync()->ensureSignedIn()));
-        QVERIFY(m_log->contains(QStringLiteral("[Sync] ⚠️ Refresh token exchange failed — falling back")));
-        QVERIFY(m_log->contains(QStringLiteral("[Sync] ✅ Using Firebase ID token for ") + m_uid));
+        QCOMPARE(requests(QStringLiteral("/securetoken")).size(), 1); // asked, and refused
+        QCOMPARE(sync()->cachedUid(), m_uid); // from the stored identity token
+        QCOMPARE(requests(QStringLiteral("/backend/auth/firebase-token")).size(), 0);
     }
 
     void pushNamesOnlyTheHostsThisDeviceHas()
@@ -187,8 +189,6 @@ private Q_SLOTS:
         const CloudLibrary back = CloudDocumentCodec::libraryFromFields(fields);
         QCOMPARE(back.files.size(), 1);
         QCOMPARE(back.groups.first().preloadedEpisodes->size(), 3);
-        QVERIFY(m_log->contains(QStringLiteral("[Sync] ⬆️ Pushing 1 files, 1 groups...")));
-        QVERIFY(m_log->contains(QStringLiteral("[Sync] ✅ Push OK")));
         QVERIFY(!m_log->contains(QStringLiteral("dav-pw-1")));
 
         // An empty library empties the lists.
@@ -217,8 +217,6 @@ private Q_SLOTS:
         QCOMPARE(await(tokens()->getSuggestedWebDavCredentials()), std::nullopt); // no fields clear it
         QCOMPARE(await(tokens()->getFshareCredentials()),
                  (EmailCredentials{QStringLiteral("mine@x.vn"), QStringLiteral("my-own-pw")})); // never replaced
-        QVERIFY(m_log->contains(QStringLiteral("[Sync] ✅ Saved Fshare credentials from cloud: cloud@x.vn")));
-        QVERIFY(m_log->contains(QStringLiteral("[Sync] 🗑️ Cleared PikPak credentials from cloud")));
         QVERIFY(!m_log->contains(QStringLiteral("cloud-fs-pw")));
     }
 
@@ -226,8 +224,9 @@ private Q_SLOTS:
     {
         signIn();
         await(tokens()->saveSuggestedFshareCredentials(QStringLiteral("s@x.vn"), QStringLiteral("sugg-pw")));
+        m_server.clearRequests();
         QVERIFY(!await(sync()->pull()));
-        QVERIFY(m_log->contains(QStringLiteral("[Sync] ⚠️ No document yet")));
+        QCOMPARE(requests(QStringLiteral("/firestore")).size(), 1); // asked once, nothing written
         QVERIFY(await(tokens()->getSuggestedFshareCredentials()));
     }
 
@@ -239,10 +238,8 @@ private Q_SLOTS:
         const PushResult result = await(sync()->push({film(QStringLiteral("a.mkv"))}, {}));
         QCOMPARE(result.status, PushResult::Status::failed);
         QVERIFY(result.error.startsWith(QStringLiteral("503")));
-        QVERIFY(m_log->contains(QStringLiteral("[Sync] ❌ Push failed 503")));
         m_server.addFault({{QStringLiteral("path"), QStringLiteral("/firestore")}, {QStringLiteral("status"), 500}});
         QVERIFY(!await(sync()->pull()));
-        QVERIFY(m_log->contains(QStringLiteral("[Sync] ❌ Pull failed 500")));
     }
 
     void sessionsListTheNewestFive()

@@ -59,7 +59,6 @@ private Q_SLOTS:
         await(storage()->saveRefreshToken(refresh));
         QCOMPARE(prefs()->getString("ciravo_jwt_fallback"), token);
         QCOMPARE(prefs()->getString("ciravo_refresh_token"), refresh);
-        QVERIFY(m_log->contains("[TokenStorage] ⚠️ Secure store write failed"));
 
         m_container->restart();
         QCOMPARE(await(storage()->getToken()), token);

@@ -62,7 +62,6 @@ private Q_SLOTS:
         QCOMPARE(secureValue("ciravo_jwt_token"), token);
         QVERIFY(!prefs()->contains("ciravo_jwt_fallback"));
         QCOMPARE(await(storage()->getToken()), token);
-        QVERIFY(m_log->contains("[TokenStorage] ✅ Keychain write OK"));
 
         m_container->restart();
         QCOMPARE(await(storage()->getToken()), token);

@@ -114,7 +114,6 @@ private Q_SLOTS:
         const Account account = newAccount();
         registerOn(*m_a, account);
         startLibrary(*m_a); // a new account: no document yet, nothing merged
-        QVERIFY(m_log->contains(QStringLiteral("[Sync] ⚠️ No document yet")));
         QVERIFY((*m_a)->home()->state().movieFiles().isEmpty());
 
         // A adds films and a series, and has WebDAV and PikPak accounts of its own.
@@ -256,13 +255,13 @@ private Q_SLOTS:
         for (int i = 0; i < 6; ++i)
             login.setOtpDigit(i, otp.mid(i, 1));
         QVERIFY(succeeded.wait(10000));
-        QVERIFY(m_log->contains(QStringLiteral("[AuthService] ✅ Refresh token bootstrapped for OTP session")));
+        QVERIFY(await((*m_b)->tokenStorage()->getRefreshToken())); // bootstrapped for the one-time-code session
         QVERIFY(await((*m_b)->authService()->isNimbraUser()));
 
         startLibrary(*m_b);
         QCOMPARE(idsOf((*m_b)->home()->state().movieFiles()), QStringList{f.id});
-        await(recordCurrentDeviceSession(*m_b->get()));
-        await(recordCurrentDeviceSession(*m_a->get()));
+        await(recordCurrentDeviceSession((*m_b)->deviceIdService(), (*m_b)->firebaseSync()));
+        await(recordCurrentDeviceSession((*m_a)->deviceIdService(), (*m_a)->firebaseSync()));
         const QList<LoginSessionRecord> sessions = await((*m_a)->firebaseSync()->fetchLoginSessions());
         QCOMPARE(sessions.size(), 2);
     }
@@ -305,7 +304,6 @@ private Q_SLOTS:
         QCOMPARE(errorChanged.count(), 1);
         QVERIFY2((*m_a)->home()->cloudPushError().startsWith(QStringLiteral("400")), qPrintable((*m_a)->home()->cloudPushError()));
         QVERIFY((*m_a)->home()->cloudPushError().contains(QStringLiteral("1,048,576")));
-        QVERIFY(m_log->contains(QStringLiteral("[Sync] ❌ Push failed 400")));
 
         // Nothing is lost: the library and its saved copy are whole, the cloud keeps its last good copy.
         QCOMPARE((*m_a)->home()->state().movieFiles().size(), 7001);

@@ -2,6 +2,7 @@
 // what signing out removes and what it keeps, account deletion, and a failed deletion.
 
 #include "app/AppContainer.h"
+#include "app/QmlServices.h"
 #include "core/services/AuthService.h"
 #include "core/services/FirebaseSyncService.h"
 #include "core/services/FshareVipSession.h"
@@ -94,7 +95,7 @@ private Q_SLOTS:
     {
         m_server.addIdentityUser(kEmail, kPassword);
         m_container = std::make_unique<TestContainer>(m_server.settings());
-        m_actions.reset(AccountActions::create(nullptr, nullptr)); // wired as the program wires it
+        m_actions.reset(AccountActionsSingleton::create(nullptr, nullptr)); // wired as the program wires it
     }
 
     void cleanup()

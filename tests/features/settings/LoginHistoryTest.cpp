@@ -118,12 +118,12 @@ private Q_SLOTS:
 
         TestContainer other(server.settings());
         await(other->authService()->loginWithFirebase(email, QStringLiteral("history-pass-1")));
-        await(recordCurrentDeviceSession(*other.get()));
+        await(recordCurrentDeviceSession(other->deviceIdService(), other->firebaseSync()));
 
         TestContainer container(server.settings());
         await(container->authService()->loginWithFirebase(email, QStringLiteral("history-pass-1")));
         LoginHistory history({
-            .recordCurrentDeviceSession = [&] { return recordCurrentDeviceSession(*container.get()); },
+            .recordCurrentDeviceSession = [&] { return recordCurrentDeviceSession(container->deviceIdService(), container->firebaseSync()); },
             .deviceIds = container->deviceIdService(),
             .sync = container->firebaseSync(),
         });
@@ -147,7 +147,7 @@ private Q_SLOTS:
         QVERIFY2(server.start(), qPrintable(server.errorString()));
         TestContainer container(server.settings());
         LoginHistory history({
-            .recordCurrentDeviceSession = [&] { return recordCurrentDeviceSession(*container.get()); },
+            .recordCurrentDeviceSession = [&] { return recordCurrentDeviceSession(container->deviceIdService(), container->firebaseSync()); },
             .deviceIds = container->deviceIdService(),
             .sync = container->firebaseSync(),
         });

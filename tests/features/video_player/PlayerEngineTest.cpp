@@ -7,6 +7,7 @@
 #include "features/video_player/MediaPlayer.h"
 #include "features/video_player/TrackSelector.h"
 #include "features/video_player/VideoPlayerController.h"
+#include "features/video_player/VideoPlayerRegistry.h"
 
 #include <QElapsedTimer>
 #include <QJsonDocument>
@@ -78,7 +79,7 @@ private Q_SLOTS:
         QFETCH(double, saved);
         QFETCH(double, expected);
         prefs()->setDouble(QStringLiteral("video_pos_plain.mp4"), saved);
-        PlayerHarness harness(fileFor(m_clips->plain()));
+        PlayerHarness harness(m_container.get(), fileFor(m_clips->plain()));
         MediaPlayer *player = harness.controller()->player();
         await(harness.controller()->init());
         if (expected == 0.0) {
@@ -93,7 +94,7 @@ private Q_SLOTS:
     // Every 5 seconds, and once more on dispose: the position in whole seconds and the progress.
     void savesPeriodicallyAndWhenDisposed()
     {
-        PlayerHarness harness(fileFor(m_clips->plain()));
+        PlayerHarness harness(m_container.get(), fileFor(m_clips->plain()));
         VideoPlayerController *controller = harness.controller();
         await(controller->init());
         const QString posKey = QStringLiteral("video_pos_plain.mp4");
@@ -133,7 +134,7 @@ private Q_SLOTS:
         if (hasSaved)
             prefs()->setDouble(posKey, 7.0);
         LogCapture log;
-        PlayerHarness harness(fileFor(m_clips->tracks()));
+        PlayerHarness harness(m_container.get(), fileFor(m_clips->tracks()));
         VideoPlayerController *controller = harness.controller();
         bool initDone = false;
         QString initFailure;
@@ -163,7 +164,7 @@ private Q_SLOTS:
     // The end of the file is reported once; the position near the end is kept.
     void reportsCompletion()
     {
-        PlayerHarness harness(fileFor(m_clips->plain()));
+        PlayerHarness harness(m_container.get(), fileFor(m_clips->plain()));
         VideoPlayerController *controller = harness.controller();
         int completions = 0;
         controller->onCompleted = [&] { ++completions; };
@@ -176,19 +177,22 @@ private Q_SLOTS:
         QVERIFY(*prefs()->getDouble(QStringLiteral("video_pos_plain.mp4")) >= 9.0);
     }
 
-    // A stream whose duration never becomes known: the resume is dropped after 10 s and only the
-    // position is saved.
-    void resumeWaitEndsAfterTenSeconds()
+    // A stream whose duration never becomes known: the resume is dropped when the wait for it ends
+    // (10 s in the program, shortened here) and only the position is saved.
+    void resumeWaitEndsWithoutADuration()
     {
         const QString posKey = QStringLiteral("video_pos_stream.h264");
         prefs()->setDouble(posKey, 7.0);
-        PlayerHarness harness(fileFor(m_clips->stream()));
+        VideoPlayerController::Setup setup = m_container->videoPlayers()->controllerSetup();
+        QCOMPARE(setup.resumeWait, VideoPlayerController::kResumeWait);
+        setup.resumeWait = std::chrono::milliseconds(1500);
+        PlayerHarness harness(setup, fileFor(m_clips->stream()));
         VideoPlayerController *controller = harness.controller();
         QElapsedTimer clock;
         clock.start();
         await(controller->init());
         const qint64 waited = clock.elapsed();
-        QVERIFY2(waited >= 9500 && waited < 14000, qPrintable(QString::number(waited)));
+        QVERIFY2(waited >= 1400 && waited < 6000, qPrintable(QString::number(waited)));
         QCOMPARE(controller->player()->duration(), 0.0);
         QVERIFY2(controller->player()->position() < 1.0, qPrintable(QString::number(controller->player()->position())));
         QTRY_VERIFY_WITH_TIMEOUT(controller->player()->position() > 1.0, 5000);
@@ -203,7 +207,7 @@ private Q_SLOTS:
     {
         prefs()->setDouble(QStringLiteral("video_pos_stream.h264"), 7.0);
         LogCapture log;
-        PlayerHarness harness(fileFor(m_clips->stream()));
+        PlayerHarness harness(m_container.get(), fileFor(m_clips->stream()));
         VideoPlayerController *controller = harness.controller();
         bool initDone = false;
         auto run = [&]() -> QCoro::Task<void> {
@@ -223,7 +227,7 @@ private Q_SLOTS:
     // The lists follow the engine: pseudo-tracks first, labels and badges from the file's tags.
     void tracksFromTheEngine()
     {
-        PlayerHarness harness(fileFor(m_clips->tracks()));
+        PlayerHarness harness(m_container.get(), fileFor(m_clips->tracks()));
         VideoPlayerController *controller = harness.controller();
         TrackSelector selector;
         selector.setPlayer(controller->player());
@@ -258,7 +262,7 @@ private Q_SLOTS:
     {
         prefs()->setInt(QStringLiteral("sub_font_size"), 80);
         prefs()->setBool(QStringLiteral("sub_bg_enabled"), true);
-        PlayerHarness harness(fileFor(m_clips->plain()));
+        PlayerHarness harness(m_container.get(), fileFor(m_clips->plain()));
         VideoPlayerController *controller = harness.controller();
         MediaPlayer *player = controller->player();
         await(controller->init());
@@ -300,7 +304,7 @@ private Q_SLOTS:
     {
         QFETCH(int, asked);
         QFETCH(int, applied);
-        PlayerHarness harness(fileFor(m_clips->plain()));
+        PlayerHarness harness(m_container.get(), fileFor(m_clips->plain()));
         VideoPlayerController *controller = harness.controller();
         await(controller->init());
         controller->setSubFontSize(asked);
@@ -320,7 +324,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, which);
         const QString path = which == QLatin1String("missing") ? m_clipDir.filePath(QStringLiteral("absent.mkv")) : m_clips->notVideo();
-        PlayerHarness harness(fileFor(path));
+        PlayerHarness harness(m_container.get(), fileFor(path));
         VideoPlayerController *controller = harness.controller();
         QStringList reported;
         controller->onError = [&](const QString &text) { reported.append(text); };

@@ -1,8 +1,9 @@
 #include "PlayerHarness.h"
 
+#include "app/AppContainer.h"
 #include "core/models/MediaGroup.h"
 #include "features/video_player/MediaEngine.h"
-#include "features/video_player/VideoPlayerController.h"
+#include "features/video_player/VideoPlayerRegistry.h"
 #include "features/video_player/VideoSurface.h"
 
 #include <QFileInfo>
@@ -30,9 +31,15 @@ MediaFile fileFor(const QString &pathOrUrl, const QString &name)
 
 } // namespace PlayerTesting
 
-PlayerHarness::PlayerHarness(const MediaFile &file, const QMap<QString, QString> &headers)
+PlayerHarness::PlayerHarness(AppContainer *container, const MediaFile &file, const QMap<QString, QString> &headers)
+    : PlayerHarness(container->videoPlayers()->controllerSetup(), file, headers)
+{
+}
+
+PlayerHarness::PlayerHarness(const VideoPlayerController::Setup &setup, const MediaFile &file,
+                             const QMap<QString, QString> &headers)
     : m_window(std::make_unique<QQuickWindow>())
-    , m_controller(std::make_unique<VideoPlayerController>(file, headers))
+    , m_controller(std::make_unique<VideoPlayerController>(setup, file, headers))
 {
     m_window->resize(640, 360);
     m_surface = new VideoSurface(m_window->contentItem());

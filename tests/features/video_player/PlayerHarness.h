@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/models/MediaFile.h"
+#include "features/video_player/VideoPlayerController.h"
 
 #include "support/TestAwait.h"
 
@@ -8,7 +9,7 @@
 #include <QQuickWindow>
 #include <memory>
 
-class VideoPlayerController;
+class AppContainer;
 class VideoSurface;
 
 namespace PlayerTesting {
@@ -24,10 +25,13 @@ using TestAwait::await;
 
 } // namespace PlayerTesting
 
-// A window showing one controller's video, as the player screen does.
+// A window showing one controller's video, as the player screen does. The controller has the setup
+// the container gives the player screen's controllers.
 class PlayerHarness {
 public:
-    explicit PlayerHarness(const MediaFile &file, const QMap<QString, QString> &headers = {});
+    PlayerHarness(AppContainer *container, const MediaFile &file, const QMap<QString, QString> &headers = {});
+    PlayerHarness(const VideoPlayerController::Setup &setup, const MediaFile &file,
+                  const QMap<QString, QString> &headers = {});
     ~PlayerHarness(); // disposes the controller when the test has not
 
     VideoPlayerController *controller() const { return m_controller.get(); }

@@ -86,7 +86,7 @@ private Q_SLOTS:
         m_server.addFault(QJsonObject{{"path", "/files/"}, {"bytesPerSecond", 400000}});
         const QMap<QString, QString> headers{{QStringLiteral("X-Ciravo-Check"), QStringLiteral("one, two")},
                                              {QStringLiteral("X-Ciravo-Session"), QStringLiteral("s3cr3t-session")}};
-        PlayerHarness harness(fileFor(rawAddress(QStringLiteral("tracks.mkv")), QStringLiteral("tracks.mkv")), headers);
+        PlayerHarness harness(m_container.get(), fileFor(rawAddress(QStringLiteral("tracks.mkv")), QStringLiteral("tracks.mkv")), headers);
         VideoPlayerController *controller = harness.controller();
         LogCapture log;
         await(controller->init());
@@ -133,7 +133,7 @@ private Q_SLOTS:
         QFETCH(QJsonObject, fault);
         if (!fault.isEmpty())
             m_server.addFault(fault);
-        PlayerHarness harness(fileFor(rawAddress(name), name));
+        PlayerHarness harness(m_container.get(), fileFor(rawAddress(name), name));
         VideoPlayerController *controller = harness.controller();
         QStringList reported;
         controller->onError = [&](const QString &text) { reported.append(text); };
@@ -151,7 +151,7 @@ private Q_SLOTS:
     void serverGoneWhilePlaying()
     {
         m_server.addFault(QJsonObject{{"path", "/files/"}, {"dropAfterBytes", 300000}});
-        PlayerHarness harness(fileFor(rawAddress(QStringLiteral("tracks.mkv")), QStringLiteral("tracks.mkv")));
+        PlayerHarness harness(m_container.get(), fileFor(rawAddress(QStringLiteral("tracks.mkv")), QStringLiteral("tracks.mkv")));
         VideoPlayerController *controller = harness.controller();
         int ended = 0;
         controller->onCompleted = [&] { ++ended; };

@@ -105,40 +105,36 @@ private Q_SLOTS:
 
     void registryHandsOverFiles()
     {
-        VideoPlayerRegistry *registry = VideoPlayerRegistry::instance();
-        registry->clear();
+        VideoPlayerRegistry registry{VideoPlayerController::Setup{}};
         const MediaFile file = fileNamed(QStringLiteral("A.mkv"));
-        QCOMPARE(registry->registerFile(file).id, file.id);
-        QVERIFY(registry->get(file.id));
-        QCOMPARE(registry->get(file.id)->name, QStringLiteral("A.mkv"));
-        QVERIFY(!registry->get(QStringLiteral("unknown")));
-        QCOMPARE(registry->createController(QStringLiteral("unknown")), nullptr);
+        QCOMPARE(registry.registerFile(file).id, file.id);
+        QVERIFY(registry.get(file.id));
+        QCOMPARE(registry.get(file.id)->name, QStringLiteral("A.mkv"));
+        QVERIFY(!registry.get(QStringLiteral("unknown")));
     }
 
     void playlistOfOneHasNoNext()
     {
-        VideoPlayerRegistry *registry = VideoPlayerRegistry::instance();
-        registry->clear();
-        registry->registerPlaylist({fileNamed(QStringLiteral("only.mkv"))}, 0);
-        QVERIFY(!registry->nextFile());
-        registry->advance();
-        QCOMPARE(registry->currentIndex(), 0);
+        VideoPlayerRegistry registry{VideoPlayerController::Setup{}};
+        registry.registerPlaylist({fileNamed(QStringLiteral("only.mkv"))}, 0);
+        QVERIFY(!registry.nextFile());
+        registry.advance();
+        QCOMPARE(registry.currentIndex(), 0);
     }
 
     void playlistAdvancesToTheLast()
     {
-        VideoPlayerRegistry *registry = VideoPlayerRegistry::instance();
-        registry->clear();
+        VideoPlayerRegistry registry{VideoPlayerController::Setup{}};
         QList<MediaFile> files{fileNamed(QStringLiteral("E01.mkv")), fileNamed(QStringLiteral("E02.mkv")),
                                fileNamed(QStringLiteral("E03.mkv"))};
-        registry->registerPlaylist(files, 1);
+        registry.registerPlaylist(files, 1);
         files.removeLast(); // the registry keeps its own copy
-        QCOMPARE(registry->nextFile()->name, QStringLiteral("E03.mkv"));
-        registry->advance();
-        QCOMPARE(registry->currentIndex(), 2);
-        QVERIFY(!registry->nextFile());
-        registry->advance();
-        QCOMPARE(registry->currentIndex(), 2);
+        QCOMPARE(registry.nextFile()->name, QStringLiteral("E03.mkv"));
+        registry.advance();
+        QCOMPARE(registry.currentIndex(), 2);
+        QVERIFY(!registry.nextFile());
+        registry.advance();
+        QCOMPARE(registry.currentIndex(), 2);
     }
 
     void engineOptionsAreTheTable()

@@ -105,7 +105,7 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowExposed(window));
         QTRY_VERIFY_WITH_TIMEOUT(findItem<QQuickItem>(window->contentItem(), QStringLiteral("routeStack")), 10000);
 
-        QVERIFY(PlayerLaunch::open(engine, {m_clips->tracks()}));
+        QVERIFY(PlayerLaunch::open(engine, *m_container->videoPlayers(), {m_clips->tracks()}));
         VideoSurface *surface = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((surface = findItem<VideoSurface>(window->contentItem(), QStringLiteral("videoSurface"))), 10000);
         QTRY_VERIFY_WITH_TIMEOUT(surface->player(), 5000);

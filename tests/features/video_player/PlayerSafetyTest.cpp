@@ -70,9 +70,9 @@ QByteArray readAll(const QString &path)
 }
 
 // Opens an address and answers the failure text, or an empty text when it played past the start.
-QString openAndPlay(const MediaFile &file, const QMap<QString, QString> &headers = {})
+QString openAndPlay(AppContainer *container, const MediaFile &file, const QMap<QString, QString> &headers = {})
 {
-    PlayerHarness harness(file, headers);
+    PlayerHarness harness(container, file, headers);
     VideoPlayerController *controller = harness.controller();
     QString failure;
     try {
@@ -182,7 +182,7 @@ private Q_SLOTS:
         QVERIFY(server.isListening());
 
         const QString address = QStringLiteral("https://127.0.0.1:%1/tracks.mkv").arg(server.serverPort());
-        const QString failure = openAndPlay(fileFor(address, QStringLiteral("tracks.mkv")));
+        const QString failure = openAndPlay(m_container.get(), fileFor(address, QStringLiteral("tracks.mkv")));
         QVERIFY2(!failure.isEmpty(), "a self-signed https address played");
         QVERIFY2(failure != QLatin1String("did not play"), "the failure has no message");
         QVERIFY2(server.connections > 0, "the engine never reached the server");
@@ -199,7 +199,7 @@ private Q_SLOTS:
         nas.onRequest([&](ScriptedHttpServer::Exchange &x) {
             x.reply(302, "", "text/plain", {{"Location", rawAddress(QStringLiteral("tracks.mkv")).toUtf8()}});
         });
-        QCOMPARE(openAndPlay(fileFor(nas.baseUrl() + QStringLiteral("/Movies/away.mkv")), headers), QString());
+        QCOMPARE(openAndPlay(m_container.get(), fileFor(nas.baseUrl() + QStringLiteral("/Movies/away.mkv")), headers), QString());
         QVERIFY(!nas.requests().isEmpty());
         QCOMPARE(nas.requests().constFirst().header("Authorization"), QByteArray("Basic dXNlcjpzM2NyM3Q="));
         const QJsonArray away = m_server.requests(QStringLiteral("/"));
@@ -219,7 +219,7 @@ private Q_SLOTS:
             else
                 x.reply(200, clip, "video/x-matroska");
         });
-        QCOMPARE(openAndPlay(fileFor(home.baseUrl() + QStringLiteral("/Movies/moved.mkv")), headers), QString());
+        QCOMPARE(openAndPlay(m_container.get(), fileFor(home.baseUrl() + QStringLiteral("/Movies/moved.mkv")), headers), QString());
         bool reachedTarget = false;
         for (const ScriptedHttpServer::Request &request : home.requests()) {
             QCOMPARE(request.header("Authorization"), QByteArray("Basic dXNlcjpzM2NyM3Q="));
@@ -253,7 +253,7 @@ private Q_SLOTS:
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write(playlist);
         file.close();
-        const QString failure = openAndPlay(fileFor(rawAddress(playlistName), playlistName));
+        const QString failure = openAndPlay(m_container.get(), fileFor(rawAddress(playlistName), playlistName));
         QVERIFY2(failure.isEmpty() == plays, qPrintable(failure.isEmpty() ? QStringLiteral("it played") : failure));
     }
 };

@@ -17,6 +17,9 @@
 #include "core/theme/LocaleNotifier.h"
 #include "core/theme/ThemeModeNotifier.h"
 #include "core/widgets/DesktopFullScreen.h"
+#include "core/models/MediaGroup.h"
+#include "features/host_accounts/AccountCheck.h"
+#include "features/host_accounts/HostAccounts.h"
 #include "features/video_player/MediaPlayer.h"
 #include "features/video_player/PlayTarget.h"
 #include "features/video_player/VideoPlayerController.h"
@@ -282,6 +285,45 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT((next = screen()) && next != state && next->player() && next->player()->position() >= 19.5, 15000);
         QCOMPARE(next->title(), QStringLiteral("Show S01E02"));
         QVERIFY(!m_container->preferences()->contains(QStringLiteral("lastOpenedFile")));
+    }
+
+    // "Watch now" for a next file of an account host whose account is not stored asks for it;
+    // declining keeps the finished file and the offer, with the countdown stopped.
+    void watchNowAsksForTheHostAccount_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("host");
+        QTest::newRow("fshare") << QStringLiteral("fshare:file:NEXTEPISODE01") << QStringLiteral("fshare");
+        QTest::newRow("pikpak") << QStringLiteral("pikpak:file:VNextEpisode01") << QStringLiteral("pikpak");
+    }
+    void watchNowAsksForTheHostAccount()
+    {
+        QFETCH(QString, path);
+        QFETCH(QString, host);
+        const MediaFile first = copyOf(m_short, QStringLiteral("Host S01E01.mp4"));
+        MediaFile second = first;
+        second.path = path;
+        second.id = MediaGroup::idFromPath(path);
+        second.name = QStringLiteral("Host S01E02.mkv");
+        openPlaylist({first, second});
+        const QStringList before = router()->stack();
+        VideoPlayerScreenState *state = playingScreen();
+        QVERIFY(state);
+        QTRY_VERIFY_WITH_TIMEOUT(state->showNextOverlay(), 10000);
+
+        AccountCheck *check = m_container->hostAccounts()->check();
+        state->playNext();
+        QTRY_COMPARE_WITH_TIMEOUT(check->stage(), AccountCheck::Stage::Prompt, 5000);
+        QCOMPARE(check->hostName(), host);
+        const int countdown = state->countdown();
+        check->answerPrompt(false);
+        QTRY_COMPARE(check->stage(), AccountCheck::Stage::Idle);
+        QTest::qWait(1500); // a running countdown would have ticked
+        QCOMPARE(state->countdown(), countdown);
+        QVERIFY(state->showNextOverlay());
+        QVERIFY(state->controller());
+        QCOMPARE(router()->stack(), before);
+        QCOMPARE(registry()->currentIndex(), 0);
     }
 
     // Escape leaves full screen first, then the player; a held Escape leaves once.

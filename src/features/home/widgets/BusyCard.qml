@@ -6,7 +6,7 @@ import Ciravo
 // Vietnamese). Lets the pointer through.
 Rectangle {
     id: card
-    property string text: "Đang xử lý..."
+    property string text: Strings.busyProcessing
     width: row.implicitWidth + 40
     height: 56
     radius: 14

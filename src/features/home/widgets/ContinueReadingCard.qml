@@ -27,7 +27,7 @@ AbstractButton {
             anchors.rightMargin: -1
             anchors.bottomMargin: -4
             radius: 15
-            color: Qt.rgba(0, 0, 0, Theme.dark ? 0.35 : 0.08)
+            color: Theme.cardShadow
         }
         Rectangle {
             anchors.fill: parent
@@ -137,7 +137,7 @@ AbstractButton {
             radius: 20
             color: Theme.accent
             opacity: card.hovered ? 1 : 0.9
-            Icon { anchors.centerIn: parent; name: "play"; color: "white"; size: 22 }
+            Icon { anchors.centerIn: parent; name: "play"; color: Theme.textOnPrimary; size: 22 }
         }
     }
 }

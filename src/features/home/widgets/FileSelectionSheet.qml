@@ -11,10 +11,10 @@ Popup {
     property var selection: null
     property real heightFraction: 0.6
 
-    readonly property color ink: "#161210"
-    readonly property color inkSecondary: "#4C4642"
-    readonly property color inkMuted: "#8C8481"
-    readonly property color line: "#E6E2E0"
+    readonly property color ink: Theme.sheetInk
+    readonly property color inkSecondary: Theme.sheetInkSecondary
+    readonly property color inkMuted: Theme.sheetInkMuted
+    readonly property color line: Theme.sheetLine
 
     modal: true
     focus: true
@@ -38,15 +38,15 @@ Popup {
     enter: Transition { NumberAnimation { property: "y"; from: sheet.parent.height; duration: 220; easing.type: Easing.OutCubic } }
     exit: Transition { NumberAnimation { property: "y"; to: sheet.parent.height; duration: 160; easing.type: Easing.InCubic } }
 
-    Overlay.modal: Rectangle { color: Qt.rgba(0, 0, 0, 0.45) }
+    Overlay.modal: Rectangle { color: Theme.sheetScrim }
 
     background: Rectangle {
         Accessible.role: Accessible.Dialog
         Accessible.name: Strings.selectFilesToAdd
-        color: "#FFFFFF"
+        color: Theme.sheet
         radius: 20
         // Only the top corners are round: the bottom ones are covered.
-        Rectangle { anchors.bottom: parent.bottom; width: parent.width; height: 20; color: "#FFFFFF" }
+        Rectangle { anchors.bottom: parent.bottom; width: parent.width; height: 20; color: Theme.sheet }
     }
 
     contentItem: Item {
@@ -55,7 +55,7 @@ Popup {
             id: handleArea
             width: parent.width
             height: 24
-            Rectangle { anchors.centerIn: parent; width: 40; height: 4; radius: 2; color: "#D0CBC9" }
+            Rectangle { anchors.centerIn: parent; width: 40; height: 4; radius: 2; color: Theme.sheetHandle }
             MouseArea {
                 anchors.fill: parent
                 cursorShape: Qt.SizeVerCursor
@@ -98,12 +98,12 @@ Popup {
                 checkable: true
                 checked: sheet.selection ? sheet.selection.sortAz : true
                 Accessible.role: Accessible.CheckBox
-                Accessible.name: "A–Z"
+                Accessible.name: Strings.sortAzChip
                 Accessible.checked: checked
                 onClicked: if (sheet.selection) sheet.selection.sortAz = !sheet.selection.sortAz
                 background: Rectangle {
                     radius: 15
-                    color: azChip.checked ? Qt.rgba(0.878, 0.286, 0.184, 0.12) : "#F3F1F0"
+                    color: azChip.checked ? Theme.accentSoft : Theme.sheetChip
                     border.width: 1
                     border.color: azChip.checked ? Theme.accent : sheet.line
                 }
@@ -113,7 +113,7 @@ Popup {
                         anchors.centerIn: parent
                         spacing: 4
                         Text {
-                            text: "A–Z"
+                            text: Strings.sortAzChip
                             color: azChip.checked ? Theme.accent : sheet.inkSecondary
                             font.family: Theme.fontFamily
                             font.pixelSize: 13
@@ -193,7 +193,7 @@ Popup {
                     Icon { anchors.verticalCenter: parent.verticalCenter; name: "layers"; size: 20; color: Theme.accent }
                     Text {
                         anchors.verticalCenter: parent.verticalCenter
-                        text: "Gộp các tập phim đã chọn thành 1 bộ"
+                        text: Strings.mergeSelectedEpisodes
                         color: sheet.ink
                         font.family: Theme.fontFamily
                         font.pixelSize: 14
@@ -206,8 +206,15 @@ Popup {
                     anchors.rightMargin: 12
                     anchors.verticalCenter: parent.verticalCenter
                     checked: sheet.selection ? sheet.selection.mergeAsSeries : false
-                    Accessible.name: "Gộp các tập phim đã chọn thành 1 bộ"
+                    Accessible.name: Strings.mergeSelectedEpisodes
+                    Accessible.onPressAction: flip()
+                    Accessible.onToggleAction: flip()
                     onToggled: sheet.selection.mergeAsSeries = checked
+                    // A screen reader's toggle does not report itself as `toggled`.
+                    function flip() {
+                        if (sheet.selection)
+                            sheet.selection.mergeAsSeries = !sheet.selection.mergeAsSeries
+                    }
                 }
             }
             AccentButton {
@@ -220,6 +227,7 @@ Popup {
                 bottomPadding: 0
                 enabled: sheet.selection && sheet.selection.totalSelected >= 1
                 text: enabled ? Strings.addNItems(sheet.selection.totalSelected) : Strings.selectAll
+                Accessible.onPressAction: if (enabled) clicked()
                 onClicked: sheet.selection.confirm()
             }
         }
@@ -228,7 +236,7 @@ Popup {
         Rectangle {
             anchors.fill: parent
             visible: sheet.selection && sheet.selection.gatheringEpisodes
-            color: Qt.rgba(1, 1, 1, 0.7)
+            color: Theme.sheetBusyVeil
             MouseArea { anchors.fill: parent }
             BusyIndicator { anchors.centerIn: parent; running: parent.visible }
         }

@@ -51,7 +51,7 @@ Item {
         id: background
         anchors.fill: parent
         radius: 16
-        color: Theme.dark ? Qt.rgba(0.16, 0.14, 0.14, 0.94) : Qt.rgba(1, 1, 1, 0.96)
+        color: Theme.inputBar
         border.width: 1
         border.color: field.activeFocus ? Theme.primary : Theme.border
         Behavior on border.color { ColorAnimation { duration: 120 } }
@@ -63,7 +63,7 @@ Item {
         anchors.topMargin: 4
         anchors.bottomMargin: -6
         radius: 18
-        color: Qt.rgba(0, 0, 0, Theme.dark ? 0.45 : 0.10)
+        color: Theme.inputBarShadow
     }
 
     Row {
@@ -81,6 +81,7 @@ Item {
             ToolTip.text: Strings.history
             ToolTip.delay: 500
             Accessible.name: Strings.history
+            Accessible.onPressAction: if (enabled) clicked()
             contentItem: Icon { name: "history"; color: historyButton.enabled ? Theme.textSecondary : Theme.textMuted; size: 22 }
             onClicked: bar.historyRequested(bar)
         }
@@ -90,7 +91,7 @@ Item {
             anchors.verticalCenter: parent.verticalCenter
             width: parent.width - historyButton.width - sourceButton.width - sendButton.width - parent.spacing * 3
             enabled: bar.barEnabled
-            placeholderText: "Paste link media stream"
+            placeholderText: Strings.inputBarHint
             placeholderTextColor: Theme.textMuted
             color: Theme.text
             selectionColor: Theme.accentTint
@@ -111,6 +112,7 @@ Item {
             ToolTip.text: Strings.addFiles
             ToolTip.delay: 500
             Accessible.name: Strings.addFiles
+            Accessible.onPressAction: if (enabled) clicked()
             contentItem: Icon { name: "folder"; color: sourceButton.enabled ? Theme.textSecondary : Theme.textMuted; size: 22 }
             onClicked: bar.sourceMenuRequested(sourceButton)
         }
@@ -127,7 +129,7 @@ Item {
             onClicked: bar.submit()
             background: Rectangle {
                 radius: 10
-                color: sendButton.enabled ? Theme.accentTint : "transparent"
+                color: sendButton.enabled ? Theme.accentTint : Theme.none
             }
             contentItem: Item {
                 Icon {

@@ -45,8 +45,8 @@ AbstractButton {
                 anchors.left: parent.left
                 anchors.top: parent.top
                 anchors.margins: 8
-                color: Qt.rgba(0, 0, 0, 0.72)
-                text: tile.episodeCount + " tập"
+                color: Theme.coverBadge
+                text: tile.episodeCount + Strings.episodeCountSuffix
             }
             TileBadge {
                 visible: !tile.isMovie && !tile.selectionMode
@@ -54,7 +54,7 @@ AbstractButton {
                 anchors.top: parent.top
                 anchors.margins: 8
                 color: Theme.accent
-                text: "TV"
+                text: Strings.seriesBadge
             }
             LanBadge {
                 visible: tile.sourceHost === "webdav"
@@ -66,7 +66,7 @@ AbstractButton {
                 anchors.fill: parent
                 visible: tile.selectionMode
                 radius: 10
-                color: tile.selected ? Qt.rgba(0, 0, 0, 0.35) : "transparent"
+                color: tile.selected ? Theme.coverSelectedShade : Theme.none
                 border.width: tile.selected ? 2 : 0
                 border.color: Theme.accent
             }

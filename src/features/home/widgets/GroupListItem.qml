@@ -30,7 +30,7 @@ AbstractButton {
     onPressAndHold: row.longPressed()
 
     background: Rectangle {
-        color: row.selected ? Theme.accentTint : row.hovered ? Theme.surface : "transparent"
+        color: row.selected ? Theme.accentTint : row.hovered ? Theme.surface : Theme.none
     }
     contentItem: Item {
         CoverImage {
@@ -70,12 +70,12 @@ AbstractButton {
                     visible: !row.isMovie && row.episodeCount > 0
                     color: Theme.container
                     textColor: Theme.textSecondary
-                    text: row.episodeCount + " tập"
+                    text: row.episodeCount + Strings.episodeCountSuffix
                 }
                 TileBadge {
                     color: row.isMovie ? Theme.container : Theme.accent
-                    textColor: row.isMovie ? Theme.textSecondary : "white"
-                    text: row.isMovie ? "PHIM" : "TV"
+                    textColor: row.isMovie ? Theme.textSecondary : Theme.onMedia
+                    text: row.isMovie ? Strings.filmBadge : Strings.seriesBadge
                 }
                 LanBadge { visible: row.sourceHost === "webdav"; anchors.verticalCenter: parent.verticalCenter }
             }

@@ -71,7 +71,7 @@ Popup {
             anchors.topMargin: 4
             anchors.bottomMargin: -8
             radius: 16
-            color: Qt.rgba(0, 0, 0, Theme.dark ? 0.5 : 0.12)
+            color: Theme.popoverShadow
         }
     }
 
@@ -106,6 +106,7 @@ Popup {
                     font.weight: Font.DemiBold
                     verticalAlignment: Text.AlignVCenter
                 }
+                Accessible.onPressAction: clicked()
                 onClicked: popover.clearRequested()
             }
             Rectangle { anchors.bottom: parent.bottom; width: parent.width; height: 1; color: Theme.border }
@@ -143,7 +144,7 @@ Popup {
                     popover.close()
                     popover.entryChosen(input)
                 }
-                background: Rectangle { color: entryTile.hovered ? Theme.container : "transparent" }
+                background: Rectangle { color: entryTile.hovered ? Theme.container : Theme.none }
                 contentItem: Column {
                     leftPadding: 16
                     rightPadding: 16

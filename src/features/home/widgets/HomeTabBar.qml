@@ -47,7 +47,7 @@ Item {
                 onClicked: bar.tabSelected(index)
 
                 background: Rectangle {
-                    color: tab.hovered ? Theme.hover : "transparent"
+                    color: tab.hovered ? Theme.hover : Theme.none
                     opacity: tab.hovered ? 0.5 : 1
                 }
                 contentItem: Item {

@@ -47,7 +47,7 @@ Item {
         }
         Text {
             anchors.verticalCenter: parent.verticalCenter
-            text: "Ciravo"
+            text: Strings.brandName
             color: Theme.text
             font.family: Theme.fontFamily
             font.pixelSize: 22
@@ -62,6 +62,7 @@ Item {
             ToolTip.text: tip
             ToolTip.delay: 500
             Accessible.name: tip
+            Accessible.onPressAction: clicked()
             contentItem: Icon { name: Theme.dark ? "sun" : "moon"; color: Theme.textSecondary; size: 22 }
             onClicked: ThemeMode.toggle()
         }
@@ -81,6 +82,7 @@ Item {
             ToolTip.text: Strings.search
             ToolTip.delay: 500
             Accessible.name: Strings.search
+            Accessible.onPressAction: clicked()
             contentItem: Icon { name: "search"; color: Theme.text; size: 22 }
             onClicked: bar.searchOpenRequested()
         }
@@ -134,6 +136,7 @@ Item {
                 width: 30
                 height: 30
                 Accessible.name: Strings.clearSearch
+                Accessible.onPressAction: clicked()
                 contentItem: Icon { name: "close"; color: Theme.textMuted; size: 16 }
                 onClicked: {
                     searchField.text = ""
@@ -150,6 +153,7 @@ Item {
             ToolTip.text: Strings.closeSearch
             ToolTip.delay: 500
             Accessible.name: Strings.closeSearch
+            Accessible.onPressAction: clicked()
             contentItem: Icon { name: "close"; color: Theme.text; size: 22 }
             onClicked: bar.searchCloseRequested()
         }
@@ -161,6 +165,7 @@ Item {
             ToolTip.text: Strings.restoreFromCloud
             ToolTip.delay: 500
             Accessible.name: Strings.restoreFromCloud
+            Accessible.onPressAction: clicked()
             contentItem: Icon { name: "cloud-download"; color: Theme.text; size: 22 }
             onClicked: bar.restoreRequested()
         }
@@ -172,6 +177,7 @@ Item {
             ToolTip.text: tip
             ToolTip.delay: 500
             Accessible.name: tip
+            Accessible.onPressAction: clicked()
             contentItem: Icon { name: bar.signedIn ? "settings" : "person"; color: Theme.text; size: 22 }
             onClicked: bar.settingsRequested()
         }

@@ -8,14 +8,14 @@ Rectangle {
     width: 24
     height: 24
     radius: 12
-    color: checked ? Theme.accent : "white"
+    color: checked ? Theme.accent : Theme.sheet
     border.width: checked ? 0 : 1.5
-    border.color: "#9E9E9E"
+    border.color: Theme.selectionMarkBorder
     Icon {
         anchors.centerIn: parent
         visible: parent.checked
         name: "check"
-        color: "white"
+        color: Theme.textOnPrimary
         size: 16
     }
 }

@@ -74,7 +74,7 @@ Item {
         Accessible.onPressAction: fileRow.clicked()
         Accessible.onToggleAction: fileRow.clicked()
         onClicked: row.kind === row.file ? row.selection.toggleFile(row.itemId) : row.selection.toggleChild(row.itemId)
-        background: Rectangle { color: fileRow.hovered ? "#F7F5F4" : "transparent" }
+        background: Rectangle { color: fileRow.hovered ? Theme.sheetHover : Theme.none }
         contentItem: Item {
             Rectangle {
                 id: formatBadge
@@ -83,7 +83,7 @@ Item {
                 width: 36
                 height: 36
                 radius: 8
-                color: Qt.rgba(0.878, 0.286, 0.184, 0.12)
+                color: Theme.accentSoft
                 Text {
                     anchors.centerIn: parent
                     text: row.format
@@ -143,7 +143,7 @@ Item {
             Accessible.name: row.name
             Accessible.onPressAction: folderRow.clicked()
             onClicked: row.selection.toggleExpand(row.groupId)
-            background: Rectangle { color: folderRow.hovered ? "#F7F5F4" : "transparent" }
+            background: Rectangle { color: folderRow.hovered ? Theme.sheetHover : Theme.none }
             contentItem: Item {
                 Rectangle {
                     id: folderIcon
@@ -152,7 +152,7 @@ Item {
                     width: 40
                     height: 40
                     radius: 10
-                    color: Qt.rgba(0.878, 0.286, 0.184, 0.12)
+                    color: Theme.accentSoft
                     Icon { anchors.centerIn: parent; name: "folder"; size: 22; color: Theme.accent }
                 }
                 Column {
@@ -233,7 +233,7 @@ Item {
         Label {
             anchors.verticalCenter: parent.verticalCenter
             text: Strings.loadFailed
-            color: "#D32F2F"
+            color: Theme.destructive
             font.family: Theme.fontFamily
             font.pixelSize: 13
         }

@@ -13,7 +13,7 @@ Dialog {
     modal: true
     anchors.centerIn: parent
     width: Math.min(420, parent ? parent.width - 48 : 420)
-    title: "Nhập tên phim bộ"
+    title: Strings.seriesNameTitle
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
 
     function give(name) {
@@ -36,13 +36,13 @@ Dialog {
         Accessible.role: Accessible.Dialog
         Accessible.name: dialog.title
         radius: 16
-        color: "#FFFFFF"
+        color: Theme.sheet
     }
     header: Label {
         text: dialog.title
         padding: 24
         bottomPadding: 8
-        color: "#161210"
+        color: Theme.sheetInk
         font.family: Theme.fontFamily
         font.pixelSize: 18
         font.bold: true
@@ -50,17 +50,17 @@ Dialog {
     contentItem: TextField {
         id: field
         objectName: "seriesNameField"
-        placeholderText: "Tên phim bộ"
-        color: "#161210"
-        placeholderTextColor: "#8C8481"
+        placeholderText: Strings.seriesNameHint
+        color: Theme.sheetInk
+        placeholderTextColor: Theme.sheetInkMuted
         font.family: Theme.fontFamily
         font.pixelSize: 15
-        Accessible.name: "Tên phim bộ"
+        Accessible.name: Strings.seriesNameHint
         background: Rectangle {
             radius: 10
-            color: "#FFFFFF"
+            color: Theme.sheet
             border.width: field.activeFocus ? 1.5 : 1
-            border.color: field.activeFocus ? Theme.accent : "#D6D1CF"
+            border.color: field.activeFocus ? Theme.accent : Theme.sheetFieldBorder
         }
         onAccepted: okButton.clicked()
     }
@@ -70,7 +70,7 @@ Dialog {
         spacing: 8
         Button {
             id: okButton
-            text: "Đồng ý"
+            text: Strings.seriesNameConfirm
             flat: true
             contentItem: Text {
                 text: okButton.text
@@ -81,6 +81,7 @@ Dialog {
                 horizontalAlignment: Text.AlignHCenter
                 verticalAlignment: Text.AlignVCenter
             }
+            Accessible.onPressAction: clicked()
             onClicked: {
                 const name = field.text.trim()
                 if (name.length > 0)
@@ -92,12 +93,13 @@ Dialog {
             flat: true
             contentItem: Text {
                 text: Strings.cancel
-                color: "#4C4642"
+                color: Theme.sheetInkSecondary
                 font.family: Theme.fontFamily
                 font.pixelSize: 14
                 horizontalAlignment: Text.AlignHCenter
                 verticalAlignment: Text.AlignVCenter
             }
+            Accessible.onPressAction: clicked()
             onClicked: dialog.give("")
         }
     }

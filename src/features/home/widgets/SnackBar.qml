@@ -41,7 +41,7 @@ Item {
         width: Math.min(parent.width, Math.max(320, label.implicitWidth + 40))
         height: label.implicitHeight + 28
         radius: 10
-        color: Theme.dark ? "#EDEAE8" : "#2A2524"
+        color: Theme.snackBar
         Label {
             id: label
             anchors.left: parent.left
@@ -50,7 +50,7 @@ Item {
             anchors.rightMargin: 20
             anchors.verticalCenter: parent.verticalCenter
             text: snack.text
-            color: Theme.dark ? "#161210" : "#FFFFFF"
+            color: Theme.textOnSnackBar
             font.family: Theme.fontFamily
             font.pixelSize: 14
             wrapMode: Text.Wrap

@@ -37,6 +37,7 @@ Item {
             ToolTip.text: tip
             ToolTip.delay: 500
             Accessible.name: tip
+            Accessible.onPressAction: clicked()
             contentItem: Icon { name: bar.viewMode === 0 ? "view-list" : "view-grid"; color: Theme.text; size: 22 }
             onClicked: bar.viewModeRequested(bar.viewMode === 0 ? 1 : 0)
         }
@@ -53,7 +54,7 @@ Item {
             onClicked: sortMenu.open()
             background: Rectangle {
                 radius: 17
-                color: sortButton.hovered ? Theme.surface : "transparent"
+                color: sortButton.hovered ? Theme.surface : Theme.none
                 border.width: 1
                 border.color: Theme.border
             }
@@ -87,6 +88,10 @@ Item {
                         checkable: true
                         checked: bar.sortOrder === index
                         Accessible.name: modelData
+                        Accessible.onPressAction: {
+                            sortMenu.close()
+                            bar.sortOrderRequested(index)
+                        }
                         onTriggered: bar.sortOrderRequested(index)
                     }
                 }
@@ -108,12 +113,13 @@ Item {
                 objectName: "cancelSelection"
                 flat: true
                 text: Strings.cancel
+                Accessible.onPressAction: clicked()
                 onClicked: bar.cancelRequested()
             }
             Button {
                 objectName: "selectAll"
                 flat: true
-                text: bar.allSelected ? "Bỏ chọn" : "Chọn hết"
+                text: bar.allSelected ? Strings.deselectAllShort : Strings.selectAllShort
                 palette.buttonText: Theme.primary
                 contentItem: Text {
                     text: parent.text
@@ -123,6 +129,7 @@ Item {
                     font.weight: Font.DemiBold
                     verticalAlignment: Text.AlignVCenter
                 }
+                Accessible.onPressAction: clicked()
                 onClicked: bar.selectAllRequested()
             }
         }
@@ -149,6 +156,7 @@ Item {
                 font.bold: parent.enabled
                 verticalAlignment: Text.AlignVCenter
             }
+            Accessible.onPressAction: clicked()
             onClicked: bar.deleteRequested()
         }
     }

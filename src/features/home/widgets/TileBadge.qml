@@ -5,7 +5,7 @@ import Ciravo
 Rectangle {
     id: badge
     property string text
-    property color textColor: "white"
+    property color textColor: Theme.onMedia
     radius: 4
     implicitWidth: label.implicitWidth + 10
     implicitHeight: label.implicitHeight + 4

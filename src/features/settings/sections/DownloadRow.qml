@@ -17,7 +17,7 @@ Rectangle {
     objectName: "downloadRow_" + row.id
     implicitHeight: 64
     radius: 10
-    color: hover.hovered ? Theme.container : "transparent"
+    color: hover.hovered ? Theme.container : Theme.none
     Accessible.role: Accessible.ListItem
     Accessible.name: row.title
     Accessible.description: row.details

@@ -32,6 +32,7 @@ ColumnLayout {
             wrapMode: Text.Wrap
         }
         AccentButton {
+            Accessible.onPressAction: if (enabled) clicked()
             objectName: "profileLogIn"
             text: Strings.logIn
             onClicked: AccountSheets.showLoginSheet(section, function() { AccountSession.reload() })
@@ -97,6 +98,7 @@ ColumnLayout {
                 iconName: "tv"
                 title: Strings.signInOtherDevice
                 OutlinedButton {
+                    Accessible.onPressAction: if (enabled) clicked()
                     objectName: "profileGenerateCode"
                     text: Strings.generateCode
                     topPadding: 8; bottomPadding: 8; leftPadding: 14; rightPadding: 14
@@ -111,6 +113,7 @@ ColumnLayout {
                 title: Strings.signOut
                 subtitle: Strings.signOutSubtitle
                 OutlinedButton {
+                    Accessible.onPressAction: if (enabled) clicked()
                     objectName: "profileSignOut"
                     text: Strings.signOut
                     enabled: !AccountActions.busy
@@ -127,6 +130,7 @@ ColumnLayout {
                 title: Strings.deleteAccount
                 subtitle: Strings.deleteAccountSubtitle
                 Button {
+                    Accessible.onPressAction: if (enabled) clicked()
                     objectName: "profileDeleteAccount"
                     text: Strings.deleteAccount
                     enabled: !AccountActions.busy

@@ -16,9 +16,9 @@ ColumnLayout {
         Layout.fillWidth: true
         Repeater {
             model: [
-                { host: "fshare", label: "Fshare VIP", image: "fshare" },
-                { host: "pikpak", label: "PikPak VIP", image: "pikpak" },
-                { host: "webdav", label: "NAS (WebDAV)", image: "webdav" }
+                { host: "fshare", label: Strings.fshareVipLabel, image: "fshare" },
+                { host: "pikpak", label: Strings.pikpakVipLabel, image: "pikpak" },
+                { host: "webdav", label: Strings.webdavLabel, image: "webdav" }
             ]
             ColumnLayout {
                 required property var modelData

@@ -21,7 +21,7 @@ AbstractButton {
     Accessible.description: connected ? account : Strings.notConnected
     Accessible.onPressAction: clicked()
 
-    background: Rectangle { radius: 12; color: row.hovered ? Theme.hover : "transparent" }
+    background: Rectangle { radius: 12; color: row.hovered ? Theme.hover : Theme.none }
     contentItem: RowLayout {
         spacing: 14
         Item {
@@ -59,11 +59,11 @@ AbstractButton {
             Rectangle {
                 anchors.verticalCenter: parent.verticalCenter
                 width: 8; height: 8; radius: 4
-                color: row.connected ? "#2E9E5B" : Theme.textMuted
+                color: row.connected ? Theme.success : Theme.textMuted
             }
             Label {
                 text: row.connected ? Strings.connected : Strings.notConnected
-                color: row.connected ? "#2E9E5B" : Theme.textMuted
+                color: row.connected ? Theme.success : Theme.textMuted
                 font: Theme.bodySmall
             }
         }

@@ -15,7 +15,7 @@ Item {
         function test_signedOutOnlyShowsTheSnackBar() {
             const dialog = AccountSheets.showDeviceLoginCodeDialog(root)
             verify(dialog)
-            tryCompare(SnackBars, "currentText", FixedTexts.needSignInForCode, 5000)
+            tryCompare(SnackBars, "currentText", Strings.needSignInForCode, 5000)
             compare(SnackBars.current.duration, 2000)
             tryVerify(function() { return findChild(root.parent, "loginCode") === null })
             compare(DeviceLoginCode.code, "")

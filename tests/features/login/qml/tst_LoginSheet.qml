@@ -45,7 +45,7 @@ Item {
         function submitButton() { return find("deviceCodeSubmit") }
 
         function test_opensOnTheDeviceCodePage() {
-            compare(sheet.page.title, FixedTexts.deviceCodeTitle)
+            compare(sheet.page.title, Strings.deviceCodeTitle)
             const field = find("deviceCodeField")
             tryVerify(function() { return field.input.activeFocus })
         }
@@ -74,7 +74,7 @@ Item {
             const field = find("deviceCodeField")
             sheet.login.setDeviceCodeError("invalidCode")
             const error = findChild(sheet.contentItem, "errorText")
-            compare(error.text, FixedTexts.deviceCodeInvalid)
+            compare(error.text, Strings.deviceCodeInvalid)
             field.input.forceActiveFocus()
             keyClick(Qt.Key_Z)
             compare(sheet.login.deviceCodeError, "")

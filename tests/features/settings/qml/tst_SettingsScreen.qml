@@ -11,6 +11,7 @@ Item {
     height: 760
 
     Component { id: screenComponent; SettingsScreen { anchors.fill: parent } }
+    Component { id: hostDialogsComponent; HostAccountDialogs {} }
 
     TestCase {
         name: "SettingsScreen"
@@ -153,6 +154,39 @@ Item {
             tryVerify(function() { return empty.visible })
             compare(empty.text, "No downloaded files yet")
             verify(!summary.visible)
+        }
+    
+        // Each row of the storage page opens its host's dialog; closing it without a change answers no.
+        function test_storageRowsOpenTheirDialogs_data() {
+            return [
+                { tag: "fshare", title: "Tài khoản Fshare VIP" },
+                { tag: "pikpak", title: "Tài khoản PikPak VIP" },
+                { tag: "webdav", title: "Kết nối NAS (WebDAV)" }
+            ]
+        }
+
+        function test_storageRowsOpenTheirDialogs(data) {
+            open("storage")
+            let storageRow = null
+            tryVerify(function() { storageRow = findChild(screen, "storage_" + data.tag); return storageRow !== null })
+            const dialogs = hostDialogsComponent.createObject(root)
+            let answers = []
+            const dialog = dialogs.open(storageRow, data.tag, function(changed) { answers.push(changed) })
+            verify(dialog)
+            tryCompare(dialog, "opened", true)
+            compare(dialog.title, data.title)
+            dialog.close()
+            tryCompare(answers, "length", 1)
+            compare(answers[0], false)
+            dialogs.destroy()
+        }
+
+        function test_anUnknownHostOpensNothing() {
+            const dialogs = hostDialogsComponent.createObject(root)
+            let answers = []
+            compare(dialogs.open(screen, "gdrive", function(changed) { answers.push(changed) }), null)
+            compare(answers, [false])
+            dialogs.destroy()
         }
     }
 }

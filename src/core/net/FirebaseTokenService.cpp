@@ -1,4 +1,4 @@
-#include "core/services/FirebaseTokenService.h"
+#include "core/net/FirebaseTokenService.h"
 
 #include "core/config/AppSettings.h"
 #include "core/net/HttpClient.h"

@@ -1,7 +1,7 @@
 // The identity-token exchange against the development back end's identity service.
 
 #include "core/net/ApiClient.h"
-#include "core/services/FirebaseTokenService.h"
+#include "core/net/FirebaseTokenService.h"
 #include "core/storage/TokenStorage.h"
 #include "core/utils/JwtHelper.h"
 #include "support/DevServer.h"
@@ -81,7 +81,6 @@ private Q_SLOTS:
         QCOMPARE(refused.status, FirebaseTokenStatus::invalidCredential);
         QCOMPARE(refused.idToken, std::nullopt);
         QCOMPARE(refused.expiresIn, 3600);
-        QVERIFY(m_log->contains("[FirebaseToken] ❌ Custom token sign-in failed 400: "));
     }
 
     void refreshTokenExchange()
@@ -174,7 +173,6 @@ private Q_SLOTS:
         QCOMPARE(await(service.mintIdTokenFromRefreshToken(keep("rt-slow"))).status, FirebaseTokenStatus::transientError);
         QCOMPARE(await(service.signInWithFirebaseCustomToken(keep("ct-slow"))).status, FirebaseTokenStatus::transientError);
         QVERIFY2(clock.elapsed() < 2000, qPrintable(QString::number(clock.elapsed())));
-        QCOMPARE(FirebaseTokenService::defaultLimit, 10000ms);
     }
 };
 

@@ -1,0 +1,63 @@
+"""Steps the account journeys share: reaching the sign-in sheet and the settings screen from the
+home screen, and signing in or out through them."""
+import re
+
+from journey import JourneyFailure
+
+DEVICE_CODE_TITLE = "Đăng nhập bằng code"
+
+
+def open_settings(app):
+    """From the home screen: the settings screen when signed in, else the sign-in sheet."""
+    app.press(re.compile(r"^(Settings|Cài đặt|Login|Đăng nhập)$"), role="push button")
+
+
+def open_sign_in_sheet(app):
+    open_settings(app)
+    app.wait_for(None, DEVICE_CODE_TITLE)
+
+
+def last_named(app, role, name):
+    """The last showing node of that role and name: a dialog's button above the page's namesake."""
+    nodes = app.find_all(role, name)
+    if not nodes:
+        app.wait_for(role, name)
+        nodes = app.find_all(role, name)
+    return nodes[-1]
+
+
+def to_email_page(app):
+    app.press("Quay lại", role="push button")
+    app.wait_for(None, re.compile(r"^(Login|Đăng nhập)$"))
+
+
+def sign_in_with_password(app, email, password):
+    """From the sheet's device-code page to a signed-in settings screen."""
+    to_email_page(app)
+    app.type_into("Email", email)
+    app.press(re.compile(r"^(Continue|Tiếp tục)$"), role="push button")
+    app.wait_for(None, re.compile(r"^(Enter password|Nhập mật khẩu)$"))
+    app.type_into(re.compile(r"^(Password|Mật khẩu)$"), password)
+    app.press(last_named(app, "push button", re.compile(r"^(Login|Đăng nhập)$")))  # the sheet's, not the home screen's
+    app.wait_gone(None, re.compile(r"^(Enter password|Nhập mật khẩu)$"))
+
+
+def sign_in_with_one_time_code(j, email):
+    """From the sheet's device-code page to a signed-in settings screen, for an account the back end
+    knows (it mails a code instead of asking for the password)."""
+    to_email_page(j)
+    j.type_into("Email", email)
+    j.press(re.compile(r"^(Continue|Tiếp tục)$"), role="push button")
+    j.wait_for(None, re.compile(r"^(Enter OTP|Nhập OTP)$"))
+    j.type_into(re.compile(r"^(Enter OTP|Nhập OTP) 1$"), j.last_otp(email))  # the sixth digit submits
+    j.wait_gone(None, re.compile(r"^(Enter OTP|Nhập OTP)$"))
+
+
+def open_profile(app):
+    app.press(re.compile(r"^(Profile|Hồ sơ)$"), role="push button")
+
+
+def expect_signed_out_profile(app):
+    app.wait_for("push button", re.compile(r"^(Log in|Đăng nhập)$"))
+    if app.exists(None, re.compile(r"^(LOGIN EMAIL|EMAIL ĐĂNG NHẬP)$")):
+        raise JourneyFailure("the profile still shows an account after signing out")
