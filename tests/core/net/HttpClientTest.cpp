@@ -338,6 +338,37 @@ private Q_SLOTS:
         QCOMPARE(there.header("Range"), QByteArray("bytes=0-"));
     }
 
+    // A stream resumes where it broke off, so it is never re-sent without its credentials: one
+    // that carries any ends at a redirect to another origin and says why; one with plain headers
+    // only follows it.
+    void aStreamTakesNoCredentialsToAnotherOrigin()
+    {
+        ScriptedHttpServer elsewhere;
+        elsewhere.onRequest([](auto &x) { x.reply(200, "there", "video/mp4"); });
+        ScriptedHttpServer home;
+        home.onRequest([&](auto &x) { x.reply(302, "", "text/plain", {{"Location", (elsewhere.baseUrl() + "/landed").toUtf8()}}); });
+        HttpClientOptions plainOptions = options(home.baseUrl());
+        plainOptions.defaultHeaders.clear();
+        HttpClient client(plainOptions);
+
+        auto withToken = HttpRequest::make("GET", "/a");
+        withToken->setHeader("Authorization", "Bearer stream-token-x9");
+        CollectingSink refused;
+        const HttpFailure failure = failureOf(await(client.stream(withToken, refused)));
+        QVERIFY2(failure.message.contains(QStringLiteral("Redirect to another origin refused")), qPrintable(failure.message));
+        QVERIFY(!refused.head);
+        QCOMPARE(elsewhere.requests().size(), 0);
+
+        auto plain = HttpRequest::make("GET", "/a");
+        plain->setHeader("Range", "bytes=0-");
+        CollectingSink followed;
+        const HttpOutcome outcome = await(client.stream(plain, followed));
+        QVERIFY(std::holds_alternative<HttpResponse>(outcome));
+        QCOMPARE(followed.body, QByteArray("there"));
+        QCOMPARE(elsewhere.requests().size(), 1);
+        QCOMPARE(elsewhere.requests().at(0).header("Range"), QByteArray("bytes=0-"));
+    }
+
     // An answer longer than the request takes fails as soon as that shows, whether its length is
     // announced or it simply keeps coming.
     void bodiesAreCapped_data()

@@ -481,8 +481,8 @@ private Q_SLOTS:
         QVERIFY2(progress.isMonotonicToOne(&why), qPrintable(why));
     }
 
-    // A download that carries the NAS's Basic authorisation never follows a redirect to another
-    // origin (here a second port of 127.0.0.1): the credentials would go with it.
+    // A download that carries the NAS's Basic authorisation never takes it to another origin (here
+    // a second port of 127.0.0.1) when the NAS redirects there: the download fails, nothing is kept.
     void aRedirectElsewhereNeverTakesTheCredentials()
     {
         const QString password = m_profile.secrets.keep(QStringLiteral("nas-pass-Rd3!"));
@@ -496,7 +496,6 @@ private Q_SLOTS:
         const MediaFile file = recordOf(QStringLiteral("webdav:/Phim/a.mkv"), QStringLiteral("a.mkv"));
         const auto failure = failureOf<HttpFailure>(service()->downloadToLocal(file));
         QVERIFY(failure);
-        QVERIFY2(failure->message.contains(QStringLiteral("Redirect to another origin refused")), qPrintable(failure->message));
         QVERIFY(!nas.requests().isEmpty());
         for (const auto &request : elsewhere.requests())
             QVERIFY(!request.hasHeader("Authorization"));
