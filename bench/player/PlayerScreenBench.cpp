@@ -155,18 +155,17 @@ int main(int argc, char *argv[])
         app.quit();
     });
     // The route stack loads right after the window's first frame.
-    QTimer::singleShot(0, &app, [&] {
-        std::function<void()> whenReady = [&] {
-            if (!findNamed(window->contentItem(), QStringLiteral("routeStack"))) {
-                QTimer::singleShot(5, &app, whenReady);
-                return;
-            }
-            clock.start();
-            router->push(QStringLiteral("/video-player/") + files.constFirst().id);
-            watchScreen();
-        };
-        whenReady();
-    });
+    // (It lives as long as main: the retries hold it by reference.)
+    std::function<void()> whenReady = [&] {
+        if (!findNamed(window->contentItem(), QStringLiteral("routeStack"))) {
+            QTimer::singleShot(5, &app, whenReady);
+            return;
+        }
+        clock.start();
+        router->push(QStringLiteral("/video-player/") + files.constFirst().id);
+        watchScreen();
+    };
+    QTimer::singleShot(0, &app, whenReady);
     app.exec();
     MediaEngine::waitForReleases(3000);
     return exitCode;

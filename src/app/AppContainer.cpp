@@ -21,7 +21,9 @@
 #include "core/services/PikPakVipSession.h"
 #include "core/services/ResolverService.h"
 #include "core/services/WebDavResolverService.h"
+#include "features/film_info/FilmInfoHolders.h"
 #include "features/home/HomeNotifier.h"
+#include "features/video_player/VideoPlayerRegistry.h"
 #include "features/drive_explorer/DriveExplorerModel.h"
 #include "features/drive_explorer/DriveExplorers.h"
 #include "features/drive_explorer/PikPakDriveSource.h"
@@ -38,6 +40,8 @@
 #include "core/theme/ThemeModeNotifier.h"
 
 #include <QLoggingCategory>
+#include <QPointer>
+#include <stdexcept>
 #include <QThreadPool>
 
 Q_LOGGING_CATEGORY(lcContainer, "ciravo.container")
@@ -273,6 +277,45 @@ HomeIntake *AppContainer::homeIntake()
 CoverCache *AppContainer::coverCache()
 {
     return lazy(m_coverCache, [this] { return std::make_unique<CoverCache>(m_paths.dataDir() + QStringLiteral("/covers")); });
+}
+
+namespace {
+// Download-all wants the copy made, not its path.
+QCoro::Task<> downloadCopy(QPointer<FileDownloadService> downloads, MediaFile file)
+{
+    if (!downloads)
+        throw std::runtime_error("the offline copies are gone");
+    co_await downloads->downloadToLocal(std::move(file));
+}
+} // namespace
+
+FilmInfoNotifier::Dependencies AppContainer::filmInfoDependencies()
+{
+    FilmInfoNotifier::Dependencies deps;
+    deps.resolver = resolverService();
+    deps.api = apiClient();
+    deps.home = home();
+    deps.preferences = preferences();
+    deps.players = VideoPlayerRegistry::instance();
+    deps.addresses = SourceAddresses::fromSettings(m_settings);
+    deps.imageServiceBase = m_settings.imageServiceBaseUrl;
+    deps.metadataWebHost = m_settings.metadataWebHost;
+    deps.metadataWebUrl = m_settings.metadataWebUrl;
+    QPointer<FileDownloadService> downloads = fileDownloadService();
+    deps.offline.localPath = [downloads](QString id) -> QCoro::Task<std::optional<QString>> {
+        return downloads->getLocalPath(std::move(id));
+    };
+    deps.offline.download = [downloads](MediaFile file) { return downloadCopy(downloads, std::move(file)); };
+    return deps;
+}
+
+FilmInfoHolders *AppContainer::filmInfoHolders()
+{
+    return lazy(m_filmInfoHolders, [this] {
+        return std::make_unique<FilmInfoHolders>([this](const QString &groupId) {
+            return std::make_unique<FilmInfoNotifier>(filmInfoDependencies(), groupId);
+        });
+    });
 }
 
 ResolverService *AppContainer::resolverService()

@@ -3,6 +3,8 @@
 #include "core/config/AppPaths.h"
 #include "core/config/AppSettings.h"
 
+#include "features/film_info/FilmInfoNotifier.h"
+
 #include <QObject>
 #include <memory>
 #include <optional>
@@ -32,6 +34,7 @@ class AppPlaybackSources;
 class PlaybackSources;
 class HostAccounts;
 class DriveExplorers;
+class FilmInfoHolders;
 class FileDownloadService;
 class DownloadedFiles;
 struct CredentialEntries;
@@ -109,6 +112,10 @@ public:
     // The folder of offline copies: the documents folder's "Ciravo/downloads".
     QString downloadDir() const;
 
+    // The film-info screens' state holders, one per group id shown, and what each is made with.
+    FilmInfoHolders *filmInfoHolders();
+    FilmInfoNotifier::Dependencies filmInfoDependencies();
+
     // Start-up step: the media engine, once per process. Loading the engine's library takes a
     // while, so it happens beside the interface thread; a player that opens first waits for it.
     // A failure is logged and only playback fails.
@@ -150,6 +157,7 @@ private:
     std::unique_ptr<AppPlaybackSources> m_playbackSources;
     std::unique_ptr<HostAccounts> m_hostAccounts;
     std::unique_ptr<DriveExplorers> m_driveExplorers;
+    std::unique_ptr<FilmInfoHolders> m_filmInfoHolders;
     std::unique_ptr<FileDownloadService> m_fileDownloadService;
     std::unique_ptr<DownloadedFiles> m_downloadedFiles;
 };

@@ -19,8 +19,8 @@ struct Route {
 const Route kRoutes[] = {
     {"/", "home", "features/home/HomeScreen.qml"},
     {"/video-player/:fileId", "videoPlayer", "features/video_player/VideoPlayerScreen.qml"},
-    {"/episode-list/:groupId", "episodeList", nullptr},
-    {"/film-info/:groupId", "filmInfo", nullptr},
+    {"/episode-list/:groupId", "episodeList", "features/episode_list/EpisodeListScreen.qml"},
+    {"/film-info/:groupId", "filmInfo", "features/film_info/FilmInfoScreen.qml"},
     {"/settings", "settings", "features/settings/SettingsScreen.qml"},
 };
 

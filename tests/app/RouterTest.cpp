@@ -35,11 +35,6 @@ QStringList textsUnder(QQuickItem *item)
     return texts;
 }
 
-QVariantMap placeholderFor(const QString &route, const QString &id)
-{
-    return {{"route", route}, {"routeId", id}};
-}
-
 } // namespace
 
 class RouterTest : public QObject {
@@ -59,18 +54,19 @@ private Q_SLOTS:
         QTest::newRow("player") << "/video-player/abc123" << "videoPlayer" << "abc123"
                                 << page("features/video_player/VideoPlayerScreen.qml")
                                 << QVariantMap{{"fileId", "abc123"}};
-        QTest::newRow("episodes") << "/episode-list/g1" << "episodeList" << "g1" << kPlaceholder
-                                  << placeholderFor("episodeList", "g1");
-        QTest::newRow("film info") << "/film-info/g2" << "filmInfo" << "g2" << kPlaceholder
-                                   << placeholderFor("filmInfo", "g2");
+        const QUrl episodes = page("features/episode_list/EpisodeListScreen.qml");
+        const QUrl filmInfo = page("features/film_info/FilmInfoScreen.qml");
+        QTest::newRow("episodes") << "/episode-list/g1" << "episodeList" << "g1" << episodes
+                                  << QVariantMap{{"groupId", "g1"}};
+        QTest::newRow("film info") << "/film-info/g2" << "filmInfo" << "g2" << filmInfo << QVariantMap{{"groupId", "g2"}};
         const QUrl settings = page("features/settings/SettingsScreen.qml");
         QTest::newRow("settings") << "/settings" << "settings" << "" << settings << QVariantMap();
         QTest::newRow("settings with query") << "/settings?section=profile" << "settings" << "" << settings
                                              << QVariantMap();
-        QTest::newRow("fragment") << "/film-info/g2#top" << "filmInfo" << "g2" << kPlaceholder
-                                  << placeholderFor("filmInfo", "g2");
-        QTest::newRow("id is decoded") << "/film-info/a%20b" << "filmInfo" << "a b" << kPlaceholder
-                                       << placeholderFor("filmInfo", "a b");
+        QTest::newRow("fragment") << "/film-info/g2#top" << "filmInfo" << "g2" << filmInfo
+                                  << QVariantMap{{"groupId", "g2"}};
+        QTest::newRow("id is decoded") << "/film-info/a%20b" << "filmInfo" << "a b" << filmInfo
+                                       << QVariantMap{{"groupId", "a b"}};
         QTest::newRow("encoded slash stays in the id")
             << "/video-player/a%2Fb" << "videoPlayer" << "a/b"
             << page("features/video_player/VideoPlayerScreen.qml") << QVariantMap{{"fileId", "a/b"}};
@@ -137,7 +133,9 @@ private Q_SLOTS:
         auto *stack = root->findChild<QObject *>(QStringLiteral("routeStack"));
         QVERIFY(stack);
         const auto current = [&] { return qvariant_cast<QQuickItem *>(stack->property("currentItem")); };
-        QTRY_COMPARE(textsUnder(current()).mid(0, 2), (QStringList{"filmInfo", "g 1"}));
+        // The film-info page of a group nobody registered says so.
+        QTRY_COMPARE(current() ? current()->property("groupId").toString() : QString(), QStringLiteral("g 1"));
+        QTRY_VERIFY(textsUnder(current()).contains(QStringLiteral("Không tìm thấy thông tin")));
 
         router->push(QStringLiteral("/nowhere?x=1"));
         QTRY_COMPARE(stack->property("depth").toInt(), 2);
@@ -145,14 +143,14 @@ private Q_SLOTS:
 
         QVERIFY(router->pop());
         QTRY_COMPARE(stack->property("depth").toInt(), 1);
-        QTRY_COMPARE(textsUnder(current()).mid(0, 2), (QStringList{"filmInfo", "g 1"}));
+        QTRY_COMPARE(current()->property("groupId").toString(), QStringLiteral("g 1"));
 
         // A replaced page goes; the pages under it stay as they were (the same items).
         const QPointer<QQuickItem> first = current();
         router->push(QStringLiteral("/episode-list/e1"));
         QTRY_COMPARE(stack->property("depth").toInt(), 2);
         router->replace(QStringLiteral("/episode-list/e2"));
-        QTRY_VERIFY(textsUnder(current()).contains(QStringLiteral("e2")));
+        QTRY_COMPARE(current()->property("groupId").toString(), QStringLiteral("e2"));
         QCOMPARE(stack->property("depth").toInt(), 2);
         QVERIFY(router->pop());
         QTRY_COMPARE(stack->property("depth").toInt(), 1);

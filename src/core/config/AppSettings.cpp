@@ -43,6 +43,8 @@ const Field kFields[] = {
     {"pikpakClientVersion", &AppSettings::pikpakClientVersion},
     {"pikpakCaptchaSalts", nullptr, &AppSettings::pikpakCaptchaSalts},
     {"imageServiceBaseUrl", &AppSettings::imageServiceBaseUrl},
+    {"metadataWebHost", &AppSettings::metadataWebHost},
+    {"metadataWebUrl", &AppSettings::metadataWebUrl},
     {"supportEmail", &AppSettings::supportEmail},
     {"makerDomain", &AppSettings::makerDomain},
     {"websiteUrl", &AppSettings::websiteUrl},

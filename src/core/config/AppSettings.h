@@ -35,6 +35,10 @@ struct AppSettings {
     QString pikpakClientVersion;
     QStringList pikpakCaptchaSalts;
     QString imageServiceBaseUrl;
+    // The metadata source's web site: its host name tells its title pages apart from names typed in
+    // the metadata search, and its address makes the example in the search field's hint.
+    QString metadataWebHost;
+    QString metadataWebUrl;
     QString supportEmail;
     QString makerDomain;
     QString websiteUrl;

@@ -28,4 +28,21 @@ QtObject {
     readonly property string deviceCodeNote: "Code chỉ dùng một lần, tự động làm mới khi hết hạn."
     readonly property string deviceCodeRefresh: "Làm mới"
     readonly property string deviceCodeClose: "Đóng"
+
+    // Film-info screen.
+    readonly property string filmNotFound: "Không tìm thấy thông tin"
+    readonly property string fetchMetadataTip: "Tải thông tin & Poster"
+    readonly property string metadataLookupFailed: "Không tìm được thông tin: "
+    readonly property string episodesLoadFailed: "Không tải được danh sách"
+    readonly property string footerRetry: "Thử lại"
+    readonly property string footerLoadMore: "Tải thêm"
+    readonly property string watchResume: "Xem tiếp"
+    readonly property string watchStart: "Xem phim"
+    readonly property string ratingPrefix: "★ "
+    readonly property string factsSeparator: " · "
+    // Metadata sheet.
+    readonly property string metadataSearchLabel: "Nhập tên phim hoặc link TMDB"
+    readonly property string metadataSearchButton: "Tìm"
+    readonly property string bestMatch: "Kết quả tốt nhất"
+    readonly property string sheetClose: "Đóng"
 }

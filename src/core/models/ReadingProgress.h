@@ -17,6 +17,8 @@ struct ReadingProgress {
     QString label;
     bool isTimeBased = false;
 
+    bool operator==(const ReadingProgress &) const = default;
+
     void writeJson(JsonWriter &writer) const;
     QString toJsonString() const;
     QJsonObject toJson() const;

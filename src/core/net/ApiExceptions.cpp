@@ -37,3 +37,10 @@ const char *UnauthorizedException::what() const noexcept
 {
     return kUnauthorizedText;
 }
+
+QString exceptionText(const std::exception &error)
+{
+    if (const auto *api = dynamic_cast<const ApiException *>(&error))
+        return api->message();
+    return QString::fromUtf8(error.what());
+}

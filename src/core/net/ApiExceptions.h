@@ -36,3 +36,7 @@ public:
     QString toString() const;
     const char *what() const noexcept override;
 };
+
+// The text a screen shows for a failure: an ApiException's message (a finished sentence from the
+// host clients, or the back end's reason), else the exception's own text.
+QString exceptionText(const std::exception &error);

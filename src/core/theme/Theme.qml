@@ -35,6 +35,17 @@ QtObject {
     readonly property color accentTint: "#1AE0492F"
     readonly property color hover: dark ? Qt.rgba(1, 1, 1, 0.10) : Qt.rgba(0, 0, 0, 0.12)
     readonly property color closeHover: "#E81123"
+    // The film-info hero: the shade over the backdrop (light at the top, near black at its foot),
+    // the cover's shadow, the floating back button, and the watch button with the keyboard focus.
+    readonly property color heroShadeTop: Qt.rgba(0, 0, 0, 0.15)
+    readonly property color heroShadeBottom: Qt.rgba(0.03, 0.02, 0.02, 0.88)
+    readonly property color coverShadow: Qt.rgba(0, 0, 0, 0.35)
+    readonly property color floatingButton: Qt.rgba(0, 0, 0, 0.45)
+    readonly property color floatingButtonHover: Qt.rgba(0, 0, 0, 0.65)
+    readonly property color focusFill: "#FFFFFF"
+    readonly property color accentGlow: Qt.rgba(0xE0 / 255, 0x49 / 255, 0x2F / 255, 0.55)
+    // Behind modal sheets.
+    readonly property color scrim: Qt.rgba(0, 0, 0, 0.45)
     // Error marks and the player's seek bar.
     readonly property color error: "#E53935"
 

@@ -8,6 +8,7 @@ Popup {
     id: snack
     property string text
     property int duration: 2000
+    property bool isError: false
 
     modal: false
     focus: false
@@ -21,12 +22,12 @@ Popup {
 
     background: Rectangle {
         radius: 8
-        color: Theme.dark ? "#F0EDEC" : "#2B2525"
+        color: snack.isError ? Theme.error : Theme.dark ? "#F0EDEC" : "#2B2525"
     }
     contentItem: Label {
         objectName: "snackBarText"
         text: snack.text
-        color: Theme.dark ? "#161210" : "#FFFFFF"
+        color: snack.isError || !Theme.dark ? "#FFFFFF" : "#161210"
         font: Theme.body
         wrapMode: Text.Wrap
         leftPadding: 16

@@ -18,12 +18,13 @@ QtObject {
         return item
     }
 
-    function show(context, text, duration) {
+    // `isError` draws it red (a failure the user asked about).
+    function show(context, text, duration, isError) {
         hideCurrent()
         const root = windowRoot(context)
         if (!root)
             return null
-        const snack = snackComponent.createObject(root, { text: text, duration: duration || 2000 })
+        const snack = snackComponent.createObject(root, { text: text, duration: duration || 2000, isError: !!isError })
         current = snack
         snack.closed.connect(function() { if (host.current === snack) host.current = null })
         snack.open()

@@ -11,6 +11,22 @@ EpisodeDownloadState::EpisodeDownloadState(FileDownloadService *service, SourceA
     , m_addresses(std::move(addresses))
     , m_accountCheck(std::move(accountCheck))
 {
+    // A copy made or deleted elsewhere (download-all, the settings' list) shows here too.
+    if (m_service)
+        connect(m_service, &FileDownloadService::downloadsChanged, this, &EpisodeDownloadState::recheck);
+}
+
+QCoro::Task<> EpisodeDownloadState::recheck()
+{
+    if (!m_file || (m_status != Idle && m_status != Downloaded))
+        co_return;
+    QPointer<EpisodeDownloadState> self(this);
+    const quint64 generation = m_generation;
+    QPointer<FileDownloadService> service = m_service;
+    const std::optional<QString> path = co_await service->getLocalPath(m_file->id);
+    if (!self || generation != m_generation || (m_status != Idle && m_status != Downloaded))
+        co_return;
+    setStatus(path ? Downloaded : Idle);
 }
 
 EpisodeDownloadState::~EpisodeDownloadState()

@@ -69,6 +69,7 @@ Q_SIGNALS:
     void message(const QString &text, int durationMs);
 
 private:
+    QCoro::Task<> recheck();
     QCoro::Task<> check();
     QCoro::Task<> download(MediaFile file);
     QCoro::Task<> removeCopy(QString id);

@@ -29,7 +29,8 @@ private Q_SLOTS:
                                 s.fshareWebBaseUrl, s.fshareDefaultUserAgent, s.fshareFallbackAppKey,
                                 s.fshareReferralNumber, s.pikpakUserApiBaseUrl, s.pikpakDriveApiBaseUrl,
                                 s.pikpakWebOrigin, s.pikpakPackageName, s.pikpakClientId, s.pikpakClientVersion,
-                                s.imageServiceBaseUrl, s.supportEmail, s.makerDomain, s.websiteUrl, s.fanpageUrl};
+                                s.imageServiceBaseUrl, s.metadataWebHost, s.metadataWebUrl, s.supportEmail, s.makerDomain,
+                                s.websiteUrl, s.fanpageUrl};
         for (const QString &t : texts)
             QVERIFY(!t.isEmpty());
         QCOMPARE(s.externalApiDomains.size(), 5);
