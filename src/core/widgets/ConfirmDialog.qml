@@ -64,7 +64,10 @@ Dialog {
             text: dialog.cancelText
             flat: true
             Layout.bottomMargin: 16
-            font: Theme.bodyBold
+            font.family: Theme.bodyBold.family
+            font.pixelSize: Theme.bodyBold.pixelSize
+            font.bold: true
+            font.capitalization: Font.MixedCase // reads as written
             Material.foreground: Theme.textSecondary
             onClicked: { dialog.answer = false; dialog.close() }
         }
@@ -76,7 +79,10 @@ Dialog {
             flat: true
             Layout.rightMargin: 16
             Layout.bottomMargin: 16
-            font: Theme.bodyBold
+            font.family: Theme.bodyBold.family
+            font.pixelSize: Theme.bodyBold.pixelSize
+            font.bold: true
+            font.capitalization: Font.MixedCase // reads as written
             Material.foreground: dialog.destructive ? Theme.destructive : Theme.accent
             contentItem: Text {
                 text: parent.text

@@ -113,7 +113,10 @@ Dialog {
             flat: true
             enabled: !dialog.codes.loading
             Layout.bottomMargin: 16
-            font: Theme.bodyBold
+            font.family: Theme.bodyBold.family
+            font.pixelSize: Theme.bodyBold.pixelSize
+            font.bold: true
+            font.capitalization: Font.MixedCase // reads as written
             Material.foreground: Theme.accent
             onClicked: dialog.codes.generate()
         }
@@ -123,7 +126,10 @@ Dialog {
             flat: true
             Layout.rightMargin: 16
             Layout.bottomMargin: 16
-            font: Theme.bodyBold
+            font.family: Theme.bodyBold.family
+            font.pixelSize: Theme.bodyBold.pixelSize
+            font.bold: true
+            font.capitalization: Font.MixedCase // reads as written
             Material.foreground: Theme.textSecondary
             onClicked: dialog.close()
         }

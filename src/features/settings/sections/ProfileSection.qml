@@ -137,7 +137,10 @@ ColumnLayout {
                     highlighted: true
                     Material.accent: section.actions.errorColor
                     Material.elevation: 0
-                    font: Theme.bodyBold
+                    font.family: Theme.bodyBold.family
+                    font.pixelSize: Theme.bodyBold.pixelSize
+                    font.bold: true
+                    font.capitalization: Font.MixedCase // reads as written, like the other buttons
                     onClicked: section.actions.confirmAndDeleteAccount(section, function() { AccountSession.reload() })
                 }
             }
