@@ -170,7 +170,9 @@ def settings_pages(p, j):
     time.sleep(1)
     p.shot(j, "sign-out-confirm")
     j.press(t["cancel"], role="push button")
-    j.key("Escape")
+    j.wait_gone("push button", t["cancel"])
+    if p.width < 1000:  # narrow: the section is a page of its own
+        j.press(t["back"], role="push button")
     j.wait_for("push button", t["storage"])
 
 

@@ -129,18 +129,14 @@ ColumnLayout {
                 iconColor: section.actions.errorColor
                 title: Strings.deleteAccount
                 subtitle: Strings.deleteAccountSubtitle
-                Button {
-                    Accessible.onPressAction: if (enabled) clicked()
+                TextButton {
                     objectName: "profileDeleteAccount"
                     text: Strings.deleteAccount
                     enabled: !AccountActions.busy
+                    flat: false
                     highlighted: true
                     Material.accent: section.actions.errorColor
                     Material.elevation: 0
-                    font.family: Theme.bodyBold.family
-                    font.pixelSize: Theme.bodyBold.pixelSize
-                    font.bold: true
-                    font.capitalization: Font.MixedCase // reads as written, like the other buttons
                     onClicked: section.actions.confirmAndDeleteAccount(section, function() { AccountSession.reload() })
                 }
             }
