@@ -1,10 +1,12 @@
 #include "core/net/ApiAuthInterceptor.h"
 
 #include "core/net/ApiExceptions.h"
+#include "core/net/Origins.h"
 #include "core/net/SessionRefresh.h"
 #include "core/storage/TokenStorage.h"
 
 #include <QLoggingCategory>
+#include <algorithm>
 
 Q_DECLARE_LOGGING_CATEGORY(lcApiClient)
 
@@ -39,9 +41,29 @@ bool ApiAuthInterceptor::isExternal(const QString &path) const
     return false;
 }
 
+bool ApiAuthInterceptor::mayCarryToken(const QUrl &url) const
+{
+    if (!m_client || isExternal(url.toString()))
+        return false;
+    if (Origins::sameOrigin(url, QUrl(m_client->options().baseUrl)))
+        return true;
+    return std::any_of(m_indexServers.cbegin(), m_indexServers.cend(),
+                       [&url](const QUrl &server) { return Origins::sameOrigin(url, server); });
+}
+
+void ApiAuthInterceptor::setIndexServers(const QStringList &baseUrls)
+{
+    m_indexServers.clear();
+    for (const QString &base : baseUrls) {
+        const QUrl url(base);
+        if (url.isValid() && !url.host().isEmpty())
+            m_indexServers.append(url);
+    }
+}
+
 QCoro::Task<> ApiAuthInterceptor::onRequest(HttpRequest &request)
 {
-    if (isExternal(request.path) || request.flag(noAuthFlag) || !m_session)
+    if (request.flag(noAuthFlag) || !m_session || !m_client || !mayCarryToken(m_client->urlFor(request)))
         co_return;
     const std::optional<QString> token = co_await m_session->currentToken();
     if (token)
@@ -51,7 +73,8 @@ QCoro::Task<> ApiAuthInterceptor::onRequest(HttpRequest &request)
 QCoro::Task<HttpOutcome> ApiAuthInterceptor::onError(HttpFailure failure)
 {
     const std::shared_ptr<HttpRequest> request = failure.request;
-    if (!failure.response || failure.response->statusCode != 401 || isExternal(request->path))
+    if (!failure.response || failure.response->statusCode != 401 || !m_client
+        || !mayCarryToken(m_client->urlFor(*request)))
         co_return failure;
     const QString path = request->path;
     qCDebug(lcApiClient).noquote() << "[ApiClient] 401 Unauthorized received on" << path;

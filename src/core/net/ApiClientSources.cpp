@@ -5,6 +5,7 @@
 
 #include "core/models/JsonFieldReader.h"
 #include "core/models/PostMeta.h"
+#include "core/net/ApiAuthInterceptor.h"
 #include "core/net/ApiExceptions.h"
 
 #include <QJsonObject>
@@ -51,6 +52,7 @@ QCoro::Task<ServerList> ApiClient::getServers()
     const QJsonObject object = json.toObject();
     for (auto it = object.begin(); it != object.end(); ++it)
         servers.insert(it.key(), JsonValues::textForm(it.value()));
+    m_auth->setIndexServers(servers.values());
     co_return servers;
 }
 

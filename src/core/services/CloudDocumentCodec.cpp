@@ -28,7 +28,8 @@ void note(SkippedRecords *skipped, const QString &list, const QString &reason)
 
 // "key":{"arrayValue":{"values":[...]}} with each record's JSON form as a map value.
 template <typename Record>
-void writeRecords(JsonWriter &w, const QString &key, const QList<Record> &records, SkippedRecords *skipped)
+void writeRecords(JsonWriter &w, const QString &key, const QList<Record> &records, SkippedRecords *skipped,
+                  const QList<QJsonValue> &kept)
 {
     w.key(key).beginObject().key(u"arrayValue").beginObject().key(u"values").beginArray();
     JsonWriter typed;
@@ -39,6 +40,8 @@ void writeRecords(JsonWriter &w, const QString &key, const QList<Record> &record
         else
             note(skipped, key, QStringLiteral("its JSON form is not well-formed"));
     }
+    for (const QJsonValue &value : kept)
+        w.value(value); // as it came (a typed value of the document database)
     w.endArray().endObject().endObject();
 }
 
@@ -54,7 +57,8 @@ void writeHostFields(JsonWriter &w, const QStringList &keys, const QStringList &
 }
 
 template <typename Record>
-QList<Record> recordsOf(const QJsonObject &fields, const QString &key, SkippedRecords *dropped)
+QList<Record> recordsOf(const QJsonObject &fields, const QString &key, SkippedRecords *dropped,
+                        QList<QJsonValue> *unreadable)
 {
     QList<Record> records;
     const QJsonArray values =
@@ -62,10 +66,12 @@ QList<Record> recordsOf(const QJsonObject &fields, const QString &key, SkippedRe
     records.reserve(values.size());
     for (const QJsonValue &element : values) {
         const QJsonObject map = element.toObject().value(QLatin1String("mapValue")).toObject().value(QLatin1String("fields")).toObject();
-        if (auto record = Record::fromJson(FirestoreCodec::fromFirestoreFields(map)))
+        if (auto record = Record::fromJson(FirestoreCodec::fromFirestoreFields(map))) {
             records.append(std::move(record).value());
-        else
+        } else {
             note(dropped, key, record.error());
+            unreadable->append(element);
+        }
     }
     return records;
 }
@@ -112,12 +118,12 @@ QStringList updateMask(const CloudCredentials &credentials)
 }
 
 QByteArray pushBody(const QList<MediaFile> &files, const QList<MediaGroup> &groups,
-                    const CloudCredentials &credentials, SkippedRecords *skipped)
+                    const CloudCredentials &credentials, SkippedRecords *skipped, const UnreadableRecords &kept)
 {
     JsonWriter w;
     w.beginObject().key(u"fields").beginObject();
-    writeRecords(w, kGroups, groups, skipped);
-    writeRecords(w, kFiles, files, skipped);
+    writeRecords(w, kGroups, groups, skipped, kept.groups);
+    writeRecords(w, kFiles, files, skipped, kept.files);
     for (const SourceHosts::Row *host : SourceHosts::withAccounts()) {
         const auto account = credentials.constFind(host->host);
         if (account != credentials.cend())
@@ -130,8 +136,8 @@ QByteArray pushBody(const QList<MediaFile> &files, const QList<MediaGroup> &grou
 CloudLibrary libraryFromFields(const QJsonObject &fields, SkippedRecords *dropped)
 {
     CloudLibrary library;
-    library.groups = recordsOf<MediaGroup>(fields, kGroups, dropped);
-    library.files = recordsOf<MediaFile>(fields, kFiles, dropped);
+    library.groups = recordsOf<MediaGroup>(fields, kGroups, dropped, &library.unreadable.groups);
+    library.files = recordsOf<MediaFile>(fields, kFiles, dropped, &library.unreadable.files);
     return library;
 }
 
@@ -179,3 +185,26 @@ QList<LoginSessionRecord> loginSessionsFromListing(const QJsonObject &listing)
 }
 
 } // namespace CloudDocumentCodec
+
+QByteArray UnreadableRecords::toJson() const
+{
+    const auto array = [](const QList<QJsonValue> &values) {
+        QJsonArray a;
+        for (const QJsonValue &v : values)
+            a.append(v);
+        return a;
+    };
+    return QJsonDocument(QJsonObject{{QStringLiteral("files"), array(files)}, {QStringLiteral("groups"), array(groups)}})
+        .toJson(QJsonDocument::Compact);
+}
+
+UnreadableRecords UnreadableRecords::fromJson(const QByteArray &json)
+{
+    const QJsonObject object = QJsonDocument::fromJson(json).object();
+    UnreadableRecords records;
+    for (const QJsonValue &v : object.value(QLatin1String("files")).toArray())
+        records.files.append(v);
+    for (const QJsonValue &v : object.value(QLatin1String("groups")).toArray())
+        records.groups.append(v);
+    return records;
+}

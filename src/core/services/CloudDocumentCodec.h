@@ -42,13 +42,17 @@ QString sessionsPath(const QString &uid);
 QString sessionDocumentPath(const QString &uid, const QString &deviceId);
 
 // The app document's body of a push: both lists and each present host's fields. A record whose JSON
-// form cannot be typed stays out (counted in `skipped`) rather than spoiling the whole body.
+// form cannot be typed stays out (counted in `skipped`) rather than spoiling the whole body. The
+// records of the cloud copy this version could not read (`kept`, as libraryFromFields found them)
+// follow the library's records unchanged, so that a push never erases what it does not understand.
 QByteArray pushBody(const QList<MediaFile> &files, const QList<MediaGroup> &groups,
-                    const CloudCredentials &credentials, SkippedRecords *skipped = nullptr);
+                    const CloudCredentials &credentials, SkippedRecords *skipped = nullptr,
+                    const UnreadableRecords &kept = {});
 // The fields a push replaces: both lists and the present hosts' fields, nothing else.
 QStringList updateMask(const CloudCredentials &credentials);
 
-// The library of an app document's "fields"; records that cannot be read are dropped one by one.
+// The library of an app document's "fields"; records that cannot be read are counted in `dropped`
+// and kept in their stored form in the library's unreadable lists.
 CloudLibrary libraryFromFields(const QJsonObject &fields, SkippedRecords *dropped = nullptr);
 // The complete host accounts of an app document's "fields": every field of a host must be non-empty
 // text, or that host counts as absent.

@@ -2,6 +2,7 @@
 
 #include "core/net/ApiClient.h"
 #include "core/net/FirebaseTokenService.h"
+#include "core/net/HttpClient.h"
 #include "core/net/SessionRefresh.h"
 #include "core/services/CloudEndpoints.h"
 #include "core/storage/TokenStorage.h"
@@ -34,6 +35,23 @@ void CloudIdentity::signOut()
     m_idToken.reset();
     m_uid.reset();
     m_expiresAt.reset();
+}
+
+QCoro::Task<HttpOutcome> CloudIdentity::send(HttpClient *http, std::shared_ptr<HttpRequest> request)
+{
+    QPointer<CloudIdentity> self(this);
+    QPointer<HttpClient> client(http);
+    HttpOutcome outcome = co_await http->fetch(request);
+    const auto *answer = std::get_if<HttpResponse>(&outcome);
+    if (!self || !client || !answer || answer->statusCode != 401)
+        co_return outcome;
+    qCInfo(lcIdentity).noquote() << "[Sync] ⚠️ The identity token was refused; fetching a fresh one";
+    signOut();
+    const bool signedIn = co_await ensureSignedIn();
+    if (!self || !client || !signedIn || !m_idToken)
+        co_return outcome;
+    request->setHeader("Authorization", "Bearer " + m_idToken->toUtf8());
+    co_return co_await client->fetch(request);
 }
 
 QCoro::Task<bool> CloudIdentity::isLoggedIn()

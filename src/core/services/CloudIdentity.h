@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/config/AppSettings.h"
+#include "core/net/HttpTypes.h"
 
 #include <QCoroTask>
 #include <QDateTime>
@@ -12,6 +13,7 @@ class ApiClient;
 class TokenStorage;
 class FirebaseTokenService;
 class SessionRefresh;
+class HttpClient;
 
 // The signed-in user as the document database knows them: an identity token and user id obtained
 // from whatever session the sign-in left, cached until shortly before it expires. Never throws:
@@ -28,6 +30,9 @@ public:
     QCoro::Task<bool> isLoggedIn();
     // Forgets the cached token; the stored session is removed by the caller.
     void signOut();
+    // Sends a request that carries the cached identity token. An answer of 401 means the service no
+    // longer takes that token: it is dropped, and the request goes once more with a fresh one.
+    QCoro::Task<HttpOutcome> send(HttpClient *http, std::shared_ptr<HttpRequest> request);
 
     bool hasSession() const { return m_idToken && m_uid; }
     std::optional<QString> idToken() const { return m_idToken; }

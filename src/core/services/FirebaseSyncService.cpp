@@ -7,6 +7,7 @@
 #include "core/services/DeviceIdService.h"
 #include "core/services/LoginSessions.h"
 #include "core/storage/TokenStorage.h"
+#include "core/utils/UrlRedaction.h"
 
 #include <QJsonDocument>
 #include <QLoggingCategory>
@@ -26,6 +27,20 @@ void logSkipped(const char *what, const SkippedRecords &skipped)
         qCWarning(lcSync).noquote() << "[Sync] ⚠️" << what << "one record -" << skipped.first;
     else if (skipped.count > 1)
         qCWarning(lcSync).noquote() << "[Sync] ⚠️" << what << skipped.count << "records, the first -" << skipped.first;
+}
+
+// A service's answer to a push, fit for the log and the library's notice: the host accounts the
+// push carried never appear in it (a service may quote the values it refused), nor any address
+// beyond its scheme and host.
+QString withoutCredentials(QString text, const CloudCredentials &credentials)
+{
+    for (const QStringList &values : credentials) {
+        for (const QString &value : values) {
+            if (!value.isEmpty())
+                text.replace(value, QStringLiteral("…"));
+        }
+    }
+    return redactUrls(text);
 }
 
 } // namespace
@@ -86,7 +101,7 @@ QCoro::Task<CloudCredentials> FirebaseSyncService::storedCredentials()
     co_return credentials;
 }
 
-QCoro::Task<PushResult> FirebaseSyncService::push(QList<MediaFile> files, QList<MediaGroup> groups)
+QCoro::Task<PushResult> FirebaseSyncService::push(QList<MediaFile> files, QList<MediaGroup> groups, UnreadableRecords kept)
 {
     QPointer<FirebaseSyncService> self(this);
     const bool signedIn = co_await ensureSignedIn();
@@ -106,25 +121,27 @@ QCoro::Task<PushResult> FirebaseSyncService::push(QList<MediaFile> files, QList<
             request->query.append({QStringLiteral("updateMask.fieldPaths"), field});
         request->setHeader("Content-Type", "application/json");
         SkippedRecords skipped;
-        request->body = CloudDocumentCodec::pushBody(files, groups, credentials, &skipped);
+        request->body = CloudDocumentCodec::pushBody(files, groups, credentials, &skipped, kept);
         logSkipped("Left out of the push", skipped);
 
-        HttpOutcome outcome = co_await m_http->fetch(request);
+        HttpOutcome outcome = co_await m_identity->send(m_http, request);
         if (!self)
             co_return PushResult{PushResult::Status::failed, QStringLiteral("the sync service was closed")};
         if (const auto *failure = std::get_if<HttpFailure>(&outcome)) {
-            qCWarning(lcSync).noquote() << "[Sync] ❌ Push error: " + failure->message;
-            co_return PushResult{PushResult::Status::failed, failure->message};
+            const QString error = withoutCredentials(failure->message, credentials);
+            qCWarning(lcSync).noquote() << "[Sync] ❌ Push error: " + error;
+            co_return PushResult{PushResult::Status::failed, error};
         }
         const HttpResponse &response = std::get<HttpResponse>(outcome);
         if (response.statusCode == 200) {
             qCInfo(lcSync).noquote() << "[Sync] ✅ Push OK";
             co_return PushResult{PushResult::Status::written, {}};
         }
-        const QString body = QString::fromUtf8(response.body);
+        const QString body = withoutCredentials(QString::fromUtf8(response.body), credentials);
         qCWarning(lcSync).noquote() << QStringLiteral("[Sync] ❌ Push failed %1: %2").arg(response.statusCode).arg(body);
-        const QString reason = response.json().toObject().value(QLatin1String("error")).toObject()
-                                   .value(QLatin1String("message")).toString();
+        const QString reason = withoutCredentials(response.json().toObject().value(QLatin1String("error")).toObject()
+                                                      .value(QLatin1String("message")).toString(),
+                                                  credentials);
         co_return PushResult{PushResult::Status::failed,
                              QStringLiteral("%1: %2").arg(response.statusCode).arg(reason.isEmpty() ? body : reason)};
     } catch (const std::exception &e) {
@@ -148,8 +165,8 @@ QCoro::Task<> FirebaseSyncService::storeSuggestions(CloudCredentials found)
             co_return;
         // The account's first value names it: the e-mail, or the WebDAV server's address.
         if (account != found.cend())
-            qCInfo(lcSync).noquote()
-                << QStringLiteral("[Sync] ✅ Saved %1 credentials from cloud: %2").arg(host->label, account->value(0));
+            qCInfo(lcSync).noquote() << QStringLiteral("[Sync] ✅ Saved %1 credentials from cloud: %2")
+                                            .arg(host->label, redactUrls(account->value(0)));
         else
             qCInfo(lcSync).noquote() << QStringLiteral("[Sync] 🗑️ Cleared %1 credentials from cloud").arg(host->label);
     }
@@ -166,7 +183,7 @@ QCoro::Task<std::optional<CloudLibrary>> FirebaseSyncService::pull()
         auto request = CloudEndpoints::request(
             "GET", CloudEndpoints::documentUrl(m_settings, CloudDocumentCodec::appDocumentPath(*m_identity->uid())),
             m_identity->idToken());
-        HttpOutcome outcome = co_await m_http->fetch(request);
+        HttpOutcome outcome = co_await m_identity->send(m_http, request);
         if (!self)
             co_return std::nullopt;
         if (const auto *failure = std::get_if<HttpFailure>(&outcome)) {
@@ -192,7 +209,7 @@ QCoro::Task<std::optional<CloudLibrary>> FirebaseSyncService::pull()
         const QJsonObject fields = document.object().value(QLatin1String("fields")).toObject();
         SkippedRecords dropped;
         CloudLibrary library = CloudDocumentCodec::libraryFromFields(fields, &dropped);
-        logSkipped("Dropped unreadable", dropped);
+        logSkipped("Kept unread (written back unchanged by every push)", dropped);
         co_await storeSuggestions(CloudDocumentCodec::credentialsFromFields(fields));
         if (!self)
             co_return std::nullopt;

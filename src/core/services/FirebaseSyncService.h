@@ -31,7 +31,7 @@ public:
 
     QCoro::Task<bool> ensureSignedIn();
     QCoro::Task<bool> isLoggedIn() override;
-    QCoro::Task<PushResult> push(QList<MediaFile> files, QList<MediaGroup> groups) override;
+    QCoro::Task<PushResult> push(QList<MediaFile> files, QList<MediaGroup> groups, UnreadableRecords kept = {}) override;
     QCoro::Task<std::optional<CloudLibrary>> pull() override;
     QCoro::Task<> recordLoginSession(QString deviceId);
     // The newest five sessions, newest first.

@@ -4,14 +4,30 @@
 #include "core/models/MediaGroup.h"
 
 #include <QCoroTask>
+#include <QJsonValue>
 #include <QList>
 #include <QString>
 #include <optional>
+
+// Records of the cloud copy this version cannot read (written by a newer version on another device,
+// or damaged), in the form they were stored: kept, and written back unchanged by every push, so that
+// this device never erases what it does not understand.
+struct UnreadableRecords {
+    QList<QJsonValue> files;
+    QList<QJsonValue> groups;
+
+    bool isEmpty() const { return files.isEmpty() && groups.isEmpty(); }
+    bool operator==(const UnreadableRecords &) const = default;
+    // A compact JSON object {"files":[...],"groups":[...]}, and back (an unreadable text gives none).
+    QByteArray toJson() const;
+    static UnreadableRecords fromJson(const QByteArray &json);
+};
 
 // The films and groups of the cloud copy of the library.
 struct CloudLibrary {
     QList<MediaFile> files;
     QList<MediaGroup> groups;
+    UnreadableRecords unreadable;
 };
 
 // How one push ended. A push never throws; a refused or failed write is reported here (and logged
@@ -31,7 +47,8 @@ public:
     virtual ~LibrarySync() = default;
 
     virtual QCoro::Task<bool> isLoggedIn() = 0;
-    virtual QCoro::Task<PushResult> push(QList<MediaFile> files, QList<MediaGroup> groups) = 0;
+    // `kept` goes to the document unchanged beside the lists (see UnreadableRecords).
+    virtual QCoro::Task<PushResult> push(QList<MediaFile> files, QList<MediaGroup> groups, UnreadableRecords kept) = 0;
     // None when nobody is signed in, the user has no cloud document yet, or it cannot be read.
     virtual QCoro::Task<std::optional<CloudLibrary>> pull() = 0;
 };

@@ -14,6 +14,8 @@ const QString jwtToken = QStringLiteral("ciravo_jwt_token");
 const QString jwtFallback = QStringLiteral("ciravo_jwt_fallback");
 const QString refreshToken = QStringLiteral("ciravo_refresh_token");
 const QString loginOrigin = QStringLiteral("ciravo_login_origin");
+// Secure-store keys whose delete failed: they count as absent until a later delete goes through.
+const QString pendingDeletes = QStringLiteral("secure_store_pending_deletes");
 } // namespace Key
 
 // The secure-store keys of a host session come from its row of the host table.
@@ -30,6 +32,57 @@ QString pikpakSessionKey()
 bool present(const std::optional<QString> &value)
 {
     return value && !value->isEmpty();
+}
+
+// Secure-store keys whose value is no longer to be read (a delete the store refused, or a newer
+// value that went to the preferences store instead): they read as absent, and the delete is tried
+// again at each read until it goes through.
+void markPendingDelete(PreferencesStore *prefs, const QString &key)
+{
+    if (!prefs)
+        return;
+    QStringList pending = prefs->getStringList(Key::pendingDeletes).value_or(QStringList());
+    if (pending.contains(key))
+        return;
+    pending.append(key);
+    prefs->setStringList(Key::pendingDeletes, pending);
+}
+
+void forgetPendingDelete(PreferencesStore *prefs, const QString &key)
+{
+    if (!prefs)
+        return;
+    QStringList pending = prefs->getStringList(Key::pendingDeletes).value_or(QStringList());
+    if (pending.removeAll(key) == 0)
+        return;
+    if (pending.isEmpty())
+        prefs->remove(Key::pendingDeletes);
+    else
+        prefs->setStringList(Key::pendingDeletes, pending);
+}
+
+// Deletes a secure entry; when the store refuses, the key is marked (a sign-out must end the
+// session even then). False when the entry is still there.
+QCoro::Task<bool> removeSecure(SecureStore secure, QPointer<PreferencesStore> prefs, QString key)
+{
+    const SecureStore::Status status = co_await secure.remove(key);
+    if (status.isEmpty()) {
+        forgetPendingDelete(prefs, key);
+        co_return true;
+    }
+    qCWarning(lcTokenStorage).noquote() << "[TokenStorage] ⚠️ Secure store delete failed for" << key << ":" << status;
+    markPendingDelete(prefs, key);
+    co_return false;
+}
+
+// A secure read that answers absent for a marked key (and tries its delete once more).
+QCoro::Task<SecureStore::Read> readSecure(SecureStore secure, QPointer<PreferencesStore> prefs, QString key)
+{
+    if (prefs && prefs->getStringList(Key::pendingDeletes).value_or(QStringList()).contains(key)) {
+        co_await removeSecure(secure, prefs, key);
+        co_return SecureStore::Read{};
+    }
+    co_return co_await secure.read(key);
 }
 
 } // namespace
@@ -51,8 +104,12 @@ QCoro::Task<> TokenStorage::writeSecret(QString key, QString value)
         co_return;
     if (status.isEmpty()) {
         m_prefs->remove(key);
+        forgetPendingDelete(m_prefs, key);
         co_return;
     }
+    // The value of the preferences store is the one to read now, not what the secure store may
+    // still hold from before.
+    markPendingDelete(m_prefs, key);
     qCWarning(lcTokenStorage).noquote() << "[TokenStorage] ⚠️ Secure store write failed for" << key
                                         << "- using the preferences store:" << status;
     m_prefs->setString(key, value);
@@ -61,7 +118,7 @@ QCoro::Task<> TokenStorage::writeSecret(QString key, QString value)
 QCoro::Task<std::optional<QString>> TokenStorage::readSecret(QString key, bool emptyIsAbsent)
 {
     QPointer<TokenStorage> self(this);
-    const SecureStore::Read read = co_await m_secure.read(key);
+    const SecureStore::Read read = co_await readSecure(m_secure, m_prefs, key);
     if (!self || !m_prefs)
         co_return std::nullopt;
     if (read.failed())
@@ -91,14 +148,9 @@ QCoro::Task<> TokenStorage::deleteSecrets(QStringList keys)
 {
     QPointer<TokenStorage> self(this);
     for (const QString &key : keys) {
-        const SecureStore::Status status = co_await m_secure.remove(key);
+        co_await removeSecure(m_secure, m_prefs, key);
         if (!self)
             co_return;
-        if (!status.isEmpty()) {
-            qCWarning(lcTokenStorage).noquote() << "[TokenStorage] ⚠️ Secure store delete failed for" << key
-                                                << ":" << status;
-            break;
-        }
     }
     if (!m_prefs)
         co_return;
@@ -135,6 +187,8 @@ QCoro::Task<> TokenStorage::saveVerified(QList<Entry> entries, QString flagKey)
     }
     if (!m_prefs)
         co_return;
+    for (const Entry &entry : entries)
+        forgetPendingDelete(m_prefs, entry.key);
     if (verified) {
         m_prefs->setBool(flagKey, true);
         for (const Entry &entry : entries)
@@ -156,7 +210,7 @@ QCoro::Task<std::optional<QStringList>> TokenStorage::readVerified(QStringList k
     if (m_prefs->getBool(flagKey).value_or(false)) {
         QStringList values;
         for (const QString &key : keys) {
-            const SecureStore::Read read = co_await m_secure.read(key);
+            const SecureStore::Read read = co_await readSecure(m_secure, m_prefs, key);
             if (!self || !m_prefs)
                 co_return std::nullopt;
             if (read.failed())
@@ -187,6 +241,7 @@ QCoro::Task<> TokenStorage::saveToken(QString token)
     if (!self || !m_prefs)
         co_return;
     if (status.isEmpty()) {
+        forgetPendingDelete(m_prefs, Key::jwtToken);
         qCDebug(lcTokenStorage) << "[TokenStorage] ✅ Keychain write OK";
         // A copy left in the preferences store by an earlier failed write is no longer needed.
         m_prefs->remove(Key::jwtFallback);
@@ -194,13 +249,14 @@ QCoro::Task<> TokenStorage::saveToken(QString token)
     }
     qCWarning(lcTokenStorage).noquote()
         << "[TokenStorage] ⚠️ Secure store write failed, using the preferences store:" << status;
+    markPendingDelete(m_prefs, Key::jwtToken); // an older token there must not win over this one
     m_prefs->setString(Key::jwtFallback, token);
 }
 
 QCoro::Task<std::optional<QString>> TokenStorage::getToken()
 {
     QPointer<TokenStorage> self(this);
-    const SecureStore::Read read = co_await m_secure.read(Key::jwtToken);
+    const SecureStore::Read read = co_await readSecure(m_secure, m_prefs, Key::jwtToken);
     if (!self || !m_prefs)
         co_return std::nullopt;
     if (read.failed())
@@ -216,11 +272,9 @@ QCoro::Task<std::optional<QString>> TokenStorage::getToken()
 QCoro::Task<> TokenStorage::deleteToken()
 {
     QPointer<TokenStorage> self(this);
-    const SecureStore::Status status = co_await m_secure.remove(Key::jwtToken);
+    co_await removeSecure(m_secure, m_prefs, Key::jwtToken);
     if (!self || !m_prefs)
         co_return;
-    if (!status.isEmpty())
-        qCWarning(lcTokenStorage).noquote() << "[TokenStorage] ⚠️ Secure store delete failed:" << status;
     m_prefs->remove(Key::jwtFallback);
     m_prefs->remove(Key::loginOrigin);
     co_await deleteRefreshToken();
@@ -241,7 +295,7 @@ QCoro::Task<std::optional<QString>> TokenStorage::getRefreshToken()
 QCoro::Task<> TokenStorage::deleteRefreshToken()
 {
     QPointer<TokenStorage> self(this);
-    co_await m_secure.remove(Key::refreshToken); // a failure here is ignored
+    co_await removeSecure(m_secure, m_prefs, Key::refreshToken);
     if (self && m_prefs)
         m_prefs->remove(Key::refreshToken);
 }

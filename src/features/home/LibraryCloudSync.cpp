@@ -33,8 +33,10 @@ LibraryCloudSync::LibraryCloudSync(LibraryStore *store, LibrarySync *sync, std::
     , m_sync(sync)
     , m_onCloudPulled(std::move(onCloudPulled))
 {
-    if (m_preferences)
+    if (m_preferences) {
         m_pushError = m_preferences->getString(kPushErrorKey).value_or(QString());
+        m_unreadable = UnreadableRecords::fromJson(m_preferences->getString(kUnreadableRecordsKey).value_or(QString()).toUtf8());
+    }
 }
 
 LibraryCloudSync::~LibraryCloudSync() = default;
@@ -51,6 +53,17 @@ void LibraryCloudSync::setPushError(const QString &error)
     else if (m_preferences)
         m_preferences->setString(kPushErrorKey, error);
     Q_EMIT pushErrorChanged();
+}
+
+void LibraryCloudSync::keepUnreadable(const UnreadableRecords &records)
+{
+    if (records == m_unreadable)
+        return;
+    m_unreadable = records;
+    if (m_preferences && records.isEmpty())
+        m_preferences->remove(kUnreadableRecordsKey);
+    else if (m_preferences)
+        m_preferences->setString(kUnreadableRecordsKey, QString::fromUtf8(records.toJson()));
 }
 
 void LibraryCloudSync::startPush()
@@ -75,10 +88,12 @@ QCoro::Task<> LibraryCloudSync::runPush(std::shared_ptr<PushOperation> op, std::
         const bool signedIn = co_await sync->isLoggedIn();
         PushResult result;
         if (signedIn && self)
-            result = co_await sync->push(files, groups);
-        // Signed out: a failure kept from before belonged to the account that is gone.
+            result = co_await sync->push(files, groups, m_unreadable);
+        // Signed out: a failure and records kept from before belonged to the account that is gone.
         if (self)
             setPushError(result.failed() ? result.error : QString());
+        if (self && !signedIn)
+            keepUnreadable({});
     }
     op->finish();
 }
@@ -101,6 +116,7 @@ QCoro::Task<std::optional<CloudLibrary>> LibraryCloudSync::pullLibrary()
     std::optional<CloudLibrary> cloud = co_await m_sync->pull();
     if (!self || !cloud)
         co_return std::nullopt;
+    keepUnreadable(cloud->unreadable);
     if (m_onCloudPulled)
         m_onCloudPulled();
     co_return cloud;

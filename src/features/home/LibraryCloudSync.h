@@ -23,6 +23,8 @@ public:
                      PreferencesStore *preferences, QObject *parent = nullptr);
 
     static inline const QString kPushErrorKey = QStringLiteral("cloudPushError");
+    // The cloud records this version could not read at the last pull, pushed back unchanged.
+    static inline const QString kUnreadableRecordsKey = QStringLiteral("cloudUnreadableRecords");
     ~LibraryCloudSync() override;
 
     // Starts a push of the lists as they are now, without waiting for it.
@@ -61,6 +63,7 @@ private:
     QCoro::Task<> runPush(std::shared_ptr<PushOperation> op, std::shared_ptr<PushOperation> previous,
                           QList<MediaFile> files, QList<MediaGroup> groups);
     void setPushError(const QString &error);
+    void keepUnreadable(const UnreadableRecords &records);
 
     QPointer<LibraryStore> m_store;
     QPointer<PreferencesStore> m_preferences;
@@ -68,6 +71,7 @@ private:
     std::function<void()> m_onCloudPulled;
     std::shared_ptr<PushOperation> m_pendingPush;
     QString m_pushError;
+    UnreadableRecords m_unreadable;
     bool m_isMerging = false;
     bool m_disposed = false;
 };

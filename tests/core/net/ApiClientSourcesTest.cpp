@@ -183,6 +183,36 @@ private Q_SLOTS:
         QVERIFY(carriesAuthorization(sent.last()));
     }
 
+    // The account token goes to the back end and to the index servers it lists, nowhere else: an
+    // address of another origin the back end never named (a file host) gets none, and its 401
+    // starts no refresh.
+    void theTokenGoesOnlyToTheBackEndAndTheIndexServersItLists()
+    {
+        signIn();
+        ScriptedHttpServer listed;
+        listed.onRequest([](auto &x) { x.reply(200, "{}"); });
+        ScriptedHttpServer unlisted;
+        unlisted.onRequest([](auto &x) { x.reply(x.request.target == "/refused" ? 401 : 200, "{}"); });
+
+        await(api()->send(HttpRequest::make("GET", listed.baseUrl() + "/idx/api"))); // not listed yet
+        m_server.addFault({{"path", "/backend/servers"}, {"status", 200},
+                           {"body", QJsonObject{{"far", listed.baseUrl() + "/idx"}, {"hn1", index("hn1")}}}});
+        QCOMPARE(await(api()->getServers()).value("far"), listed.baseUrl() + "/idx");
+        await(api()->send(HttpRequest::make("GET", listed.baseUrl() + "/idx/api")));
+        await(api()->send(HttpRequest::make("GET", unlisted.baseUrl() + "/file.mkv")));
+        m_server.clearRequests();
+        QVERIFY(failureOf<ApiException>(api()->send(HttpRequest::make("GET", unlisted.baseUrl() + "/refused"))));
+
+        QCOMPARE(listed.requests().size(), 2);
+        QVERIFY(!listed.requests().at(0).hasHeader("Authorization"));
+        QVERIFY(listed.requests().at(1).header("Authorization").startsWith("Bearer "));
+        QCOMPARE(unlisted.requests().size(), 2);
+        for (const auto &request : unlisted.requests())
+            QVERIFY(!request.hasHeader("Authorization"));
+        QCOMPARE(m_server.requests("/securetoken").size(), 0);
+        QCOMPARE(m_server.requests("/backend/auth").size(), 0);
+    }
+
     void indexFailuresKeepTheirType()
     {
         QVERIFY(failureOf<NotFoundException>(api()->listFiles("/No/Such/Folder", index("hn1"))));

@@ -120,6 +120,29 @@ private Q_SLOTS:
         QCOMPARE(library.groups.size(), 1);
         QCOMPARE(library.groups.first().name, QStringLiteral("Good"));
         QVERIFY(CloudDocumentCodec::libraryFromFields({}).files.isEmpty()); // a document without lists
+
+        // What could not be read is kept as it came, and a push writes it back unchanged after the
+        // library's own records: another device's records are never erased by this one.
+        QCOMPARE(library.unreadable.files, (QList<QJsonValue>{files.at(0), files.at(2), files.at(3)}));
+        QCOMPARE(library.unreadable.groups, QList<QJsonValue>{groups.at(0)});
+        const MediaFile added = film(QStringLiteral("added.mkv"));
+        const QJsonObject pushed = QJsonDocument::fromJson(CloudDocumentCodec::pushBody({good, added}, library.groups, {}, nullptr, library.unreadable))
+                                       .object().value(QStringLiteral("fields")).toObject();
+        auto valuesOf = [&pushed](const char *list) {
+            return pushed.value(QLatin1String(list)).toObject().value(QStringLiteral("arrayValue")).toObject()
+                .value(QStringLiteral("values")).toArray();
+        };
+        const QJsonArray pushedFiles = valuesOf("files");
+        QCOMPARE(pushedFiles.size(), 5);
+        QCOMPARE(pushedFiles.at(2), files.at(0));
+        QCOMPARE(pushedFiles.at(3), files.at(2));
+        QCOMPARE(pushedFiles.at(4), files.at(3));
+        QCOMPARE(valuesOf("groups").at(1), groups.at(0));
+        const CloudLibrary again = CloudDocumentCodec::libraryFromFields(pushed);
+        QCOMPARE(again.files.size(), 2);
+        QCOMPARE(again.unreadable, library.unreadable);
+        QCOMPARE(UnreadableRecords::fromJson(library.unreadable.toJson()), library.unreadable);
+        QVERIFY(UnreadableRecords::fromJson("not json").isEmpty());
     }
 
     void platformLabelNamesThisSystem()

@@ -4,6 +4,7 @@
 #include "core/net/ApiClient.h"
 #include "core/services/AuthService.h"
 #include "core/services/CloudDocumentCodec.h"
+#include "core/services/CloudIdentity.h"
 #include "core/services/FirebaseSyncService.h"
 #include "core/services/LoginSessions.h"
 #include "core/storage/TokenStorage.h"
@@ -109,6 +110,24 @@ private Q_SLOTS:
         QVERIFY2(pushed.status == PushResult::Status::written, qPrintable(pushed.error));
         QCOMPARE(CloudDocumentCodec::libraryFromFields(second.fields(second.appDocument())).files.first().name,
                  QStringLiteral("b.mkv"));
+    }
+
+    // The service stops taking the cached identity token long before the cache would let it go:
+    // the token is dropped at its first 401 and the push goes through with a fresh one.
+    void aRefusedIdentityTokenIsDroppedAtOnce()
+    {
+        signIn();
+        QCOMPARE(await(sync()->push({film(QStringLiteral("a.mkv"))}, {})).status, PushResult::Status::written);
+        const std::optional<QString> stale = sync()->identity()->idToken();
+        QVERIFY(stale);
+        m_server.expireToken(*stale);
+
+        const PushResult pushed = await(sync()->push({film(QStringLiteral("b.mkv"))}, {}));
+        QVERIFY2(pushed.status == PushResult::Status::written, qPrintable(pushed.error));
+        QVERIFY(sync()->identity()->idToken() != stale);
+        const auto pulled = await(sync()->pull());
+        QVERIFY(pulled);
+        QCOMPARE(pulled->files.first().name, QStringLiteral("b.mkv"));
     }
 
     void aRefreshTokenGivesACachedIdentityToken()
@@ -240,6 +259,33 @@ private Q_SLOTS:
         QVERIFY(result.error.startsWith(QStringLiteral("503")));
         m_server.addFault({{QStringLiteral("path"), QStringLiteral("/firestore")}, {QStringLiteral("status"), 500}});
         QVERIFY(!await(sync()->pull()));
+    }
+
+    // A service may quote what it refused: the host accounts a push carried and the user info of
+    // a WebDAV address never reach the log or the library's notice; neither does a pulled address.
+    void hostAccountsNeverReachTheLogThroughAFailedPushOrAPull()
+    {
+        signIn();
+        const QString address = QStringLiteral("http://me:url-pw-71@nas.local:5005/dav?t=tok-71");
+        await(tokens()->saveWebDavCredentials(address, QStringLiteral("me"), QStringLiteral("dav-pw-71")));
+        const QString quoted = QStringLiteral("Invalid value dav-pw-71 for %1").arg(address);
+        m_server.addFault({{QStringLiteral("path"), QStringLiteral("/firestore")}, {QStringLiteral("method"), QStringLiteral("PATCH")},
+                           {QStringLiteral("status"), 400}, {QStringLiteral("times"), 1},
+                           {QStringLiteral("body"), QJsonObject{{QStringLiteral("error"), QJsonObject{{QStringLiteral("message"), quoted}}}}}});
+        const PushResult result = await(sync()->push({film(QStringLiteral("a.mkv"))}, {}));
+        QCOMPARE(result.status, PushResult::Status::failed);
+        QVERIFY2(result.error.startsWith(QStringLiteral("400: Invalid value")), qPrintable(result.error));
+        QVERIFY(m_log->contains(QStringLiteral("Push failed 400")));
+
+        docs().patch(docs().appDocument(), {{QStringLiteral("webdavServerUrl"), stringValue(QStringLiteral("http://you:url-pw-72@nas.example/x?t=tok-72"))},
+                                            {QStringLiteral("webdavUsername"), stringValue(QStringLiteral("you"))},
+                                            {QStringLiteral("webdavPassword"), stringValue(QStringLiteral("dav-pw-72"))}});
+        QVERIFY(await(sync()->pull()));
+        QVERIFY(m_log->contains(QStringLiteral("credentials from cloud: http://nas.example")));
+        for (const char *secret : {"url-pw-71", "tok-71", "dav-pw-71", "url-pw-72", "tok-72", "dav-pw-72"}) {
+            QVERIFY2(!m_log->contains(QString::fromLatin1(secret)), secret);
+            QVERIFY2(!result.error.contains(QString::fromLatin1(secret)), secret);
+        }
     }
 
     void sessionsListTheNewestFive()

@@ -8,6 +8,8 @@
 #include "support/TestAwait.h"
 #include "support/TestTokens.h"
 
+#include <QProcess>
+#include <QScopeGuard>
 #include <QTest>
 
 using TestAwait::await;
@@ -34,6 +36,31 @@ class TokenStorageTest : public QObject {
         const SecureStore::Read read = await(secure().read(key));
         [&] { QVERIFY2(!read.failed(), qPrintable(read.error)); }();
         return read.value;
+    }
+
+    // The keyring's login collection locked (every write and delete fails) and unlocked again, as
+    // a desktop does around a screen lock.
+    static void lockKeyring()
+    {
+        QCOMPARE(QProcess::execute(QStringLiteral("gdbus"),
+                                   {"call", "--session", "--dest", "org.freedesktop.secrets", "--object-path",
+                                    "/org/freedesktop/secrets", "--method", "org.freedesktop.Secret.Service.Lock",
+                                    "['/org/freedesktop/secrets/collection/login']"}),
+                 0);
+    }
+    static void unlockKeyring()
+    {
+        const char *script = R"(
+from gi.repository import Gio, GLib
+bus = Gio.bus_get_sync(Gio.BusType.SESSION, None)
+session = bus.call_sync('org.freedesktop.secrets', '/org/freedesktop/secrets', 'org.freedesktop.Secret.Service',
+    'OpenSession', GLib.Variant('(sv)', ('plain', GLib.Variant('s', ''))), None, 0, -1, None).unpack()[1]
+bus.call_sync('org.freedesktop.secrets', '/org/freedesktop/secrets',
+    'org.gnome.keyring.InternalUnsupportedGuiltRiddenInterface', 'UnlockWithMasterPassword',
+    GLib.Variant('(o(oayays))', ('/org/freedesktop/secrets/collection/login', (session, b'', b'pw', 'text/plain'))),
+    None, 0, -1, None)
+)";
+        QCOMPARE(QProcess::execute(QStringLiteral("/usr/bin/python3"), {"-c", QString::fromUtf8(script)}), 0);
     }
 
 private Q_SLOTS:
@@ -137,6 +164,32 @@ private Q_SLOTS:
         QCOMPARE(await(storage()->getLoginOrigin()), std::nullopt);
         // Host accounts do not belong to the session.
         QVERIFY(await(storage()->getFshareCredentials()));
+    }
+
+    // A new session written while the store refuses writes goes to the preferences store; the
+    // older token the secure store still holds never wins over it, now or after a restart.
+    void aTokenWrittenWhileTheStoreRefusesWinsOverAnOlderOne()
+    {
+        const QString older = TestTokens::validJwt(secret("older"));
+        const QString newer = TestTokens::validJwt(secret("newer"));
+        m_secrets << older << newer;
+        await(storage()->saveToken(older));
+
+        lockKeyring();
+        auto unlock = qScopeGuard([] { unlockKeyring(); });
+        await(storage()->saveToken(newer));
+        unlock.dismiss();
+        unlockKeyring();
+
+        QCOMPARE(await(storage()->getToken()), newer);
+        m_container->restart();
+        QCOMPARE(await(storage()->getToken()), newer);
+        QCOMPARE(secureValue("ciravo_jwt_token"), std::nullopt); // the older one went at the first chance
+
+        await(storage()->saveToken(older)); // the store works again: it takes the session back
+        QCOMPARE(secureValue("ciravo_jwt_token"), older);
+        QVERIFY(!prefs()->contains("ciravo_jwt_fallback"));
+        QCOMPARE(await(storage()->getToken()), older);
     }
 
     void hostCredentialsAreVerifiedInTheSecureStore()

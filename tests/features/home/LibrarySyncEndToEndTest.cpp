@@ -11,6 +11,7 @@
 #include "core/storage/PreferencesStore.h"
 #include "core/storage/TokenStorage.h"
 #include "features/home/HomeNotifier.h"
+#include "features/home/LibraryCloudSync.h"
 #include "features/home/LibraryStorage.h"
 #include "features/login/LoginNotifier.h"
 #include "support/CloudDocuments.h"
@@ -335,6 +336,64 @@ private Q_SLOTS:
         settlePushes(*m_a);
         QCOMPARE((*m_a)->home()->cloudPushError(), QString());
         QCOMPARE(cloudOf(account).files.size(), 101);
+    }
+
+    // A record of the cloud copy this version cannot read (a newer version wrote it on another
+    // device) survives this device's pushes unchanged, also after a restart whose pull failed.
+    void aCloudRecordThisVersionCannotReadIsWrittenBackUnchanged()
+    {
+        const Account account = newAccount();
+        registerOn(*m_a, account);
+        startLibrary(*m_a);
+        const MediaFile first = film(QStringLiteral("First.mkv"), 1);
+        (*m_a)->home()->addFiles({first});
+        settlePushes(*m_a);
+
+        const CloudDocuments docs = CloudDocuments::signIn(m_server, account.email, account.password);
+        QJsonArray files = docs.fields(docs.appDocument()).value(QStringLiteral("files")).toObject()
+                               .value(QStringLiteral("arrayValue")).toObject().value(QStringLiteral("values")).toArray();
+        QCOMPARE(files.size(), 1);
+        const QJsonObject future{{QStringLiteral("mapValue"),
+                                  QJsonObject{{QStringLiteral("fields"),
+                                               QJsonObject{{QStringLiteral("id"), stringValue(QStringLiteral("hologram-1"))},
+                                                           {QStringLiteral("kind"), stringValue(QStringLiteral("hologram"))}}}}}};
+        files.append(future);
+        const QJsonObject list{{QStringLiteral("arrayValue"), QJsonObject{{QStringLiteral("values"), files}}}};
+        QCOMPARE(docs.patch(docs.appDocument(), {{QStringLiteral("files"), list}}, {QStringLiteral("files")}).status, 200);
+        auto cloudFiles = [&] {
+            return docs.fields(docs.appDocument()).value(QStringLiteral("files")).toObject()
+                .value(QStringLiteral("arrayValue")).toObject().value(QStringLiteral("values")).toArray();
+        };
+
+        m_a->restart();
+        startLibrary(*m_a); // the pull finds the record it cannot read
+        QCOMPARE(idsOf((*m_a)->home()->state().movieFiles()), QStringList{first.id});
+        const MediaFile second = film(QStringLiteral("Second.mkv"), 2);
+        (*m_a)->home()->addFiles({second});
+        settlePushes(*m_a);
+        QCOMPARE((*m_a)->home()->cloudPushError(), QString());
+        QJsonArray pushed = cloudFiles();
+        QCOMPARE(pushed.size(), 3);
+        QCOMPARE(pushed.last(), QJsonValue(future));
+        QCOMPARE(idsOf(cloudOf(account).files), (QStringList{first.id, second.id}));
+
+        // After a restart whose pull fails, the next push still carries it.
+        m_a->restart();
+        m_server.addFault({{"path", "/firestore"}, {"method", "GET"}, {"status", 503}, {"times", 1}});
+        startLibrary(*m_a);
+        (*m_a)->home()->deleteFiles({first});
+        settlePushes(*m_a);
+        QCOMPARE((*m_a)->home()->cloudPushError(), QString());
+        pushed = cloudFiles();
+        QCOMPARE(pushed.size(), 2);
+        QCOMPARE(pushed.last(), QJsonValue(future));
+
+        // Signed out, nothing of that account is kept for the next one.
+        await((*m_a)->tokenStorage()->deleteToken());
+        (*m_a)->firebaseSync()->signOut();
+        (*m_a)->home()->addFiles({film(QStringLiteral("Third.mkv"), 3)});
+        settlePushes(*m_a);
+        QVERIFY(!(*m_a)->preferences()->contains(LibraryCloudSync::kUnreadableRecordsKey));
     }
 
     // A failed push is reported until a push succeeds, or until nobody is signed in any more (the
