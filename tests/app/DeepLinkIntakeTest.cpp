@@ -199,7 +199,10 @@ private Q_SLOTS:
         second.setProcessEnvironment(offscreen());
         second.start(QStringLiteral(CIRAVO_BIN_DIR "/ciravo"), {"--data-dir", dir.path(), "ciravo://open?code=AB12"});
         QTRY_COMPARE_WITH_TIMEOUT(received.count(), 1, 10000);
-        QVERIFY(second.waitForFinished(10000));
+        // It may have finished already: waiting on a finished process answers false.
+        QVERIFY(second.state() == QProcess::NotRunning || second.waitForFinished(10000));
+        QCOMPARE(second.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(second.exitCode(), 0);
     }
 
     // The check that the far end of the socket is this user: a process of another user is told
