@@ -14,9 +14,12 @@
 #include <QQuickItem>
 #include <QQuickView>
 #include <QTemporaryDir>
+#include <QtQml/QQmlExtensionPlugin>
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+
+Q_IMPORT_QML_PLUGIN(CiravoPlugin)
 
 namespace {
 

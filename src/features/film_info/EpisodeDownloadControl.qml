@@ -147,12 +147,14 @@ Item {
             alignment: Qt.AlignRight
             background: Item {}
             Button {
+                Accessible.onPressAction: if (enabled) clicked()
                 text: downloadState.cancelLabel
                 flat: true
                 Material.foreground: Theme.text
                 DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
             }
             Button {
+                Accessible.onPressAction: if (enabled) clicked()
                 text: downloadState.deleteLabel
                 flat: true
                 Material.foreground: Theme.accent

@@ -91,6 +91,7 @@ Item {
                 ToolTip.visible: hovered
                 ToolTip.text: Strings.fetchMetadataTip
                 ToolTip.delay: 400
+                Accessible.role: Accessible.Button
                 Accessible.name: Strings.fetchMetadataTip
                 Accessible.onPressAction: if (enabled) hero.metadataRequested()
                 contentItem: Item {
@@ -121,6 +122,8 @@ Item {
             color: Theme.textSecondary
             font: Theme.bodyBold
             elide: Text.ElideRight
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
         }
         Label {
             visible: hero.film.publisher.length > 0
@@ -129,6 +132,8 @@ Item {
             color: Theme.textSecondary
             font: Theme.body
             elide: Text.ElideRight
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
         }
         InfoBadge {
             visible: hero.film.info.length > 0
@@ -151,6 +156,8 @@ Item {
             color: Theme.textSecondary
             font: Theme.bodySmall
             elide: Text.ElideRight
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
         }
         Label {
             objectName: "filmDescription"
@@ -163,6 +170,8 @@ Item {
             maximumLineCount: 5
             elide: Text.ElideRight
             lineHeight: 1.15
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
         }
         WatchButton {
             objectName: "watchButton"
