@@ -51,36 +51,50 @@ def shoot(j, path):
     print(path)
 
 
-def run_language(lang):
-    with Journey() as j:
-        j.quit()
-        prefs = os.path.join(j.app.profile_dir, "preferences.json")
-        with open(prefs, "w") as f:
-            json.dump({"appLocale": lang}, f)
-        j.app.start()
-        j.wait_request("/backend/verify-device")
-        contents, harbor, many = library(j.devserver)
-        backup = os.path.join(j.data_dir, "library.json")
-        with open(backup, "w") as f:
-            json.dump(contents, f)
-        cli = [_bin("ciravo"), "--data-dir", j.app.profile_dir, "--config", j.config_path]
-        subprocess.run(cli + ["library", "import", backup], check=True, timeout=30)
-        j.wait_for(None, "The Quiet Harbor")
-        wid = j.app._window_id()
-        for theme in ("dark", "light"):
-            if theme == "light":
-                j.press("Light theme" if lang == "en" else "Giao diện sáng")
-            for width, height in ((800, 700), (1920, 1080)):
-                subprocess.run(["xdotool", "windowsize", wid, str(width), str(height)], check=True)
-                for name, path in (("backdrop-one-season", "/film-info/" + harbor),
-                                   ("no-backdrop-seasons-long", "/film-info/" + many),
-                                   ("episode-list", "/episode-list/" + many)):
-                    subprocess.run(cli + ["show", path], check=True, timeout=30)
-                    time.sleep(0.5)
-                    shoot(j, os.path.join(OUT, f"{name}-{theme}-{lang}-{width}.png"))
-                    j.press("Back" if lang == "en" else "Quay lại", "push button")
-                    time.sleep(0.3)
+def set_language(j, lang):
+    """Restarts the program with the language set in its preferences (the library stays)."""
+    j.app.quit()
+    prefs = os.path.join(j.app.profile_dir, "preferences.json")
+    values = {}
+    if os.path.exists(prefs):
+        with open(prefs) as f:
+            values = json.load(f)
+    values["appLocale"] = lang
+    with open(prefs, "w") as f:
+        json.dump(values, f)
+    j.app.start()
 
 
-for language in ("en", "vi"):
-    run_language(language)
+def shoot_language(j, lang, cli, harbor, many):
+    j.wait_for(None, "The Quiet Harbor")
+    wid = j.app._window_id()
+    for theme in ("dark", "light"):
+        if theme == "light":
+            j.press("Light theme" if lang == "en" else "Giao diện sáng")
+        for width, height in ((800, 700), (1920, 1080)):
+            subprocess.run(["xdotool", "windowsize", wid, str(width), str(height)], check=True)
+            for name, path in (("backdrop-one-season", "/film-info/" + harbor),
+                               ("no-backdrop-seasons-long", "/film-info/" + many),
+                               ("episode-list", "/episode-list/" + many)):
+                subprocess.run(cli + ["show", path], check=True, timeout=30)
+                time.sleep(0.5)
+                shoot(j, os.path.join(OUT, f"{name}-{theme}-{lang}-{width}.png"))
+                if name != "episode-list":  # and its rows, further down
+                    j.move_pointer(width // 2, height // 2)
+                    subprocess.run(["xdotool", "click", "--repeat", "4", "--delay", "40", "5"], check=True)
+                    shoot(j, os.path.join(OUT, f"{name}-rows-{theme}-{lang}-{width}.png"))
+                j.press("Back" if lang == "en" else "Quay lại", "push button")
+                time.sleep(0.3)
+
+
+with Journey() as j:
+    j.wait_request("/backend/verify-device")
+    contents, harbor, many = library(j.devserver)
+    backup = os.path.join(j.data_dir, "library.json")
+    with open(backup, "w") as f:
+        json.dump(contents, f)
+    cli = [_bin("ciravo"), "--data-dir", j.app.profile_dir, "--config", j.config_path]
+    subprocess.run(cli + ["library", "import", backup], check=True, timeout=30)
+    for language in ("en", "vi"):
+        set_language(j, language)
+        shoot_language(j, language, cli, harbor, many)

@@ -34,12 +34,14 @@ Item {
             function onGroupChanged() { backdrop.failed = false }
         }
     }
-    // Darker towards the foot, to near black, then into the page.
+    // Darker towards the foot, to near black, then into the page by the time the text starts, so
+    // that the name and facts stand on the page colour in the light theme too.
     Rectangle {
         anchors.fill: backdrop
         gradient: Gradient {
             GradientStop { position: 0.0; color: Theme.heroShadeTop }
-            GradientStop { position: 0.7; color: Theme.heroShadeBottom }
+            GradientStop { position: Math.max(0.1, (hero.topSpace - 110) / backdrop.height); color: Theme.heroShadeBottom }
+            GradientStop { position: hero.topSpace / backdrop.height; color: Theme.background }
             GradientStop { position: 1.0; color: Theme.background }
         }
     }
