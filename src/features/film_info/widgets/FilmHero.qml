@@ -71,8 +71,8 @@ Item {
                 id: nameLabel
                 objectName: "filmName"
                 anchors.left: parent.left
-                anchors.right: metaButton.left
-                anchors.rightMargin: 4
+                // As wide as the name, the metadata button right after it.
+                width: Math.min(implicitWidth, parent.width - metaButton.width - 4)
                 text: hero.film.name
                 color: Theme.text
                 font.family: Theme.fontFamily
@@ -87,7 +87,8 @@ Item {
             ToolButton {
                 id: metaButton
                 objectName: "metadataButton"
-                anchors.right: parent.right
+                anchors.left: nameLabel.right
+                anchors.leftMargin: 4
                 anchors.top: parent.top
                 enabled: !hero.film.fetchingMetadata
                 ToolTip.visible: hovered
@@ -164,7 +165,7 @@ Item {
         Label {
             objectName: "filmDescription"
             visible: hero.film.description.length > 0
-            width: parent.width
+            width: Math.min(parent.width, 880) // lines a reader can follow on a wide window
             text: hero.film.description
             color: Theme.text
             font: Theme.body
