@@ -59,24 +59,18 @@ Dialog {
     footer: RowLayout {
         spacing: 8
         Item { Layout.fillWidth: true }
-        Button {
-            Accessible.onPressAction: if (enabled) clicked()
+        TextButton {
             text: dialog.cancelText
-            flat: true
             Layout.bottomMargin: 16
-            font: Theme.bodyBold
             Material.foreground: Theme.textSecondary
             onClicked: { dialog.answer = false; dialog.close() }
         }
-        Button {
-            Accessible.onPressAction: if (enabled) clicked()
+        TextButton {
             objectName: "confirmButton"
             text: dialog.confirmText
             enabled: dialog.confirmEnabled
-            flat: true
             Layout.rightMargin: 16
             Layout.bottomMargin: 16
-            font: Theme.bodyBold
             Material.foreground: dialog.destructive ? Theme.destructive : Theme.accent
             contentItem: Text {
                 text: parent.text

@@ -107,23 +107,17 @@ Dialog {
     footer: RowLayout {
         spacing: 8
         Item { Layout.fillWidth: true }
-        Button {
-            Accessible.onPressAction: if (enabled) clicked()
+        TextButton {
             text: Strings.deviceCodeRefresh
-            flat: true
             enabled: !dialog.codes.loading
             Layout.bottomMargin: 16
-            font: Theme.bodyBold
             Material.foreground: Theme.accent
             onClicked: dialog.codes.generate()
         }
-        Button {
-            Accessible.onPressAction: if (enabled) clicked()
+        TextButton {
             text: Strings.deviceCodeClose
-            flat: true
             Layout.rightMargin: 16
             Layout.bottomMargin: 16
-            font: Theme.bodyBold
             Material.foreground: Theme.textSecondary
             onClicked: dialog.close()
         }

@@ -431,7 +431,8 @@ private Q_SLOTS:
         const MediaFile first = copyOf(m_clips->tracks(), QStringLiteral("A rather long series name that goes on S01E01.mkv"));
         const MediaFile second = copyOf(m_short, QStringLiteral("A rather long series name that goes on and on and on S01E02 - The episode with a very long title.mp4"));
         openPlaylist({first, second});
-        QTRY_VERIFY_WITH_TIMEOUT(screen(), 5000);
+        // The new screen, not the error page still leaving.
+        QTRY_VERIFY_WITH_TIMEOUT(screen() && screen()->fileId() == first.id && !screen()->hasError(), 5000);
         shoot(QStringLiteral("loading"));
         VideoPlayerScreenState *state = playingScreen();
         QVERIFY(state);

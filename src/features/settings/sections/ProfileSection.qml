@@ -129,15 +129,14 @@ ColumnLayout {
                 iconColor: section.actions.errorColor
                 title: Strings.deleteAccount
                 subtitle: Strings.deleteAccountSubtitle
-                Button {
-                    Accessible.onPressAction: if (enabled) clicked()
+                TextButton {
                     objectName: "profileDeleteAccount"
                     text: Strings.deleteAccount
                     enabled: !AccountActions.busy
+                    flat: false
                     highlighted: true
                     Material.accent: section.actions.errorColor
                     Material.elevation: 0
-                    font: Theme.bodyBold
                     onClicked: section.actions.confirmAndDeleteAccount(section, function() { AccountSession.reload() })
                 }
             }
