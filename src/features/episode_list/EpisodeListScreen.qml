@@ -152,7 +152,7 @@ Item {
                     Accessible.role: Accessible.AlertMessage
                     Accessible.name: text
                 }
-                Button {
+                TextButton {
                     id: pageRetry
                     objectName: "pageRetry"
                     anchors.horizontalCenter: parent.horizontalCenter
@@ -161,21 +161,13 @@ Item {
                     visible: !pager.isLoading && pager.error.length > 0
                     text: Strings.retry
                     icon.source: "image://icon/refresh?" + Theme.accent
-                    flat: true
-                    Accessible.role: Accessible.Button
-                    Accessible.name: text
-                    Accessible.onPressAction: if (enabled) clicked()
                     onClicked: pager.loadPage()
                 }
-                Button {
+                TextButton {
                     objectName: "loadMore"
                     anchors.centerIn: parent
                     visible: !pager.isLoading && pager.error.length === 0 && pager.hasMore
                     text: Strings.loadMore
-                    flat: true
-                    Accessible.role: Accessible.Button
-                    Accessible.name: text
-                    Accessible.onPressAction: if (enabled) clicked()
                     onClicked: pager.loadPage()
                 }
             }
