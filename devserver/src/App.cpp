@@ -63,11 +63,13 @@ QByteArray DevServer::loadSecret(QString *error)
     }
     const QByteArray secret = Crypto::randomBytes(kSecretBytes);
     QSaveFile out(path);
-    if (!out.open(QIODevice::WriteOnly) || out.write(secret) != secret.size() || !out.commit()) {
+    // Owner-only before the first byte is written (a chmod afterwards would leave a moment in which
+    // others could read it); the rename of commit() keeps the mode.
+    if (!out.open(QIODevice::WriteOnly) || !out.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)
+        || out.write(secret) != secret.size() || !out.commit()) {
         *error = QStringLiteral("cannot write %1").arg(path);
         return {};
     }
-    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     return secret;
 }
 

@@ -1,12 +1,72 @@
 #include "app/DeepLinkIntake.h"
 
+#include "app/InstanceMessages.h"
+#include "app/platform/LocalPeer.h"
+
 #include <QElapsedTimer>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QLoggingCategory>
+#include <QTimer>
 #include <QUrl>
 
 Q_LOGGING_CATEGORY(lcDeepLink, "ciravo.deeplink")
+
+using InstanceMessages::Kind;
+
+struct DeepLinkIntake::Peer {
+    QByteArray buffer;
+    qsizetype received = 0;
+    QStringList links;
+    QStringList playTargets;
+    QStringList commands;
+    QTimer *idle = nullptr;
+};
+
+namespace {
+
+// Connects to the running program of `socketName`; false when none runs there as this user.
+bool connectToRunning(QLocalSocket &socket, const QString &socketName)
+{
+    socket.connectToServer(socketName);
+    if (!socket.waitForConnected(300))
+        return false;
+    if (!LocalPeer::isSameUser(socket.socketDescriptor())) {
+        qCWarning(lcDeepLink) << "[deeplink] the instance socket belongs to another user; not used";
+        socket.abort();
+        return false;
+    }
+    return true;
+}
+
+// Reads messages until `done` or `timeoutMs` without one; the answers in order.
+QStringList readAnswers(QLocalSocket &socket, int timeoutMs, const DeepLinkIntake::Progress &onProgress = {})
+{
+    QByteArray buffer;
+    QStringList answers;
+    QElapsedTimer quiet; // since the last message
+    quiet.start();
+    while (quiet.elapsed() < timeoutMs) {
+        buffer += socket.readAll();
+        InstanceMessages::Taken taken = InstanceMessages::take(buffer);
+        if (!taken.messages.isEmpty())
+            quiet.restart();
+        for (const InstanceMessages::Message &m : std::as_const(taken.messages)) {
+            if (m.kind == Kind::answer)
+                answers.append(m.text);
+            else if (m.kind == Kind::progress && onProgress)
+                onProgress(m.text);
+            else if (m.kind == Kind::done)
+                return answers;
+        }
+        if (taken.malformed || socket.state() != QLocalSocket::ConnectedState)
+            break;
+        socket.waitForReadyRead(200);
+    }
+    return answers;
+}
+
+} // namespace
 
 DeepLinkIntake::DeepLinkIntake(QString socketName, QObject *parent)
     : QObject(parent)
@@ -32,21 +92,29 @@ QStringList DeepLinkIntake::linksIn(const QStringList &arguments)
     return links;
 }
 
-bool DeepLinkIntake::handOverOrListen(const QStringList &links)
+bool DeepLinkIntake::isRunning(const QString &socketName)
+{
+    QLocalSocket socket;
+    return connectToRunning(socket, socketName);
+}
+
+bool DeepLinkIntake::handOverOrListen(const QStringList &links, const QStringList &playTargets)
 {
     {
         QLocalSocket socket;
-        socket.connectToServer(m_socketName);
-        if (socket.waitForConnected(300)) {
+        if (connectToRunning(socket, m_socketName)) {
             QByteArray payload;
             for (const QString &link : links)
-                payload += link.toUtf8() + '\n';
-            payload += "\n"; // an empty line ends the message
+                payload += InstanceMessages::encode(Kind::link, link);
+            for (const QString &target : playTargets)
+                payload += InstanceMessages::encode(Kind::play, target);
+            payload += InstanceMessages::encode(Kind::end);
             socket.write(payload);
             socket.waitForBytesWritten(1000);
-            socket.waitForReadyRead(1000); // the running program acknowledges
+            readAnswers(socket, 2000); // the running program acknowledges
             socket.disconnectFromServer();
-            qCInfo(lcDeepLink) << "[deeplink] handed" << links.size() << "link(s) to the running program";
+            qCInfo(lcDeepLink) << "[deeplink] handed" << links.size() << "link(s) and" << playTargets.size()
+                               << "file(s) to play to the running program";
             return true;
         }
     }
@@ -54,7 +122,7 @@ bool DeepLinkIntake::handOverOrListen(const QStringList &links)
     m_server = new QLocalServer(this);
     m_server->setSocketOptions(QLocalServer::UserAccessOption);
     if (!m_server->listen(m_socketName)) {
-        // A stale socket from a program that did not exit cleanly.
+        // A stale socket from a program that did not exit cleanly (its folder is this user's alone).
         QLocalServer::removeServer(m_socketName);
         if (!m_server->listen(m_socketName))
             qCWarning(lcDeepLink) << "[deeplink] cannot listen for links:" << m_server->errorString();
@@ -66,59 +134,114 @@ bool DeepLinkIntake::handOverOrListen(const QStringList &links)
 void DeepLinkIntake::onNewConnection()
 {
     while (QLocalSocket *socket = m_server->nextPendingConnection()) {
-        auto buffer = std::make_shared<QByteArray>();
         connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-        connect(socket, &QLocalSocket::readyRead, this, [this, socket, buffer] {
-            buffer->append(socket->readAll());
-            if (buffer->size() > 64 * 1024) { // nobody hands over that much; drop the peer
-                socket->abort();
-                return;
-            }
-            if (!buffer->endsWith("\n\n") && *buffer != "\n")
-                return;
-            // Complete: whatever the peer sends after this is not read.
-            disconnect(socket, &QLocalSocket::readyRead, this, nullptr);
-            answerPeer(socket, buffer->split('\n'));
-        });
+        connect(socket, &QObject::destroyed, this, [this, socket] { m_peers.remove(socket); });
+        if (!LocalPeer::isSameUser(socket->socketDescriptor())) {
+            qCWarning(lcDeepLink) << "[deeplink] refused a peer of another user";
+            socket->abort();
+            continue;
+        }
+        if (m_peers.size() >= kMaxPeers) {
+            qCWarning(lcDeepLink) << "[deeplink] too many peers at once; one refused";
+            socket->abort();
+            continue;
+        }
+        auto peer = std::make_shared<Peer>();
+        peer->idle = new QTimer(socket);
+        peer->idle->setSingleShot(true);
+        peer->idle->setInterval(m_idleTimeoutMs);
+        connect(peer->idle, &QTimer::timeout, this, [this, socket] { dropPeer(socket, "idle"); });
+        peer->idle->start();
+        m_peers.insert(socket, peer);
+        connect(socket, &QLocalSocket::readyRead, this, [this, socket] { onReadyRead(socket); });
+        if (socket->bytesAvailable() > 0)
+            onReadyRead(socket);
     }
 }
 
-QCoro::Task<> DeepLinkIntake::answerPeer(QPointer<QLocalSocket> socket, QList<QByteArray> lines)
+void DeepLinkIntake::dropPeer(QLocalSocket *socket, const char *why)
+{
+    qCDebug(lcDeepLink) << "[deeplink] dropped a peer:" << why;
+    m_peers.remove(socket);
+    disconnect(socket, nullptr, this, nullptr);
+    socket->abort();
+    socket->deleteLater();
+}
+
+void DeepLinkIntake::onReadyRead(QLocalSocket *socket)
+{
+    const std::shared_ptr<Peer> peer = m_peers.value(socket);
+    if (!peer)
+        return;
+    const QByteArray bytes = socket->readAll();
+    peer->received += bytes.size();
+    if (peer->received > kMaxRequestBytes) // nobody hands over that much
+        return dropPeer(socket, "too much data");
+    peer->buffer += bytes;
+    peer->idle->start();
+    const InstanceMessages::Taken taken = InstanceMessages::take(peer->buffer);
+    for (const InstanceMessages::Message &m : taken.messages) {
+        switch (m.kind) {
+        case Kind::link:
+            peer->links.append(m.text);
+            break;
+        case Kind::play:
+            peer->playTargets.append(m.text);
+            break;
+        case Kind::command:
+            peer->commands.append(m.text);
+            break;
+        case Kind::end:
+            // Complete: whatever the peer sends after this is not read.
+            peer->idle->stop();
+            disconnect(socket, &QLocalSocket::readyRead, this, nullptr);
+            answerPeer(socket, peer->links, peer->playTargets, peer->commands);
+            return;
+        case Kind::answer:
+        case Kind::progress:
+        case Kind::done:
+            return dropPeer(socket, "answer sent to the program");
+        }
+    }
+    if (taken.malformed)
+        dropPeer(socket, "malformed message");
+}
+
+QCoro::Task<> DeepLinkIntake::answerPeer(QPointer<QLocalSocket> socket, QStringList links, QStringList playTargets,
+                                         QStringList commands)
 {
     QPointer<DeepLinkIntake> self(this);
     QByteArray answers;
+    for (const QString &command : std::as_const(commands)) {
+        QString answer = QStringLiteral("error this program takes no commands");
+        if (m_commandHandler) {
+            // Named, not temporaries of the co_await expression (this compiler destroys those twice).
+            const Progress report = [socket](const QString &progress) {
+                if (socket && socket->state() == QLocalSocket::ConnectedState) {
+                    socket->write(InstanceMessages::encode(Kind::progress, progress.simplified()));
+                    socket->flush();
+                }
+            };
+            answer = co_await m_commandHandler(command, report);
+            if (!self)
+                co_return;
+        }
+        answers += InstanceMessages::encode(Kind::answer, answer.simplified());
+    }
     bool hadLink = false;
-    bool hadCommand = false;
-    for (const QByteArray &line : lines) {
-        const QString text = QString::fromUtf8(line).trimmed();
-        if (text.startsWith(QLatin1Char('@'))) {
-            hadCommand = true;
-            QString answer = QStringLiteral("error this program takes no commands");
-            if (m_commandHandler) {
-                // Named, not temporaries of the co_await expression (this compiler destroys those twice).
-                const Progress report = [socket](const QString &progress) {
-                    if (socket && socket->state() == QLocalSocket::ConnectedState) {
-                        socket->write('~' + progress.simplified().toUtf8() + '\n');
-                        socket->flush();
-                    }
-                };
-                const QString command = text.mid(1);
-                answer = co_await m_commandHandler(command, report);
-                if (!self)
-                    co_return;
-            }
-            answers += answer.simplified().toUtf8() + '\n';
-        } else if (!linksIn({text}).isEmpty()) { // only links of our scheme are accepted
+    for (const QString &link : std::as_const(links)) {
+        if (!linksIn({link}).isEmpty()) { // only links of our scheme are accepted
             hadLink = true;
-            Q_EMIT linkReceived(text);
+            Q_EMIT linkReceived(link);
         }
     }
-    if (hadLink || !hadCommand) // a command alone does not raise the window
+    if (!playTargets.isEmpty())
+        Q_EMIT playRequested(playTargets);
+    if (hadLink || !playTargets.isEmpty() || commands.isEmpty()) // a command alone does not raise the window
         Q_EMIT activationRequested();
     if (!socket) // the peer gave up waiting
         co_return;
-    socket->write(answers);
-    socket->write("ok\n");
+    socket->write(answers + InstanceMessages::encode(Kind::done));
     socket->flush();
     socket->disconnectFromServer();
 }
@@ -127,42 +250,13 @@ std::optional<QStringList> DeepLinkIntake::sendCommands(const QString &socketNam
                                                        int timeoutMs, const Progress &onProgress)
 {
     QLocalSocket socket;
-    socket.connectToServer(socketName);
-    if (!socket.waitForConnected(300))
+    if (!connectToRunning(socket, socketName))
         return std::nullopt;
     QByteArray payload;
     for (const QString &command : commands)
-        payload += '@' + QString(command).replace(QLatin1Char('\n'), QLatin1Char(' ')).replace(QLatin1Char('\r'), QLatin1Char(' ')).toUtf8() + '\n';
-    payload += '\n';
+        payload += InstanceMessages::encode(Kind::command, command);
+    payload += InstanceMessages::encode(Kind::end);
     socket.write(payload);
     socket.waitForBytesWritten(timeoutMs);
-    QByteArray pending;
-    QStringList answers;
-    bool complete = false;
-    QElapsedTimer quiet; // since the last line
-    quiet.start();
-    auto takeLines = [&] {
-        qsizetype end;
-        while (!complete && (end = pending.indexOf('\n')) >= 0) {
-            const QByteArray line = pending.left(end);
-            pending.remove(0, end + 1);
-            quiet.restart();
-            if (line == "ok")
-                complete = true;
-            else if (line.startsWith('~')) {
-                if (onProgress)
-                    onProgress(QString::fromUtf8(line.mid(1)));
-            } else if (!line.isEmpty())
-                answers.append(QString::fromUtf8(line));
-        }
-    };
-    while (!complete && quiet.elapsed() < timeoutMs && socket.state() == QLocalSocket::ConnectedState) {
-        if (socket.waitForReadyRead(200)) {
-            pending += socket.readAll();
-            takeLines();
-        }
-    }
-    pending += socket.readAll();
-    takeLines();
-    return answers;
+    return readAnswers(socket, timeoutMs, onProgress);
 }

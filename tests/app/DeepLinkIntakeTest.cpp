@@ -1,12 +1,41 @@
 #include "TestPaths.h"
 #include "app/DeepLinkIntake.h"
+#include "app/InstanceMessages.h"
+#include "app/platform/LocalPeer.h"
 #include "core/config/AppPaths.h"
+#include "support/FileModes.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLocalServer>
 
 #include <QLocalSocket>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+using InstanceMessages::Kind;
+
+namespace {
+
+QByteArray frame(Kind kind, const QString &text = QString())
+{
+    return InstanceMessages::encode(kind, text);
+}
+
+QProcessEnvironment offscreen()
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    return env;
+}
+
+} // namespace
 
 class DeepLinkIntakeTest : public QObject {
     Q_OBJECT
@@ -60,14 +89,73 @@ private Q_SLOTS:
         QLocalSocket peer;
         peer.connectToServer(AppPaths(dir.path()).instanceSocketName());
         QVERIFY(peer.waitForConnected(2000));
-        peer.write("file:///etc/passwd\n\x01\x02garbage\nciravo://ok\n\n");
+        peer.write(frame(Kind::link, "file:///etc/passwd") + frame(Kind::link, "\x01\x02garbage")
+                   + frame(Kind::link, "ciravo://ok") + frame(Kind::end));
         QTRY_COMPARE(activated.count(), 1);
         QCOMPARE(received.count(), 1);
         QCOMPARE(received.at(0).at(0).toString(), QStringLiteral("ciravo://ok"));
     }
 
-    void floodingPeerIsDropped()
+    // A link given on the command line that holds a line feed stays one link: it can never become
+    // a command of the running window (such as an export to a path of the sender's choosing).
+    void aLineFeedInALinkNeverBecomesACommand()
     {
+        QTemporaryDir dir;
+        DeepLinkIntake running(AppPaths(dir.path()).instanceSocketName());
+        QVERIFY(!running.handOverOrListen({}));
+        QStringList commands;
+        running.setCommandHandler([&commands](const QString &command) -> QCoro::Task<QString> {
+            commands.append(command);
+            co_return QStringLiteral("exported 0 0");
+        });
+        QSignalSpy received(&running, &DeepLinkIntake::linkReceived);
+        QSignalSpy activated(&running, &DeepLinkIntake::activationRequested);
+        const QString target = dir.filePath("stolen.json");
+        const QStringList tricks{"ciravo://open?code=A\n@library-export " + target + "\n",
+                                 "ciravo://open?code=B\r\n\r\n@library-export " + target + "\n\n"};
+        for (const QString &trick : tricks) {
+            QProcess second;
+            second.setProcessEnvironment(offscreen());
+            second.start(QStringLiteral(CIRAVO_BIN_DIR "/ciravo"), {"--data-dir", dir.path(), trick});
+            QVERIFY(second.waitForFinished(10000));
+            QCOMPARE(second.exitCode(), 0);
+        }
+        QTRY_COMPARE(activated.count(), 2);
+        QVERIFY2(commands.isEmpty(), qPrintable(commands.join(", ")));
+        QVERIFY(!QFile::exists(target));
+        for (const QList<QVariant> &signal : std::as_const(received))
+            QVERIFY(tricks.contains(signal.at(0).toString()));
+    }
+
+    // The socket is in a folder no other user can enter, so nobody can take its name first.
+    void socketIsInAFolderOfThisUserAlone()
+    {
+        QTemporaryDir dir;
+        const QString name = AppPaths(dir.path()).instanceSocketName();
+        QVERIFY(QDir::isAbsolutePath(name));
+        QCOMPARE(fileMode(QFileInfo(name).absolutePath()) & 0077, 0);
+        DeepLinkIntake running(name);
+        QVERIFY(!running.handOverOrListen({}));
+        QVERIFY(QFileInfo::exists(name));
+        QVERIFY(DeepLinkIntake::isRunning(name));
+    }
+
+    void malformedPeersAreDropped_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::newRow("flood of one character") << QByteArray(200 * 1024, 'x');
+        QTest::newRow("length beyond the cap") << frame(Kind::link, QString(70 * 1024, QLatin1Char('a')));
+        QTest::newRow("zero length") << QByteArray(4, '\0');
+        QTest::newRow("unknown kind") << QByteArray("\x00\x00\x00\x02Zx");
+        QTest::newRow("an answer sent to the program") << frame(Kind::done);
+        QByteArray many;
+        for (int i = 0; i < 40; ++i)
+            many += frame(Kind::link, "ciravo://" + QString(8000, QLatin1Char('a')));
+        QTest::newRow("too much in all") << many;
+    }
+    void malformedPeersAreDropped()
+    {
+        QFETCH(QByteArray, bytes);
         QTemporaryDir dir;
         DeepLinkIntake running(AppPaths(dir.path()).instanceSocketName());
         QVERIFY(!running.handOverOrListen({}));
@@ -76,10 +164,69 @@ private Q_SLOTS:
         QLocalSocket peer;
         peer.connectToServer(AppPaths(dir.path()).instanceSocketName());
         QVERIFY(peer.waitForConnected(2000));
-        QSignalSpy disconnected(&peer, &QLocalSocket::disconnected);
-        peer.write(QByteArray(200 * 1024, 'x'));
-        QTRY_VERIFY_WITH_TIMEOUT(disconnected.count() == 1 || peer.state() == QLocalSocket::UnconnectedState, 5000);
+        peer.write(bytes + frame(Kind::end));
+        QTRY_COMPARE_WITH_TIMEOUT(peer.state(), QLocalSocket::UnconnectedState, 5000);
         QCOMPARE(received.count(), 0);
+        QTRY_COMPARE(running.peerCount(), 0);
+    }
+
+    // A peer that connects and says nothing (or stops half-way) is dropped after a while, and
+    // only a few peers are served at once: nobody can wear out the running window.
+    void silentPeersTimeOutAndPeersAreCapped()
+    {
+        QTemporaryDir dir;
+        const QString name = AppPaths(dir.path()).instanceSocketName();
+        DeepLinkIntake running(name);
+        running.setIdleTimeoutMs(600);
+        QVERIFY(!running.handOverOrListen({}));
+        std::vector<std::unique_ptr<QLocalSocket>> silent;
+        for (int i = 0; i < DeepLinkIntake::kMaxPeers + 1; ++i) {
+            silent.push_back(std::make_unique<QLocalSocket>());
+            silent.back()->connectToServer(name);
+            QVERIFY(silent.back()->waitForConnected(2000));
+            if (i == 0)
+                silent.back()->write(frame(Kind::link, "ciravo://half").left(7)); // stops half-way
+        }
+        QTRY_COMPARE(running.peerCount(), DeepLinkIntake::kMaxPeers);
+        QTRY_COMPARE(silent.back()->state(), QLocalSocket::UnconnectedState); // one too many
+        QTRY_COMPARE_WITH_TIMEOUT(running.peerCount(), 0, 5000);
+        for (const auto &socket : silent)
+            QTRY_COMPARE(socket->state(), QLocalSocket::UnconnectedState);
+
+        // Afterwards, a real hand-over still gets through.
+        QSignalSpy received(&running, &DeepLinkIntake::linkReceived);
+        QProcess second;
+        second.setProcessEnvironment(offscreen());
+        second.start(QStringLiteral(CIRAVO_BIN_DIR "/ciravo"), {"--data-dir", dir.path(), "ciravo://open?code=AB12"});
+        QTRY_COMPARE_WITH_TIMEOUT(received.count(), 1, 10000);
+        QVERIFY(second.waitForFinished(10000));
+    }
+
+    // The check that the far end of the socket is this user: a process of another user is told
+    // apart from one of ours.
+    void peersOfAnotherUserAreTold()
+    {
+        if (::getuid() != 0)
+            QSKIP("needs to start a process as another user");
+        QTemporaryDir dir;
+        QVERIFY(::chmod(QFile::encodeName(dir.path()).constData(), 0777) == 0);
+        QLocalServer server;
+        server.setSocketOptions(QLocalServer::WorldAccessOption);
+        QVERIFY(server.listen(dir.filePath("open.sock")));
+        const QString connect = QStringLiteral("import socket,time\ns=socket.socket(socket.AF_UNIX)\n"
+                                               "s.connect('%1')\ntime.sleep(3)\n").arg(server.fullServerName());
+        for (const bool otherUser : {true, false}) {
+            QProcess peer;
+            if (otherUser)
+                peer.start("setpriv", {"--reuid=65534", "--regid=65534", "--clear-groups", "/usr/bin/python3", "-c", connect});
+            else
+                peer.start("/usr/bin/python3", {"-c", connect});
+            QVERIFY(server.waitForNewConnection(5000));
+            QLocalSocket *socket = server.nextPendingConnection();
+            QCOMPARE(LocalPeer::isSameUser(socket->socketDescriptor()), !otherUser);
+            peer.kill();
+            peer.waitForFinished();
+        }
     }
 };
 

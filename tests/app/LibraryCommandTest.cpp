@@ -9,6 +9,7 @@
 #include "features/home/LibraryStorage.h"
 #include "support/LibraryFixtures.h"
 #include "support/OfflineSettings.h"
+#include "support/FileModes.h"
 #include "support/TestSupport.h"
 
 #include <QFile>
@@ -116,6 +117,7 @@ private Q_SLOTS:
 
         const QString exportPath = m_profile->dataDir() + QStringLiteral("/backup-out.json");
         QCOMPARE(ciravo({"export", exportPath}).exitCode, 0);
+        QCOMPARE(fileMode(exportPath), 0600); // a backup may name accounts: the owner's alone
         QString error;
         const auto exported = LibraryBackup::readFile(exportPath, &error);
         QVERIFY2(exported, qPrintable(error));
@@ -160,6 +162,7 @@ private Q_SLOTS:
         const Run exported = ciravo({"export", spaced});
         QCOMPARE(exported.exitCode, 0);
         QVERIFY2(QFileInfo::exists(spaced), qPrintable(exported.err));
+        QCOMPARE(fileMode(spaced), 0600);
 
         // The window's next save (which may have come while the commands ran) keeps the import.
         if (saved.isEmpty())

@@ -7,6 +7,8 @@
 
 // The document database: access rules, update masks, the typed-value codec, collections, the
 // size limit and persistence.
+constexpr int kCodeReadsPerMinute = 120; // as the server counts
+
 class DocumentsTest : public QObject {
     Q_OBJECT
 
@@ -288,6 +290,49 @@ private Q_SLOTS:
         QCOMPARE(after.value(QStringLiteral("uid")).toObject(), str(m_uidA));
         QCOMPARE(remove(path).status, 200);
         QCOMPARE(get(path).status, 404);
+    }
+
+    // A code is created by a signed-in device for itself and only where no live code is (so nobody
+    // can replace a code another device shows); marking it used cannot unmark it; and one client
+    // cannot read codes fast enough to try them all.
+    void loginCodeRules()
+    {
+        auto code = [this](const QString &uid, int expiresInSeconds) {
+            return QJsonObject{{QStringLiteral("uid"), str(uid)},
+                               {QStringLiteral("expiresAt"), QJsonObject{{QStringLiteral("timestampValue"),
+                                   QDateTime::currentDateTimeUtc().addSecs(expiresInSeconds).toString(Qt::ISODateWithMs)}}},
+                               {QStringLiteral("used"), QJsonObject{{QStringLiteral("booleanValue"), false}}}};
+        };
+        const QString live = QStringLiteral("loginCodes/LV2C");
+        QCOMPARE(patch(live, code(m_uidA, 300), m_tokenA).status, 200);
+        QCOMPARE(patch(live, code(m_uidB, 300), m_tokenB).status, 403); // another's live code
+        QCOMPARE(patch(live, code(m_uidA, 300), m_tokenA).status, 403); // even one's own
+        QCOMPARE(patch(QStringLiteral("loginCodes/NW2C"), code(m_uidA, 300), m_tokenB).status, 403); // in another's name
+        QCOMPARE(patch(QStringLiteral("loginCodes/NW2C"), code(m_uidB, 300), m_tokenB, QStringLiteral("?updateMask.fieldPaths=uid")).status, 403);
+        const QJsonObject unused{{QStringLiteral("used"), QJsonObject{{QStringLiteral("booleanValue"), false}}}};
+        const QJsonObject used{{QStringLiteral("used"), QJsonObject{{QStringLiteral("booleanValue"), true}}}};
+        QCOMPARE(patch(live, unused, QString(), QStringLiteral("?updateMask.fieldPaths=used")).status, 403);
+        QCOMPARE(patch(live, used, QString(), QStringLiteral("?updateMask.fieldPaths=used")).status, 200);
+        QCOMPARE(patch(live, unused, m_tokenA, QStringLiteral("?updateMask.fieldPaths=used")).status, 403);
+
+        const QString old = QStringLiteral("loginCodes/EX2C");
+        QCOMPARE(patch(old, code(m_uidA, -1), m_tokenA).status, 200);
+        QCOMPARE(patch(old, code(m_uidB, 300), m_tokenB).status, 200); // an expired code may be replaced
+        QCOMPARE(remove(live).status, 200);
+        QCOMPARE(remove(old).status, 200);
+
+        int reads = 0;
+        int refusedAt = 0;
+        while (refusedAt == 0 && reads < 3 * kCodeReadsPerMinute) {
+            ++reads;
+            const int status = get(QStringLiteral("loginCodes/QQ%1").arg(reads % 10)).status;
+            if (status == 429)
+                refusedAt = reads;
+            else
+                QCOMPARE(status, 404);
+        }
+        QVERIFY2(refusedAt > 0 && refusedAt <= 2 * kCodeReadsPerMinute + 1, qPrintable(QString::number(refusedAt)));
+        QVERIFY2(m_server.restart(), qPrintable(m_server.errorString())); // a fresh quota for the tests after
     }
 
     void documentsSurviveARestart()

@@ -1,5 +1,6 @@
 #include "HttpCall.h"
 #include "support/DevServer.h"
+#include "support/FileModes.h"
 
 #include <QCryptographicHash>
 #include <QDateTime>
@@ -255,6 +256,71 @@ private Q_SLOTS:
     {
         QCOMPARE(fshareFolder(QStringLiteral("ARCHIVEBOX1")).size(), 100);
         QCOMPARE(fshareFolder(QStringLiteral("NOSUCHCODE")).size(), 0);
+    }
+
+    // A page far past the end is an empty page, not a read out of bounds (the index once wrapped
+    // round to a negative number).
+    void fshareFolderPageFarPastTheEnd_data()
+    {
+        QTest::addColumn<QString>("page");
+        QTest::newRow("30000000") << "30000000";
+        QTest::newRow("largest int") << "2147483647";
+        QTest::newRow("beyond int") << "99999999999";
+        QTest::newRow("negative") << "-5";
+    }
+    void fshareFolderPageFarPastTheEnd()
+    {
+        QFETCH(QString, page);
+        const HttpResult answer = httpCall(m_nam, "GET", QUrl(m_settings.fshareWebBaseUrl
+                                                              + QStringLiteral("/api/v3/files/folder?linkcode=ARCHIVEBOX1&per-page=100&page=")
+                                                              + page),
+                                           {}, {{"User-Agent", m_settings.fshareDefaultUserAgent.toLatin1()}});
+        QCOMPARE(answer.status, 200);
+        QVERIFY(answer.json().value(QStringLiteral("items")).isArray());
+        QCOMPARE(fshareFolder(QStringLiteral("ARCHIVEBOX1")).size(), 100); // and the server still answers
+    }
+
+    // The key that signs every token is the owner's alone.
+    void secretKeyIsOwnerOnly()
+    {
+        QCOMPARE(fileMode(m_server.dataDir() + QStringLiteral("/secret.key")), 0600);
+    }
+
+    // Links under the media folder that point back up (two of them in one folder, which used to
+    // make the scan grow without end) are listed but never entered.
+    void symlinkLoopsUnderTheMediaFolderEnd()
+    {
+        QTemporaryDir media;
+        QVERIFY(QDir().mkpath(media.filePath("fshare/Looped/Season 1")));
+        QFile(media.filePath(".demo-media-complete")).open(QIODevice::WriteOnly);
+        QFile(media.filePath("fshare/Looped/a.mkv")).open(QIODevice::WriteOnly);
+        QVERIFY(QFile::link(media.filePath("fshare/Looped"), media.filePath("fshare/Looped/back")));
+        QVERIFY(QFile::link(media.filePath("fshare/Looped"), media.filePath("fshare/Looped/Season 1/up")));
+        QVERIFY(QFile::link(media.filePath("fshare"), media.filePath("fshare/Looped/Season 1/top")));
+        QTemporaryDir data;
+        const QString demo = data.filePath("demo.json");
+        QFile file(demo);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(R"({"fshare": {"folders": [{"linkcode": "LOOPED1", "dir": "fshare/Looped"}]}})");
+        file.close();
+
+        DevServerProcess looped;
+        DevServerProcess::Options options;
+        options.demo = false;
+        options.demoFile = demo;
+        options.extraArguments = {QStringLiteral("--media"), media.path()};
+        QVERIFY2(looped.start(options), qPrintable(looped.errorString()));
+        const AppSettings settings = looped.settings();
+        const QJsonArray items = httpCall(m_nam, "GET", QUrl(settings.fshareWebBaseUrl
+                                                             + QStringLiteral("/api/v3/files/folder?linkcode=LOOPED1")),
+                                          {}, {{"User-Agent", settings.fshareDefaultUserAgent.toLatin1()}})
+                                     .json()
+                                     .value(QStringLiteral("items"))
+                                     .toArray();
+        QStringList names;
+        for (const QJsonValue &item : items)
+            names << item.toObject().value(QStringLiteral("name")).toString();
+        QCOMPARE(names, (QStringList{"a.mkv", "back", "Season 1"}));
     }
 
     void pikpakCaptchaNeedsTheRightSignature()

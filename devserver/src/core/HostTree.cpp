@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QSet>
 
 QString HostTree::makeId(const QString &mediaPath) const
 {
@@ -43,11 +44,12 @@ QString HostTree::addTop(const QString &mediaRoot, const QString &relativeDir, c
     top.modified = info.lastModified();
     m_nodes.insert(top.id, top);
     m_byMediaPath.insert(top.mediaPath, top.id);
-    scan(mediaRoot, top.id);
+    QSet<QString> ancestors{info.canonicalFilePath()};
+    scan(mediaRoot, top.id, ancestors);
     return top.id;
 }
 
-void HostTree::scan(const QString &mediaRoot, const QString &id)
+void HostTree::scan(const QString &mediaRoot, const QString &id, QSet<QString> &ancestors)
 {
     const QFileInfoList entries = QDir(m_nodes[id].absolutePath)
                                       .entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
@@ -66,8 +68,12 @@ void HostTree::scan(const QString &mediaRoot, const QString &id)
         m_nodes.insert(child.id, child);
         m_byMediaPath.insert(child.mediaPath, child.id);
         children << child.id;
-        if (child.folder)
-            scan(mediaRoot, child.id);
+        // A link back to a folder it is in (a loop) is listed but not entered.
+        if (child.folder && !ancestors.contains(entry.canonicalFilePath())) {
+            ancestors.insert(entry.canonicalFilePath());
+            scan(mediaRoot, child.id, ancestors);
+            ancestors.remove(entry.canonicalFilePath());
+        }
     }
     m_nodes[id].children = children;
 }

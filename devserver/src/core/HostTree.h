@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <QHash>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -35,7 +36,7 @@ public:
 
 private:
     QString makeId(const QString &mediaPath) const;
-    void scan(const QString &mediaRoot, const QString &id);
+    void scan(const QString &mediaRoot, const QString &id, QSet<QString> &ancestors);
     IdStyle m_style;
     QString m_salt;
     QHash<QString, Node> m_nodes;

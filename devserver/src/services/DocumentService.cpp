@@ -5,6 +5,7 @@
 #include "services/DocumentValues.h"
 #include "services/HostErrors.h"
 
+#include <QDateTime>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QSqlQuery>
@@ -87,6 +88,7 @@ std::optional<HttpResponse> DocumentService::refusal(const HttpRequest &request,
     // Who is asking: a signed-in user of the identity service, or nobody. A credential that does
     // not check out is refused before any rule is looked at.
     QString uid;
+    QString email;
     if (!request.header("authorization").isEmpty()) {
         QJsonObject claims;
         if (m_context->tokens->verify(TokenService::Kind::Id, request.bearerToken(), &claims)
@@ -96,6 +98,7 @@ std::optional<HttpResponse> DocumentService::refusal(const HttpRequest &request,
                                               "access token, login cookie or other valid authentication credential."),
                                QStringLiteral("UNAUTHENTICATED"));
         uid = claims.value(QStringLiteral("user_id")).toString();
+        email = claims.value(QStringLiteral("email")).toString();
     }
     // users/{uid}/**: only that user.
     if (segments.size() >= 2 && segments[0] == QLatin1String("users")) {
@@ -103,17 +106,56 @@ std::optional<HttpResponse> DocumentService::refusal(const HttpRequest &request,
             return std::nullopt;
         return permissionDenied();
     }
-    // loginCodes/{code}: written by a signed-in device; read, marked used and deleted by anyone
-    // who knows the code; never listed.
+    // loginCodes/{code}: created by a signed-in device for itself, and only where no live code is;
+    // read, marked used and deleted by anyone who knows the code (reads rate-limited per client, so
+    // that the codes cannot be tried one after another); never listed.
     if (segments.size() == 2 && segments[0] == QLatin1String("loginCodes") && !collection) {
-        if (request.method == "GET" || request.method == "HEAD" || request.method == "DELETE" || !uid.isEmpty())
+        const QString path = segments.join(QLatin1Char('/'));
+        if (request.method == "GET" || request.method == "HEAD") {
+            if (!m_codeReads.allow(request.peer.toString()))
+                return googleError(429, QStringLiteral("Quota exceeded for reading login codes."),
+                                   QStringLiteral("RESOURCE_EXHAUSTED"));
+            return std::nullopt;
+        }
+        if (request.method == "DELETE")
             return std::nullopt;
         const QStringList mask = request.queryValues(QStringLiteral("updateMask.fieldPaths"));
-        if (mask == QStringList{QStringLiteral("used")} && load(segments.join(QLatin1Char('/'))))
-            return std::nullopt;
-        return permissionDenied();
+        QJsonObject body;
+        const QJsonObject sent = request.jsonBody(&body) ? body.value(QStringLiteral("fields")).toObject() : QJsonObject();
+        if (mask == QStringList{QStringLiteral("used")}) {
+            const bool marksUsed = sent.value(QStringLiteral("used")).toObject().value(QStringLiteral("booleanValue")) == QJsonValue(true);
+            if (marksUsed && load(path))
+                return std::nullopt;
+            return permissionDenied();
+        }
+        // The code's user is the writer: by user id, or by e-mail for a device whose session is the
+        // back end's (its tokens name the user by e-mail).
+        const QString owner = sent.value(QStringLiteral("uid")).toObject().value(QStringLiteral("stringValue")).toString();
+        if (uid.isEmpty() || !mask.isEmpty() || (owner != uid && (email.isEmpty() || owner != email)))
+            return permissionDenied();
+        if (const auto existing = load(path); existing && !codeExpired(existing->fields))
+            return permissionDenied();
+        return std::nullopt;
     }
     return permissionDenied();
+}
+
+bool DocumentService::codeExpired(const QJsonObject &fields)
+{
+    const QDateTime expiresAt = QDateTime::fromString(
+        fields.value(QStringLiteral("expiresAt")).toObject().value(QStringLiteral("timestampValue")).toString(),
+        Qt::ISODateWithMs);
+    return !expiresAt.isValid() || expiresAt < QDateTime::currentDateTimeUtc();
+}
+
+bool DocumentService::ReadQuota::allow(const QString &client)
+{
+    const qint64 minute = QDateTime::currentSecsSinceEpoch() / 60;
+    if (minute != m_minute) {
+        m_minute = minute;
+        m_reads.clear();
+    }
+    return ++m_reads[client] <= kCodeReadsPerMinute;
 }
 
 std::optional<DocumentService::Stored> DocumentService::load(const QString &path) const

@@ -3,12 +3,18 @@
 #include "core/Context.h"
 #include "http/Router.h"
 
+#include <QHash>
+#include <QJsonObject>
 #include <optional>
 
 // The document database's REST subset: GET, PATCH (with or without an update mask), DELETE of a
 // document and GET of a collection, kept in SQLite, behind the project's access rules.
 class DocumentService {
 public:
+    // Reads of login codes one client may make in a minute: a person types a handful, while trying
+    // every code of 4 characters would take a million.
+    static constexpr int kCodeReadsPerMinute = 120;
+
     explicit DocumentService(Context *context) : m_context(context) {}
     void addRoutes(Router &router);
     // Writes a document unless it exists, in which case only the fields named in `refresh` are
@@ -34,5 +40,18 @@ private:
     QString resourceName(const QString &path) const;
     QJsonObject documentJson(const QString &path, const Stored &stored) const;
 
+    // A code whose expiry is missing, unreadable or past.
+    static bool codeExpired(const QJsonObject &fields);
+
+    class ReadQuota {
+    public:
+        bool allow(const QString &client);
+
+    private:
+        qint64 m_minute = 0;
+        QHash<QString, int> m_reads;
+    };
+
     Context *m_context;
+    ReadQuota m_codeReads;
 };

@@ -142,7 +142,8 @@ HttpResponse FshareService::folder(const HttpRequest &request)
         page = 1;
     const QList<const HostTree::Node *> children = m_tree.children(node->id);
     QJsonArray items;
-    for (int i = (page - 1) * perPage; i < children.size() && items.size() < perPage; ++i) {
+    // In 64 bits: a page far past the end (page=30000000) must not wrap round to a negative index.
+    for (qint64 i = (qint64(page) - 1) * perPage; i < children.size() && items.size() < perPage; ++i) {
         const HostTree::Node *child = children[i];
         QJsonObject item{{QStringLiteral("id"), Crypto::sha256Hex(child->id.toUtf8()).left(10)},
                          {QStringLiteral("linkcode"), child->id},

@@ -216,6 +216,8 @@ HttpResponse PikPakService::listFiles(const HttpRequest &request)
         if (!openTicket(m_captchaKey, pageToken, &payload) || payload.value(QStringLiteral("p")).toString() != parentId)
             return pikpakError(400, QStringLiteral("invalid_argument"), 3, QStringLiteral("Invalid page_token"));
         offset = payload.value(QStringLiteral("o")).toInt();
+        if (offset < 0)
+            return pikpakError(400, QStringLiteral("invalid_argument"), 3, QStringLiteral("Invalid page_token"));
     }
     QList<const HostTree::Node *> children;
     for (const HostTree::Node *child : m_tree.children(parentId)) {

@@ -1,15 +1,24 @@
 #include "core/config/AppPaths.h"
 
+#include "core/storage/PrivateFiles.h"
+
 #include <QCryptographicHash>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
+
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 AppPaths::AppPaths(QString dataDir, QString documentsDir)
     : m_dataDir(resolveDataDir(dataDir))
     , m_documentsDir(documentsDir.isEmpty() ? resolveDocumentsDir(m_dataDir) : documentsDir)
 {
-    QDir().mkpath(m_dataDir);
+    // It holds the preferences store, which can hold secrets: the owner's alone.
+    PrivateFiles::makePrivateDir(m_dataDir);
 }
 
 QString AppPaths::preferencesFile() const
@@ -31,9 +40,37 @@ QString AppPaths::secureStoreService() const
     return QStringLiteral("Ciravo-") + dirDigest(m_dataDir);
 }
 
+// The user's runtime folder when it is a real folder of this user that nobody else can enter.
+static QString privateRuntimeDir()
+{
+#ifdef Q_OS_UNIX
+    const QString dir = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    struct stat st {};
+    if (dir.isEmpty() || ::lstat(QFile::encodeName(dir).constData(), &st) != 0)
+        return {};
+    if (!S_ISDIR(st.st_mode) || st.st_uid != ::getuid() || (st.st_mode & 077) != 0)
+        return {};
+    return dir;
+#else
+    return {};
+#endif
+}
+
+// In the user's runtime folder, or in a folder of the data dir that only the user can enter.
 QString AppPaths::instanceSocketName() const
 {
-    return QStringLiteral("ciravo-") + dirDigest(m_dataDir);
+    const QString name = QStringLiteral("ciravo-") + dirDigest(m_dataDir);
+#ifdef Q_OS_WIN
+    return name; // a named pipe; QLocalServer::UserAccessOption admits this user alone
+#else
+    // In a folder only this user can enter, so that no other user can take the name first.
+    QString folder = privateRuntimeDir();
+    if (folder.isEmpty()) {
+        folder = m_dataDir + QStringLiteral("/run");
+        PrivateFiles::makePrivateDir(folder);
+    }
+    return folder + QLatin1Char('/') + name;
+#endif
 }
 
 QString AppPaths::resolveDataDir(const QString &explicitDir)

@@ -111,8 +111,11 @@ QCoro::Task<QJsonArray> ApiClient::listGoogleDriveFiles(QString folderId, QStrin
 
 QCoro::Task<QJsonArray> ApiClient::listOneDriveFiles(QString shareToken, std::optional<QString> itemId)
 {
-    const QString share = m_settings.graphApiBaseUrl + QStringLiteral("/v1.0/shares/") + shareToken;
-    const QString path = itemId ? share + QStringLiteral("/items/") + *itemId + QStringLiteral("/children")
+    // Both come from stored paths: each is one path segment, whatever it holds.
+    // ("!" stays: the share and item ids use it, and it is no delimiter in a path.)
+    auto segment = [](const QString &part) { return QString::fromLatin1(QUrl::toPercentEncoding(part, "!")); };
+    const QString share = m_settings.graphApiBaseUrl + QStringLiteral("/v1.0/shares/") + segment(shareToken);
+    const QString path = itemId ? share + QStringLiteral("/items/") + segment(*itemId) + QStringLiteral("/children")
                                 : share + QStringLiteral("/root/children");
     const HttpResponse response = co_await send(HttpRequest::make("GET", path));
     co_return listUnder(response.json(), QLatin1String("value"));

@@ -1,8 +1,11 @@
 #include "core/net/HttpClient.h"
 
+#include "core/net/Origins.h"
+
 #include "core/utils/OneShot.h"
 
 #include <QCoroNetworkReply>
+#include <algorithm>
 #include <QMetaEnum>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -28,6 +31,14 @@ bool isSuccess(int status)
     return status >= 200 && status < 300;
 }
 
+bool isRedirect(int status)
+{
+    return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+}
+
+// How many redirects a request follows.
+constexpr int kMaxRedirects = 10;
+
 QString seconds(std::chrono::milliseconds ms)
 {
     return QString::number(ms.count() / 1000.0, 'g', 3) + QStringLiteral(" s");
@@ -45,9 +56,21 @@ struct TransferWatch {
 };
 
 std::shared_ptr<TransferWatch> watchReply(QNetworkReply *reply, const HttpClientOptions &options,
-                                          std::optional<std::chrono::milliseconds> totalTimeout)
+                                          std::optional<std::chrono::milliseconds> totalTimeout,
+                                          std::optional<qint64> maxBodyBytes)
 {
     auto watch = std::make_shared<TransferWatch>();
+    // A body beyond the cap is never held: the reply is aborted when its length is announced or
+    // as soon as that many bytes have come.
+    if (maxBodyBytes) {
+        QObject::connect(reply, &QNetworkReply::downloadProgress, reply,
+                         [reply, watch, cap = *maxBodyBytes](qint64 received, qint64 total) {
+                             if (!watch->expired && (received > cap || total > cap)) {
+                                 watch->expired = HttpFailure::Kind::TooLarge;
+                                 reply->abort();
+                             }
+                         });
+    }
     auto *idle = new QTimer(reply);
     idle->setSingleShot(true);
     auto connected = std::make_shared<bool>(false);
@@ -100,9 +123,11 @@ std::shared_ptr<TransferWatch> watchReply(QNetworkReply *reply, const HttpClient
     return watch;
 }
 
-QString timeoutMessage(const TransferWatch &watch)
+QString abortMessage(const TransferWatch &watch)
 {
     switch (*watch.expired) {
+    case HttpFailure::Kind::TooLarge:
+        return QStringLiteral("The answer is larger than expected");
     case HttpFailure::Kind::ConnectTimeout:
         return QStringLiteral("No connection within ") + seconds(watch.limit);
     case HttpFailure::Kind::ReceiveTimeout:
@@ -154,7 +179,7 @@ std::optional<HttpFailure> transportFailureOf(QNetworkReply *reply, const Transf
                                               const std::shared_ptr<HttpRequest> &request)
 {
     if (watch.expired)
-        return HttpFailure(*watch.expired, timeoutMessage(watch), request);
+        return HttpFailure(*watch.expired, abortMessage(watch), request);
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (status.isValid() && !isTransportError(reply->error()))
         return std::nullopt;
@@ -246,19 +271,23 @@ QCoro::Task<HttpResponse> HttpClient::send(std::shared_ptr<HttpRequest> request)
     co_return std::get<HttpResponse>(std::move(outcome));
 }
 
-QNetworkRequest HttpClient::networkRequestFor(const HttpRequest &request) const
+HttpHeaders HttpClient::headersFor(const HttpRequest &request) const
 {
-    QNetworkRequest networkRequest(urlFor(request));
     HttpHeaders headers = m_options.defaultHeaders;
     for (const auto &[name, value] : request.headers) {
         headers.removeIf([&](const auto &h) { return h.first.compare(name, Qt::CaseInsensitive) == 0; });
         headers.append({name, value});
     }
+    return headers;
+}
+
+QNetworkRequest HttpClient::networkRequestFor(const QUrl &url, const HttpHeaders &headers,
+                                              QNetworkRequest::RedirectPolicy redirects) const
+{
+    QNetworkRequest networkRequest(url);
     for (const auto &[name, value] : headers)
         networkRequest.setRawHeader(name, value);
-    networkRequest.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
-                                request.followRedirects ? QNetworkRequest::NoLessSafeRedirectPolicy
-                                                        : QNetworkRequest::ManualRedirectPolicy);
+    networkRequest.setAttribute(QNetworkRequest::RedirectPolicyAttribute, redirects);
     networkRequest.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
     networkRequest.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
     return networkRequest;
@@ -267,36 +296,71 @@ QNetworkRequest HttpClient::networkRequestFor(const HttpRequest &request) const
 // A request that carries no body goes without an upload device: with an empty one this Qt never
 // reports the request as sent, and the connect clock would run until the answer. (POST and PUT
 // keep theirs, so that they still announce a length of 0.)
-QNetworkReply *HttpClient::sendOnNetwork(const HttpRequest &request) const
+QNetworkReply *HttpClient::sendOnNetwork(const QNetworkRequest &networkRequest, const QByteArray &method,
+                                         const QByteArray &body) const
 {
-    const QNetworkRequest networkRequest = networkRequestFor(request);
-    const bool withoutBody = request.body.isEmpty() && request.method != "POST" && request.method != "PUT"
-                             && request.method != "PATCH";
-    return withoutBody ? m_network->sendCustomRequest(networkRequest, request.method)
-                       : m_network->sendCustomRequest(networkRequest, request.method, request.body);
+    const bool withoutBody = body.isEmpty() && method != "POST" && method != "PUT" && method != "PATCH";
+    return withoutBody ? m_network->sendCustomRequest(networkRequest, method)
+                       : m_network->sendCustomRequest(networkRequest, method, body);
 }
 
 QCoro::Task<HttpOutcome> HttpClient::transfer(std::shared_ptr<HttpRequest> request)
 {
-    std::unique_ptr<QNetworkReply, ReplyDeleter> reply(sendOnNetwork(*request));
-    const auto watch = watchReply(reply.get(), m_options, request->totalTimeout);
+    HttpHeaders headers = headersFor(*request);
+    const QUrl origin = urlFor(*request);
+    QUrl url = origin;
+    QByteArray method = request->method;
+    QByteArray body = request->body;
 
-    co_await reply.get();
+    // Redirects are followed here rather than by Qt, which would send every header (the session
+    // token, a host's cookie) to wherever the server points.
+    for (int hop = 0;; ++hop) {
+        std::unique_ptr<QNetworkReply, ReplyDeleter> reply(
+            sendOnNetwork(networkRequestFor(url, headers, QNetworkRequest::ManualRedirectPolicy), method, body));
+        const auto watch = watchReply(reply.get(), m_options, request->totalTimeout, request->maxBodyBytes);
 
-    if (auto failure = transportFailureOf(reply.get(), *watch, request))
-        co_return std::move(*failure);
+        co_await reply.get();
 
-    HttpResponse response;
-    response.statusCode = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    response.headers = reply->rawHeaderPairs();
-    response.body = reply->readAll();
-    response.url = reply->url();
-    const bool accepted = request->validateStatus ? request->validateStatus(response.statusCode)
-                                                  : isSuccess(response.statusCode);
-    if (accepted)
-        co_return response;
-    const QString message = statusMessage(reply.get(), response.statusCode);
-    co_return HttpFailure(HttpFailure::Kind::BadResponse, message, request, std::move(response));
+        if (auto failure = transportFailureOf(reply.get(), *watch, request))
+            co_return std::move(*failure);
+
+        const int statusCode = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        const QByteArray location = reply->rawHeader("Location");
+        if (request->followRedirects && isRedirect(statusCode) && !location.isEmpty()) {
+            const QUrl next = url.resolved(QUrl::fromEncoded(location));
+            if (hop + 1 > kMaxRedirects)
+                co_return HttpFailure(HttpFailure::Kind::Connection, transportMessage(QNetworkReply::TooManyRedirectsError),
+                                      request);
+            const QString scheme = next.scheme().toLower();
+            if (scheme != QLatin1String("http") && scheme != QLatin1String("https"))
+                co_return HttpFailure(HttpFailure::Kind::Connection,
+                                      QStringLiteral("Redirect to a non-HTTP address refused"), request);
+            if (url.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0 && scheme == QLatin1String("http"))
+                co_return HttpFailure(HttpFailure::Kind::Connection,
+                                      transportMessage(QNetworkReply::InsecureRedirectError), request);
+            if (!Origins::sameOrigin(next, origin))
+                headers.removeIf([](const auto &h) { return !Origins::isPlainHeader(h.first); });
+            if (statusCode == 303 || ((statusCode == 301 || statusCode == 302) && method == "POST")) {
+                method = "GET";
+                body.clear();
+                headers.removeIf([](const auto &h) { return h.first.compare("Content-Type", Qt::CaseInsensitive) == 0; });
+            }
+            url = next;
+            continue;
+        }
+
+        HttpResponse response;
+        response.statusCode = statusCode;
+        response.headers = reply->rawHeaderPairs();
+        response.body = reply->readAll();
+        response.url = reply->url();
+        const bool accepted = request->validateStatus ? request->validateStatus(response.statusCode)
+                                                      : isSuccess(response.statusCode);
+        if (accepted)
+            co_return response;
+        const QString message = statusMessage(reply.get(), response.statusCode);
+        co_return HttpFailure(HttpFailure::Kind::BadResponse, message, request, std::move(response));
+    }
 }
 
 // --- streamed answers ----------------------------------------------------------------------------
@@ -306,9 +370,6 @@ namespace {
 // What the network layer may hold for a paused sink, and the largest piece handed over at once.
 constexpr qint64 kReadBuffer = 2 * 1024 * 1024;
 constexpr qint64 kPiece = 1024 * 1024;
-
-// How many redirects a streamed request follows.
-constexpr int kMaxRedirects = 10;
 
 struct StreamState {
     QPointer<QNetworkReply> reply;
@@ -328,7 +389,7 @@ struct StreamState {
 // Where a redirect answer points, resolved against the address it answers; none for any other answer.
 std::optional<QUrl> redirectTarget(QNetworkReply *reply, int status)
 {
-    if (status != 301 && status != 302 && status != 303 && status != 307 && status != 308)
+    if (!isRedirect(status))
         return std::nullopt;
     const QByteArray location = reply->rawHeader("Location");
     if (location.isEmpty())
@@ -396,45 +457,52 @@ QCoro::Task<HttpOutcome> HttpClient::stream(std::shared_ptr<HttpRequest> request
     }
 
     // Redirects are followed here, hop by hop, rather than by the network layer: a hop it makes
-    // on its own forgets the read-buffer bound, and the whole answer would pile up in memory.
-    auto hop = std::make_shared<HttpRequest>(*request);
-    hop->followRedirects = false;
+    // on its own forgets the read-buffer bound (the whole answer would pile up in memory) and sends
+    // every header (the session token, a host's cookie) to wherever the server points.
+    const HttpHeaders headers = headersFor(*request);
+    const bool onlyPlain = std::all_of(headers.cbegin(), headers.cend(),
+                                       [](const auto &h) { return Origins::isPlainHeader(h.first); });
+    const QUrl origin = urlFor(*request);
+    QUrl url = origin;
     for (int redirects = 0;; ++redirects) {
         if (cancel.isCancelled())
             co_return HttpFailure(HttpFailure::Kind::Cancelled, cancel.reason(), request);
         std::optional<QUrl> next;
-        HttpOutcome outcome = co_await streamHop(hop, request->followRedirects, sink, cancel, next);
+        HttpOutcome outcome = co_await streamHop(request, url, headers, sink, cancel, next);
         if (!self)
             co_return HttpFailure(HttpFailure::Kind::Cancelled, QStringLiteral("The client was closed"), request);
         if (!next)
             co_return outcome;
-        const QUrl from = urlFor(*hop);
         if (redirects >= kMaxRedirects)
             co_return HttpFailure(HttpFailure::Kind::Connection, QStringLiteral("Too many redirects"), request);
         const bool http = next->scheme() == QLatin1String("http");
         if (!next->isValid() || (!http && next->scheme() != QLatin1String("https"))
-            || (http && from.scheme() == QLatin1String("https")))
+            || (http && url.scheme() == QLatin1String("https")))
             co_return HttpFailure(HttpFailure::Kind::Connection,
                                   QStringLiteral("Refused a redirect to %1").arg(next->toDisplayString(QUrl::RemoveQuery)),
                                   request);
-        auto following = std::make_shared<HttpRequest>(*hop);
-        following->path = next->toString(QUrl::FullyEncoded);
-        following->query.clear();
-        hop = std::move(following);
+        // A download resumes where it stopped, so a stream is not re-sent without its credentials:
+        // it ends here, and says why.
+        if (!onlyPlain && !Origins::sameOrigin(*next, origin))
+            co_return HttpFailure(HttpFailure::Kind::Connection,
+                                  QStringLiteral("Redirect to another origin refused: it would take the request's credentials along"),
+                                  request);
+        url = *next;
     }
 }
 
-QCoro::Task<HttpOutcome> HttpClient::streamHop(std::shared_ptr<HttpRequest> request, bool followRedirects,
+QCoro::Task<HttpOutcome> HttpClient::streamHop(std::shared_ptr<HttpRequest> request, QUrl url, HttpHeaders headers,
                                                HttpBodySink &sink, CancelToken cancel, std::optional<QUrl> &redirect)
 {
-    std::unique_ptr<QNetworkReply, ReplyDeleter> reply(sendOnNetwork(*request));
+    std::unique_ptr<QNetworkReply, ReplyDeleter> reply(sendOnNetwork(
+        networkRequestFor(url, headers, QNetworkRequest::ManualRedirectPolicy), request->method, request->body));
     reply->setReadBufferSize(kReadBuffer);
-    const auto watch = watchReply(reply.get(), m_options, request->totalTimeout);
+    const auto watch = watchReply(reply.get(), m_options, request->totalTimeout, std::nullopt);
 
     auto state = std::make_shared<StreamState>();
     state->reply = reply.get();
     state->sink = &sink;
-    state->followRedirects = followRedirects;
+    state->followRedirects = request->followRedirects;
     state->accepts = request->validateStatus ? request->validateStatus
                                              : [](int status) { return status >= 200 && status < 300; };
     std::weak_ptr<StreamState> weak = state;

@@ -4,6 +4,7 @@
 #include "core/net/HttpTypes.h"
 
 #include <QCoroTask>
+#include <QNetworkRequest>
 #include <QObject>
 #include <QPointer>
 #include <QUrl>
@@ -14,7 +15,6 @@
 #include <vector>
 
 class QNetworkAccessManager;
-class QNetworkRequest;
 class QNetworkReply;
 
 class HttpClient;
@@ -93,11 +93,15 @@ public:
 
 private:
     QCoro::Task<HttpOutcome> transfer(std::shared_ptr<HttpRequest> request);
-    QNetworkRequest networkRequestFor(const HttpRequest &request) const;
-    QNetworkReply *sendOnNetwork(const HttpRequest &request) const;
-    // One request of a stream; a redirect answer (when followed) sets `redirect` and sends nothing
-    // to the sink.
-    QCoro::Task<HttpOutcome> streamHop(std::shared_ptr<HttpRequest> request, bool followRedirects,
+    // The client's default headers with the request's own over them.
+    HttpHeaders headersFor(const HttpRequest &request) const;
+    QNetworkRequest networkRequestFor(const QUrl &url, const HttpHeaders &headers,
+                                      QNetworkRequest::RedirectPolicy redirects) const;
+    QNetworkReply *sendOnNetwork(const QNetworkRequest &networkRequest, const QByteArray &method,
+                                 const QByteArray &body) const;
+    // One request of a stream, to `url` with `headers`; a redirect answer (when the request follows
+    // them) sets `redirect` and sends nothing to the sink.
+    QCoro::Task<HttpOutcome> streamHop(std::shared_ptr<HttpRequest> request, QUrl url, HttpHeaders headers,
                                        HttpBodySink &sink, CancelToken cancel, std::optional<QUrl> &redirect);
 
     HttpClientOptions m_options;

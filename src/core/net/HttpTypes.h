@@ -32,6 +32,10 @@ struct HttpRequest {
     std::function<bool(int)> validateStatus;
     // A bound on the whole exchange, on top of the client's connect and receive time-outs.
     std::optional<std::chrono::milliseconds> totalTimeout;
+    // The largest answer body taken; a longer one fails the request (TooLarge) as soon as it shows.
+    qint64 maxBodyBytes = kDefaultMaxBodyBytes;
+    // Enough for any JSON answer of the services we call.
+    static constexpr qint64 kDefaultMaxBodyBytes = 8 * 1024 * 1024;
 
     static std::shared_ptr<HttpRequest> make(QByteArray method, QString path);
 
@@ -69,6 +73,7 @@ public:
         BadCertificate, // the server's certificate was refused
         Connection, // any other transport failure
         Cancelled,
+        TooLarge, // the answer's body is longer than the request takes
     };
 
     HttpFailure(Kind kind, QString message, std::shared_ptr<HttpRequest> request,

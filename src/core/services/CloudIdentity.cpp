@@ -123,9 +123,16 @@ QCoro::Task<bool> CloudIdentity::ensureSignedIn()
         qCWarning(lcIdentity).noquote() << "[Sync] ❌ Could not extract uid from Firebase ID token";
         co_return false;
     }
+    // Kept no longer than the token itself lives ("exp"), so that a stale one is never reused.
+    QDateTime expiresAt = QDateTime::currentDateTime().addSecs(kStoredIdTokenSeconds);
+    if (const auto payload = JwtHelper::payload(*token); payload && payload->value(QLatin1String("exp")).isDouble()) {
+        const QDateTime exp = QDateTime::fromSecsSinceEpoch(qint64(payload->value(QLatin1String("exp")).toDouble()))
+                                  .addSecs(-kCacheMarginSeconds);
+        expiresAt = std::min(expiresAt, exp);
+    }
     m_idToken = token;
     m_uid = uid;
-    m_expiresAt = QDateTime::currentDateTime().addSecs(kStoredIdTokenSeconds);
+    m_expiresAt = expiresAt;
     qCInfo(lcIdentity).noquote() << "[Sync] ✅ Using Firebase ID token for " + *uid;
     co_return true;
 }

@@ -7,6 +7,7 @@
 #include "core/utils/UrlRedaction.h"
 
 #include <QLoggingCategory>
+#include <QUrl>
 
 Q_LOGGING_CATEGORY(lcFshareSession, "ciravo.resolver.fshare")
 
@@ -42,8 +43,9 @@ QString FshareVipSession::pageUrlOf(const QString &path) const
 {
     const QString code = path.mid(path.lastIndexOf(QLatin1Char(':')) + 1);
     const AppSettings &settings = m_api->settings();
-    return settings.fshareWebBaseUrl + QStringLiteral("/file/") + code + QStringLiteral("?share=")
-           + settings.fshareReferralNumber;
+    // The code comes from a stored path: one path segment, whatever it holds.
+    return settings.fshareWebBaseUrl + QStringLiteral("/file/") + QString::fromLatin1(QUrl::toPercentEncoding(code))
+           + QStringLiteral("?share=") + QString::fromLatin1(QUrl::toPercentEncoding(settings.fshareReferralNumber));
 }
 
 QCoro::Task<> FshareVipSession::adopt(FshareSession session)

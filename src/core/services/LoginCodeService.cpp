@@ -71,25 +71,17 @@ QCoro::Task<QString> LoginCodeService::generateCode(QString token, std::optional
     QPointer<LoginCodeService> self(this);
 
     // 1. Who is signed in, from the token's payload.
-    std::optional<QString> uid;
-    QString email;
     const qsizetype parts = token.split(QLatin1Char('.')).size();
-    if (parts != 3) {
+    const std::optional<QString> uid = LoginCodeDocument::userOf(token);
+    const auto payload = JwtHelper::payload(token);
+    const QString email = payload ? payload->value(QLatin1String("email")).toString() : QString();
+    if (parts != 3)
         qCWarning(lcLoginCode).noquote() << "[LoginCode] Token is not a 3-part JWT: length=" + QString::number(parts);
-    } else if (const auto payload = JwtHelper::payload(token)) {
-        for (const char *key : {"user_id", "sub", "email", "uid"}) {
-            const QJsonValue v = payload->value(QLatin1String(key));
-            if (v.isString()) {
-                uid = v.toString();
-                break;
-            }
-        }
-        email = payload->value(QLatin1String("email")).toString();
+    else if (!payload)
+        qCWarning(lcLoginCode).noquote() << "[LoginCode] JWT decode error: the payload is not base64url-encoded JSON";
+    else
         qCInfo(lcLoginCode).noquote() << "[LoginCode] Decoded JWT payload: uid=" + uid.value_or(QStringLiteral("null"))
                 + ", email=" + email;
-    } else {
-        qCWarning(lcLoginCode).noquote() << "[LoginCode] JWT decode error: the payload is not base64url-encoded JSON";
-    }
     if (!uid)
         throw ServiceError(FixedTexts::userFromTokenFailed());
 
@@ -157,15 +149,18 @@ QCoro::Task<std::optional<ConsumedLoginCode>> LoginCodeService::consumeCode(QStr
             co_return std::nullopt;
         const QJsonObject fields = FirestoreCodec::fromFirestoreFields(
             response.json().toObject().value(QLatin1String("fields")).toObject());
-        if (fields.value(QLatin1String("used")).toBool())
+        const LoginCodeDocument::Reading reading = LoginCodeDocument::read(fields, QDateTime::currentDateTimeUtc());
+        switch (reading.verdict) {
+        case LoginCodeDocument::Verdict::used:
             co_return std::nullopt;
-        const QJsonValue expiresValue = fields.value(QLatin1String("expiresAt"));
-        if (expiresValue.isUndefined() || expiresValue.isNull())
-            co_return std::nullopt;
-        const QDateTime expiresAt = QDateTime::fromString(expiresValue.toString(), Qt::ISODateWithMs);
-        if (!expiresAt.isValid() || QDateTime::currentDateTimeUtc() > expiresAt) {
+        case LoginCodeDocument::Verdict::expired:
             co_await deleteCode(code);
             co_return std::nullopt;
+        case LoginCodeDocument::Verdict::malformed:
+            qCWarning(lcLoginCode).noquote() << "[LoginCode] The code's document is not in the form devices write; not used";
+            co_return std::nullopt;
+        case LoginCodeDocument::Verdict::usable:
+            break;
         }
 
         auto mark = CloudEndpoints::request("PATCH", codeUrl(code));
@@ -177,14 +172,8 @@ QCoro::Task<std::optional<ConsumedLoginCode>> LoginCodeService::consumeCode(QStr
             co_return std::nullopt;
         QTimer::singleShot(m_deleteAfterUse, this, [this, code] { deleteCode(code); });
 
-        ConsumedLoginCode consumed;
-        const QJsonValue idToken = fields.value(QLatin1String("idToken"));
-        const QJsonValue refreshToken = fields.value(QLatin1String("refreshToken"));
-        if (idToken.isString())
-            consumed.idToken = idToken.toString();
-        if (refreshToken.isString())
-            consumed.refreshToken = refreshToken.toString();
-        qCInfo(lcLoginCode).noquote() << "[LoginCode] Consumed a code for uid=" + fields.value(QLatin1String("uid")).toString()
+        const ConsumedLoginCode consumed = reading.tokens;
+        qCInfo(lcLoginCode).noquote() << "[LoginCode] Consumed a code for uid=" + reading.uid
                 + " (refreshToken=" + (consumed.refreshToken ? QStringLiteral("present") : QStringLiteral("missing")) + ")";
         co_return consumed;
     } catch (const std::exception &e) {

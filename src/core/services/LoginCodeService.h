@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/config/AppSettings.h"
+#include "core/services/LoginCodeDocument.h"
 
 #include <QCoroTask>
 #include <QObject>
@@ -13,19 +14,13 @@ class ApiClient;
 class FirebaseTokenService;
 class HttpClient;
 
-// The tokens a consumed login code hands over.
-struct ConsumedLoginCode {
-    std::optional<QString> idToken;
-    std::optional<QString> refreshToken;
-};
-
 // Device login codes: a signed-in device publishes its session under a short random code that lives
 // 300 seconds (generateCode); another device reads it by that code, marks it used and takes the
 // session over (consumeCode).
 class LoginCodeService : public QObject {
     Q_OBJECT
 public:
-    static constexpr int kLifetimeSeconds = 300;
+    static constexpr int kLifetimeSeconds = LoginCodeDocument::kLifetimeSeconds;
     static constexpr int kDeleteAfterUseSeconds = 30;
     static constexpr int kCodeLength = 4;
     static inline const QString kAlphabet = QStringLiteral("ABCDEFGHJKLMNPQRSTUVWXYZ23456789");

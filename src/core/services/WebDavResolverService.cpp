@@ -24,6 +24,8 @@ const QString kClosed = QStringLiteral("The client was closed");
 const QString kWrongCredentials = FixedTexts::webdavWrongAccount();
 
 constexpr int kMultiStatus = 207;
+// A folder of some hundred thousand entries; no real listing comes near.
+constexpr qint64 kMaxListingBytes = 64 * 1024 * 1024;
 constexpr int kUnauthorized = 401;
 
 // Housekeeping folders of common NAS systems (besides every name beginning with ".").
@@ -33,53 +35,96 @@ bool isHousekeeping(const QString &name)
            || name == QLatin1String(".@__thumb") || name == QLatin1String(".@upload_cache");
 }
 
-// The elements of a multistatus answer that matter, by local name (any or no namespace prefix).
-struct XmlElement {
-    QString name;
-    QString text; // every text and character-data node below it, in document order
-    QList<XmlElement> children;
-
-    const XmlElement *firstDescendant(QStringView localName) const
-    {
-        for (const XmlElement &child : children) {
-            if (child.name == localName)
-                return &child;
-            if (const XmlElement *found = child.firstDescendant(localName))
-                return found;
-        }
-        return nullptr;
-    }
-    // Every element of this name below this one (outermost first, in document order), including
-    // ones nested in each other.
-    void collect(QStringView localName, QList<const XmlElement *> &out) const
-    {
-        for (const XmlElement &child : children) {
-            if (child.name == localName)
-                out.append(&child);
-            child.collect(localName, out);
-        }
-    }
+// What one <response> of a multistatus answer says, gathered while the document streams by: the
+// text of its first <href> and <getcontentlength>, and whether its first <resourcetype> holds a
+// <collection>. Elements match by local name (any or no namespace prefix).
+struct ResponseFields {
+    int depth = 0; // of the <response> element
+    QString href;
+    QString length;
+    bool isCollection = false;
+    bool tooLong = false; // a field longer than any real one: the response is not used
+    // The depth of the element whose text is being gathered, or -1.
+    int hrefDepth = -1;
+    int lengthDepth = -1;
+    int resourceTypeDepth = -1;
+    bool hrefSeen = false;
+    bool lengthSeen = false;
+    bool resourceTypeSeen = false;
 };
 
-XmlElement parseDocument(const QByteArray &xml)
+// Real answers nest six or seven elements deep and carry short texts; anything far beyond is refused
+// rather than read, so that the reader stays linear in its input and small in memory.
+constexpr int kMaxXmlDepth = 64;
+constexpr qsizetype kMaxFieldText = 16 * 1024;
+
+void appendBounded(ResponseFields &response, QString &field, QStringView text)
+{
+    if (field.size() + text.size() > kMaxFieldText)
+        response.tooLong = true;
+    else
+        field += text;
+}
+
+// Every <response> of the document, outermost first, in document order; one pass, no recursion.
+QList<ResponseFields> readResponses(const QByteArray &xml)
 {
     QXmlStreamReader reader(xml);
-    XmlElement root;
-    QList<XmlElement *> open{&root};
+    QList<ResponseFields> done;
+    QList<ResponseFields> open; // responses not yet closed, outermost first
+    QList<qsizetype> order; // the place in `done` reserved for each open response
+    int depth = 0;
     while (!reader.atEnd()) {
         switch (reader.readNext()) {
         case QXmlStreamReader::StartElement: {
-            XmlElement &parent = *open.last();
-            parent.children.append(XmlElement{reader.name().toString(), {}, {}});
-            open.append(&parent.children.last());
+            if (++depth > kMaxXmlDepth)
+                throw XmlFormatError(QStringLiteral("elements nested more than %1 deep").arg(kMaxXmlDepth));
+            const QStringView name = reader.name();
+            for (ResponseFields &r : open) {
+                if (name == u"href" && !r.hrefSeen) {
+                    r.hrefSeen = true;
+                    r.hrefDepth = depth;
+                } else if (name == u"getcontentlength" && !r.lengthSeen) {
+                    r.lengthSeen = true;
+                    r.lengthDepth = depth;
+                } else if (name == u"resourcetype" && !r.resourceTypeSeen) {
+                    r.resourceTypeSeen = true;
+                    r.resourceTypeDepth = depth;
+                } else if (name == u"collection" && r.resourceTypeDepth >= 0) {
+                    r.isCollection = true;
+                }
+            }
+            if (name == u"response") {
+                ResponseFields fields;
+                fields.depth = depth;
+                open.append(fields);
+                order.append(done.size());
+                done.append(ResponseFields{});
+            }
             break;
         }
-        case QXmlStreamReader::EndElement:
-            open.removeLast();
+        case QXmlStreamReader::EndElement: {
+            for (ResponseFields &r : open) {
+                if (r.hrefDepth == depth)
+                    r.hrefDepth = -1;
+                if (r.lengthDepth == depth)
+                    r.lengthDepth = -1;
+                if (r.resourceTypeDepth == depth)
+                    r.resourceTypeDepth = -1;
+            }
+            if (!open.isEmpty() && open.last().depth == depth) {
+                done[order.takeLast()] = open.takeLast();
+            }
+            --depth;
             break;
+        }
         case QXmlStreamReader::Characters:
-            for (XmlElement *element : std::as_const(open))
-                element->text += reader.text();
+            for (ResponseFields &r : open) {
+                if (r.hrefDepth >= 0)
+                    appendBounded(r, r.href, reader.text());
+                if (r.lengthDepth >= 0)
+                    appendBounded(r, r.length, reader.text());
+            }
             break;
         default:
             break;
@@ -90,7 +135,7 @@ XmlElement parseDocument(const QByteArray &xml)
                                  .arg(reader.errorString())
                                  .arg(reader.lineNumber())
                                  .arg(reader.columnNumber()));
-    return root;
+    return done;
 }
 
 // The decoded server path of an `href`: an absolute path, or the path of a full address.
@@ -201,6 +246,7 @@ QCoro::Task<WebDavFolder> WebDavResolverService::listFolder(QString path)
     // Credentials go to this server only: a redirect elsewhere is an answer, not a hop.
     request->followRedirects = false;
     request->validateStatus = [](int status) { return status < 500; };
+    request->maxBodyBytes = kMaxListingBytes;
 
     HttpOutcome outcome = co_await m_http->fetch(request);
     if (!self)
@@ -235,36 +281,29 @@ QCoro::Task<WebDavFolder> WebDavResolverService::listFolder(QString path)
 
 WebDavFolder WebDavResolverService::_parseMultistatus(const QByteArray &xml, const QString &requestedPath)
 {
-    const XmlElement document = parseDocument(xml);
+    const QList<ResponseFields> responses = readResponses(xml);
     const QString selfPath = _stripTrailingSlash(requestedPath);
     const QDateTime now = QDateTime::currentDateTime();
 
-    QList<const XmlElement *> responses;
-    document.collect(u"response", responses);
     WebDavFolder folder;
-    for (const XmlElement *response : std::as_const(responses)) {
-        const XmlElement *href = response->firstDescendant(u"href");
-        if (!href)
+    for (const ResponseFields &response : responses) {
+        if (!response.hrefSeen || response.tooLong)
             continue;
-        const QString serverPath = _stripTrailingSlash(hrefPath(href->text.trimmed()));
+        const QString serverPath = _stripTrailingSlash(hrefPath(response.href.trimmed()));
         if (serverPath == selfPath)
             continue;
         const QString name = lastSegment(serverPath);
         if (name.isEmpty() || isHousekeeping(name))
             continue;
 
-        const XmlElement *resourceType = response->firstDescendant(u"resourcetype");
         const QString recordPath = QStringLiteral("webdav:") + serverPath;
-        if (resourceType && resourceType->firstDescendant(u"collection")) {
+        if (response.isCollection) {
             folder.groups.append(SourceRecords::folderGroup(name, recordPath, QString(), now));
             continue;
         }
-        qint64 size = 0;
-        if (const XmlElement *length = response->firstDescendant(u"getcontentlength")) {
-            bool ok = false;
-            const qint64 parsed = length->text.trimmed().toLongLong(&ok);
-            size = ok ? parsed : 0;
-        }
+        bool ok = false;
+        const qint64 parsed = response.length.trimmed().toLongLong(&ok);
+        const qint64 size = ok ? parsed : 0;
         if (auto file = SourceRecords::videoFile(name, recordPath, size, now))
             folder.files.append(std::move(*file));
     }

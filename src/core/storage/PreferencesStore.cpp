@@ -1,12 +1,13 @@
 #include "core/storage/PreferencesStore.h"
 
+#include "core/storage/PrivateFiles.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLoggingCategory>
-#include <QSaveFile>
 #include <QThreadPool>
 #include <QTimer>
 
@@ -29,27 +30,49 @@ PreferencesStore::~PreferencesStore()
 
 void PreferencesStore::load()
 {
+    m_values = {};
+    m_writable = true;
     QFile file(m_filePath);
-    if (!file.exists()) {
-        m_values = {};
+    if (!file.exists())
         return;
-    }
     if (!file.open(QIODevice::ReadOnly)) {
-        qCWarning(lcPrefs) << "[Preferences] cannot read" << m_filePath << file.errorString();
-        m_values = {};
+        qCWarning(lcPrefs).noquote() << "[Preferences] cannot open" << m_filePath << "-" << file.errorString();
+        setAside();
         return;
     }
     QJsonParseError error;
     const QJsonDocument doc = QJsonDocument::fromJson(file.readAll(), &error);
     file.close();
     if (error.error != QJsonParseError::NoError || !doc.isObject()) {
-        qCWarning(lcPrefs) << "[Preferences] unreadable store kept aside:" << error.errorString();
-        QFile::remove(m_filePath + QStringLiteral(".corrupt"));
-        QFile::rename(m_filePath, m_filePath + QStringLiteral(".corrupt"));
-        m_values = {};
+        qCWarning(lcPrefs).noquote() << "[Preferences] unreadable store:" << error.errorString();
+        setAside();
         return;
     }
     m_values = doc.object();
+}
+
+QString PreferencesStore::setAsideName(const QString &filePath)
+{
+    for (int n = 1;; ++n) {
+        const QString candidate = filePath + QStringLiteral(".corrupt.") + QString::number(n);
+        if (!QFileInfo::exists(candidate) && !QFileInfo(candidate).isSymLink())
+            return candidate;
+    }
+}
+
+void PreferencesStore::setAside()
+{
+    // Every unreadable file gets a name of its own, so an earlier one is never replaced; when it
+    // cannot be moved, this run never writes over it.
+    const QString target = setAsideName(m_filePath);
+    if (!QFile::rename(m_filePath, target)) {
+        qCWarning(lcPrefs).noquote() << "[Preferences] cannot set" << m_filePath
+                                     << "aside; changes of this run will not be saved";
+        m_writable = false;
+        return;
+    }
+    PrivateFiles::syncFolder(QFileInfo(m_filePath).absolutePath());
+    qCWarning(lcPrefs).noquote() << "[Preferences] unreadable store kept as" << target;
 }
 
 void PreferencesStore::reload()
@@ -156,20 +179,18 @@ void PreferencesStore::removeIf(const std::function<bool(const QString &)> &pred
 
 static void writeSnapshot(const QJsonObject &snapshot, const QString &path)
 {
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QSaveFile out(path);
-    if (!out.open(QIODevice::WriteOnly)) {
-        qCWarning(lcPrefs) << "[Preferences] cannot write" << path << out.errorString();
-        return;
-    }
-    out.write(QJsonDocument(snapshot).toJson(QJsonDocument::Compact));
-    if (!out.commit())
-        qCWarning(lcPrefs) << "[Preferences] cannot write" << path << out.errorString();
+    const QString folder = QFileInfo(path).absolutePath();
+    QString error;
+    if ((!QFileInfo::exists(folder) && !PrivateFiles::makePrivateDir(folder, &error))
+        || !PrivateFiles::write(path, QJsonDocument(snapshot).toJson(QJsonDocument::Compact), &error))
+        qCWarning(lcPrefs).noquote() << "[Preferences]" << error;
 }
 
 void PreferencesStore::startWrite()
 {
     m_writeScheduled = false;
+    if (!m_writable || m_readOnly)
+        return;
     const QJsonObject snapshot = m_values; // implicitly shared; the writer serialises its own copy
     const QString path = m_filePath;
     m_writer->start([snapshot, path] { writeSnapshot(snapshot, path); });

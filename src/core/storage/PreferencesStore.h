@@ -11,8 +11,9 @@ class QThreadPool;
 
 // The key-value preferences store: strings, string lists, integers, reals and booleans under flat keys.
 // Reads come from memory; every change is written to one JSON file (atomically, off the interface
-// thread, coalesced), so callers never wait on the disk. A file that cannot be read starts empty and is
-// kept aside as "<file>.corrupt" instead of being overwritten silently.
+// thread, coalesced) as an owner-only file, so callers never wait on the disk. A file that cannot be
+// opened or read starts empty and is set aside as "<file>.corrupt.N" (the first free N), never
+// overwritten: when it cannot be moved, nothing of the run is written over it.
 class PreferencesStore : public QObject {
     Q_OBJECT
 public:
@@ -36,6 +37,11 @@ public:
     void remove(const QString &key);
     void removeIf(const std::function<bool(const QString &)> &predicate);
 
+    // Changes stay in memory and the file is never written: for a program that only looks at the
+    // store of a data dir another program of the same data dir writes.
+    void setReadOnly(bool readOnly) { m_readOnly = readOnly; }
+    bool isReadOnly() const { return m_readOnly; }
+
     // Blocks until every change made so far is on disk. For shutdown and tests only.
     void flush();
     // Re-reads the file (changes written by another process of the same data dir).
@@ -51,9 +57,13 @@ private:
     void scheduleWrite();
     void startWrite();
     void load();
+    void setAside();
+    static QString setAsideName(const QString &filePath);
 
     QString m_filePath;
     QJsonObject m_values;
     QThreadPool *m_writer;
     bool m_writeScheduled = false;
+    bool m_writable = true; // false when an unreadable file could not be set aside
+    bool m_readOnly = false;
 };

@@ -10,7 +10,8 @@ Q_LOGGING_CATEGORY(lcHome, "ciravo.home")
 HomeNotifier::HomeNotifier(Dependencies dependencies, QObject *parent)
     : QObject(parent)
     , m_store(new LibraryStore(dependencies.preferences, dependencies.documentsDir, this))
-    , m_cloud(new LibraryCloudSync(m_store, dependencies.sync, std::move(dependencies.onCloudPulled), this))
+    , m_cloud(new LibraryCloudSync(m_store, dependencies.sync, std::move(dependencies.onCloudPulled),
+                                   dependencies.preferences, this))
     , m_view(new HomeViewState(m_store, dependencies.addresses, this))
 {
     // The view takes each new state first, so that QML sees it whole when stateChanged arrives.

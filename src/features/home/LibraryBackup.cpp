@@ -1,6 +1,7 @@
 #include "features/home/LibraryBackup.h"
 
 #include "core/storage/PreferencesStore.h"
+#include "core/storage/PrivateFiles.h"
 #include "core/utils/InBackground.h"
 #include "features/home/HomeNotifier.h"
 #include "features/home/LibraryStorage.h"
@@ -12,7 +13,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QPointer>
-#include <QSaveFile>
 
 namespace LibraryBackup {
 
@@ -101,12 +101,8 @@ std::optional<Contents> readFile(const QString &path, QString *error)
 
 bool writeFile(const QString &path, const QByteArray &json, QString *error)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(json) != json.size() || !file.commit()) {
-        *error = QStringLiteral("cannot write %1: %2").arg(path, file.errorString());
-        return false;
-    }
-    return true;
+    // A backup holds host paths and addresses that may carry account names: the owner's alone.
+    return PrivateFiles::write(path, json, error);
 }
 
 QCoro::Task<QString> handleCommand(HomeNotifier *home, QString command)

@@ -26,12 +26,15 @@ struct LibraryCloudSync::PushOperation {
 };
 
 LibraryCloudSync::LibraryCloudSync(LibraryStore *store, LibrarySync *sync, std::function<void()> onCloudPulled,
-                                   QObject *parent)
+                                   PreferencesStore *preferences, QObject *parent)
     : QObject(parent)
     , m_store(store)
+    , m_preferences(preferences)
     , m_sync(sync)
     , m_onCloudPulled(std::move(onCloudPulled))
 {
+    if (m_preferences)
+        m_pushError = m_preferences->getString(kPushErrorKey).value_or(QString());
 }
 
 LibraryCloudSync::~LibraryCloudSync() = default;
@@ -43,6 +46,10 @@ void LibraryCloudSync::setPushError(const QString &error)
     if (error == m_pushError)
         return;
     m_pushError = error;
+    if (m_preferences && error.isEmpty())
+        m_preferences->remove(kPushErrorKey);
+    else if (m_preferences)
+        m_preferences->setString(kPushErrorKey, error);
     Q_EMIT pushErrorChanged();
 }
 

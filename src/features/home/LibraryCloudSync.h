@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/services/LibrarySync.h"
+#include "core/storage/PreferencesStore.h"
 #include "features/home/LibraryStore.h"
 
 #include <QCoroTask>
@@ -16,8 +17,12 @@ class LibraryCloudSync : public QObject {
     Q_OBJECT
 public:
     // `onCloudPulled` is called after every successful pull (a pull rewrites the suggested host accounts).
+    // The failure of the last push is kept in `preferences`, so that a restart still knows the cloud
+    // copy is behind.
     LibraryCloudSync(LibraryStore *store, LibrarySync *sync, std::function<void()> onCloudPulled,
-                     QObject *parent = nullptr);
+                     PreferencesStore *preferences, QObject *parent = nullptr);
+
+    static inline const QString kPushErrorKey = QStringLiteral("cloudPushError");
     ~LibraryCloudSync() override;
 
     // Starts a push of the lists as they are now, without waiting for it.
@@ -31,7 +36,7 @@ public:
     // After a sign-in: adds what the cloud copy has and the library lacks. Throws what fails.
     QCoro::Task<> mergeFromCloud();
     // Replaces the library by the cloud copy. Throws what fails, and refuses (ServiceError) while the
-    // last push of this run failed: the cloud copy is then older than the library.
+    // last push failed (in this run or an earlier one): the cloud copy is then older than the library.
     QCoro::Task<> syncFromCloud();
     // Adds the given records the library lacks (a backup, the cloud copy after a sign-in); when any
     // was added, saves at once and pushes.
@@ -58,6 +63,7 @@ private:
     void setPushError(const QString &error);
 
     QPointer<LibraryStore> m_store;
+    QPointer<PreferencesStore> m_preferences;
     LibrarySync *m_sync;
     std::function<void()> m_onCloudPulled;
     std::shared_ptr<PushOperation> m_pendingPush;

@@ -1,5 +1,6 @@
 #include "features/video_player/RedirectProbe.h"
 
+#include "core/net/Origins.h"
 #include "core/utils/OneShot.h"
 
 #include <QLoggingCategory>
@@ -12,30 +13,13 @@ Q_DECLARE_LOGGING_CATEGORY(lcVideoPlayer)
 
 namespace RedirectProbe {
 
-bool isCredentialHeader(const QString &name)
-{
-    for (const char *credential : {"Authorization", "Proxy-Authorization", "Cookie"}) {
-        if (name.compare(QLatin1String(credential), Qt::CaseInsensitive) == 0)
-            return true;
-    }
-    return false;
-}
-
 bool carriesCredentials(const QMap<QString, QString> &headers)
 {
     for (auto it = headers.cbegin(); it != headers.cend(); ++it) {
-        if (isCredentialHeader(it.key()))
+        if (Origins::isCredentialHeader(it.key()))
             return true;
     }
     return false;
-}
-
-bool sameOrigin(const QUrl &a, const QUrl &b)
-{
-    const int defaultA = a.scheme() == QLatin1String("https") ? 443 : 80;
-    const int defaultB = b.scheme() == QLatin1String("https") ? 443 : 80;
-    return a.scheme().compare(b.scheme(), Qt::CaseInsensitive) == 0
-        && a.host().compare(b.host(), Qt::CaseInsensitive) == 0 && a.port(defaultA) == b.port(defaultB);
 }
 
 namespace {
@@ -44,7 +28,7 @@ QMap<QString, QString> withoutCredentials(const QMap<QString, QString> &headers)
 {
     QMap<QString, QString> kept;
     for (auto it = headers.cbegin(); it != headers.cend(); ++it) {
-        if (!isCredentialHeader(it.key()))
+        if (!Origins::isCredentialHeader(it.key()))
             kept.insert(it.key(), it.value());
     }
     return kept;
@@ -97,7 +81,7 @@ QCoro::Task<PlayAddress> settle(QNetworkAccessManager *network, const PlayAddres
     const QUrl origin(address.url);
     QUrl current = origin;
     for (int hop = 0; hop < kMaxHops; ++hop) {
-        const QMap<QString, QString> sent = sameOrigin(current, origin) ? address.headers : withoutCredentials(address.headers);
+        const QMap<QString, QString> sent = Origins::sameOrigin(current, origin) ? address.headers : withoutCredentials(address.headers);
         const std::optional<Hop> answer = co_await headOf(ask(network, current, sent));
         if (!answer)
             break; // unreachable: the engine will say so
@@ -108,7 +92,7 @@ QCoro::Task<PlayAddress> settle(QNetworkAccessManager *network, const PlayAddres
     }
     if (current == origin)
         co_return address; // no redirect: the address exactly as given
-    if (sameOrigin(current, origin))
+    if (Origins::sameOrigin(current, origin))
         co_return PlayAddress{current.toString(QUrl::FullyEncoded), address.headers};
     qCInfo(lcVideoPlayer) << "[VideoPlayer] the address redirects to another origin; its credentials stay behind";
     co_return PlayAddress{current.toString(QUrl::FullyEncoded), withoutCredentials(address.headers)};

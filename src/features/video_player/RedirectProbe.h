@@ -17,11 +17,8 @@ namespace RedirectProbe {
 constexpr int kMaxHops = 10;
 constexpr int kTimeoutMs = 8000;
 
-// Authorization, Proxy-Authorization and Cookie (any case).
-bool isCredentialHeader(const QString &name);
+// Whether one of the headers is a credential (Origins::isCredentialHeader).
 bool carriesCredentials(const QMap<QString, QString> &headers);
-// Scheme, host and port (the scheme's default port when none is given) are the same.
-bool sameOrigin(const QUrl &a, const QUrl &b);
 
 // The address the engine should open and the headers it may send there. A failure of the probe
 // keeps the address and its headers (the engine then reports the failure itself). `given` must

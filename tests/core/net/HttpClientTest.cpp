@@ -285,6 +285,138 @@ private Q_SLOTS:
         QCOMPARE(response.header("location"), (server.baseUrl() + "/to").toUtf8());
     }
 
+    // A server that points elsewhere (here a second port of 127.0.0.1, another origin) never
+    // receives the session token, an Authorization header or a host cookie; the same origin still
+    // does, and harmless headers follow everywhere.
+    void credentialsNeverFollowARedirectToAnotherOrigin_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("method");
+        QTest::addColumn<QByteArray>("methodThere");
+        QTest::newRow("302 GET") << 302 << QByteArray("GET") << QByteArray("GET");
+        QTest::newRow("301 GET") << 301 << QByteArray("GET") << QByteArray("GET");
+        QTest::newRow("303 POST becomes GET") << 303 << QByteArray("POST") << QByteArray("GET");
+        QTest::newRow("307 POST stays POST") << 307 << QByteArray("POST") << QByteArray("POST");
+        QTest::newRow("308 PROPFIND") << 308 << QByteArray("PROPFIND") << QByteArray("PROPFIND");
+    }
+    void credentialsNeverFollowARedirectToAnotherOrigin()
+    {
+        QFETCH(int, status);
+        QFETCH(QByteArray, method);
+        QFETCH(QByteArray, methodThere);
+        ScriptedHttpServer elsewhere;
+        elsewhere.onRequest([](auto &x) { x.reply(200, R"("elsewhere")"); });
+        ScriptedHttpServer home;
+        home.onRequest([&](auto &x) {
+            if (x.request.target == "/hop")
+                x.reply(status, "", "text/plain", {{"Location", "/out"}});
+            else if (x.request.target == "/out")
+                x.reply(status, "", "text/plain", {{"Location", (elsewhere.baseUrl() + "/landed").toUtf8()}});
+            else
+                x.reply(200, "{}");
+        });
+        HttpClient client(options(home.baseUrl()));
+        auto request = HttpRequest::make(method, "/hop");
+        request->setHeader("Authorization", "Bearer " + TestTokens::validJwt("session-x9").toUtf8());
+        request->setHeader("Cookie", "session_id=host-cookie-x9");
+        request->setHeader("X-Captcha-Token", "captcha-x9");
+        request->setHeader("User-Agent", "Ciravo-Test");
+        request->setHeader("Range", "bytes=0-");
+        const HttpResponse response = await(client.send(request));
+        QCOMPARE(response.json(), QJsonValue("elsewhere"));
+        QCOMPARE(response.url.port(), int(elsewhere.port()));
+
+        QCOMPARE(home.requests().size(), 2);
+        for (const auto &seen : home.requests()) // the same origin: everything
+            QVERIFY(seen.header("Authorization").startsWith("Bearer ") && seen.hasHeader("Cookie"));
+        QCOMPARE(elsewhere.requests().size(), 1);
+        const auto &there = elsewhere.requests().at(0);
+        QCOMPARE(there.method, methodThere);
+        for (const char *secret : {"Authorization", "Cookie", "X-Captcha-Token", "X-Default"})
+            QVERIFY2(!there.hasHeader(secret), secret);
+        QCOMPARE(there.header("User-Agent"), QByteArray("Ciravo-Test"));
+        QCOMPARE(there.header("Range"), QByteArray("bytes=0-"));
+    }
+
+    // A stream resumes where it broke off, so it is never re-sent without its credentials: one
+    // that carries any ends at a redirect to another origin and says why; one with plain headers
+    // only follows it.
+    void aStreamTakesNoCredentialsToAnotherOrigin()
+    {
+        ScriptedHttpServer elsewhere;
+        elsewhere.onRequest([](auto &x) { x.reply(200, "there", "video/mp4"); });
+        ScriptedHttpServer home;
+        home.onRequest([&](auto &x) { x.reply(302, "", "text/plain", {{"Location", (elsewhere.baseUrl() + "/landed").toUtf8()}}); });
+        HttpClientOptions plainOptions = options(home.baseUrl());
+        plainOptions.defaultHeaders.clear();
+        HttpClient client(plainOptions);
+
+        auto withToken = HttpRequest::make("GET", "/a");
+        withToken->setHeader("Authorization", "Bearer stream-token-x9");
+        CollectingSink refused;
+        const HttpFailure failure = failureOf(await(client.stream(withToken, refused)));
+        QVERIFY2(failure.message.contains(QStringLiteral("Redirect to another origin refused")), qPrintable(failure.message));
+        QVERIFY(!refused.head);
+        QCOMPARE(elsewhere.requests().size(), 0);
+
+        auto plain = HttpRequest::make("GET", "/a");
+        plain->setHeader("Range", "bytes=0-");
+        CollectingSink followed;
+        const HttpOutcome outcome = await(client.stream(plain, followed));
+        QVERIFY(std::holds_alternative<HttpResponse>(outcome));
+        QCOMPARE(followed.body, QByteArray("there"));
+        QCOMPARE(elsewhere.requests().size(), 1);
+        QCOMPARE(elsewhere.requests().at(0).header("Range"), QByteArray("bytes=0-"));
+    }
+
+    // An answer longer than the request takes fails as soon as that shows, whether its length is
+    // announced or it simply keeps coming.
+    void bodiesAreCapped_data()
+    {
+        QTest::addColumn<qint64>("cap");
+        QTest::addColumn<int>("length");
+        QTest::addColumn<bool>("taken");
+        QTest::newRow("default cap, 9 MB") << HttpRequest::kDefaultMaxBodyBytes << 9 * 1024 * 1024 << false;
+        QTest::newRow("default cap, 1 MB") << HttpRequest::kDefaultMaxBodyBytes << 1024 * 1024 << true;
+        QTest::newRow("own cap, one byte over") << qint64(1000) << 1001 << false;
+        QTest::newRow("own cap, exactly") << qint64(1000) << 1000 << true;
+    }
+    void bodiesAreCapped()
+    {
+        QFETCH(qint64, cap);
+        QFETCH(int, length);
+        QFETCH(bool, taken);
+        ScriptedHttpServer server;
+        server.onRequest([length](auto &x) { x.reply(200, QByteArray(length, 'a'), "text/plain"); });
+        HttpClient client(options(server.baseUrl()));
+        auto request = HttpRequest::make("GET", "/big");
+        request->maxBodyBytes = cap;
+        HttpOutcome outcome = await(client.fetch(request));
+        if (taken) {
+            QVERIFY(std::holds_alternative<HttpResponse>(outcome));
+            QCOMPARE(std::get<HttpResponse>(outcome).body.size(), length);
+        } else {
+            QCOMPARE(failureOf(std::move(outcome)).kind, HttpFailure::Kind::TooLarge);
+        }
+    }
+
+    void badRedirectsFail_data()
+    {
+        QTest::addColumn<QByteArray>("location");
+        QTest::newRow("to a file") << QByteArray("file:///etc/passwd");
+        QTest::newRow("endless") << QByteArray("/loop");
+    }
+    void badRedirectsFail()
+    {
+        QFETCH(QByteArray, location);
+        ScriptedHttpServer server;
+        server.onRequest([&](auto &x) { x.reply(302, "", "text/plain", {{"Location", location}}); });
+        HttpClient client(options(server.baseUrl()));
+        const HttpFailure failure = failureOf(await(client.fetch(HttpRequest::make("GET", "/loop"))));
+        QCOMPARE(failure.kind, HttpFailure::Kind::Connection);
+        QVERIFY(server.requests().size() <= 21);
+    }
+
     // The connection does not stand within the connect time-out: a TLS handshake that the server
     // never answers.
     void connectTimeout()

@@ -481,6 +481,27 @@ private Q_SLOTS:
         QVERIFY2(progress.isMonotonicToOne(&why), qPrintable(why));
     }
 
+    // A download that carries the NAS's Basic authorisation never takes it to another origin (here
+    // a second port of 127.0.0.1) when the NAS redirects there: the download fails, nothing is kept.
+    void aRedirectElsewhereNeverTakesTheCredentials()
+    {
+        const QString password = m_profile.secrets.keep(QStringLiteral("nas-pass-Rd3!"));
+        ScriptedHttpServer elsewhere;
+        elsewhere.onRequest([](ScriptedHttpServer::Exchange &x) { x.reply(200, "stolen", "video/mp4"); });
+        ScriptedHttpServer nas;
+        nas.onRequest([&](ScriptedHttpServer::Exchange &x) {
+            x.reply(302, "", "text/plain", {{"Location", (elsewhere.baseUrl() + "/grab.mkv").toUtf8()}});
+        });
+        await(container()->tokenStorage()->saveWebDavCredentials(nas.baseUrl(), QStringLiteral("me"), password));
+        const MediaFile file = recordOf(QStringLiteral("webdav:/Phim/a.mkv"), QStringLiteral("a.mkv"));
+        const auto failure = failureOf<HttpFailure>(service()->downloadToLocal(file));
+        QVERIFY(failure);
+        QVERIFY(!nas.requests().isEmpty());
+        for (const auto &request : elsewhere.requests())
+            QVERIFY(!request.hasHeader("Authorization"));
+        QVERIFY(!QFileInfo::exists(downloadDir() + "/" + file.id + ".mkv"));
+    }
+
     void aLocalPathOfACopyGoneFromTheDiskIsForgotten()
     {
         const MediaFile file = indexRecord();

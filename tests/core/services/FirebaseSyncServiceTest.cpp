@@ -3,6 +3,7 @@
 
 #include "core/net/ApiClient.h"
 #include "core/services/AuthService.h"
+#include "core/services/CloudDocumentCodec.h"
 #include "core/services/FirebaseSyncService.h"
 #include "core/services/LoginSessions.h"
 #include "core/storage/TokenStorage.h"
@@ -88,6 +89,26 @@ private Q_SLOTS:
         QVERIFY(!sync()->cachedUid());
         QCOMPARE(requests(QStringLiteral("/firestore")).size(), 0);
         QCOMPARE(requests(QStringLiteral("/securetoken")).size(), 0);
+    }
+
+    // An identity token kept as the session (no refresh token) is cached no longer than it lives:
+    // once it has expired, the session that replaced it is used at once, not 55 minutes later.
+    void aCachedIdentityTokenEndsWithTheToken()
+    {
+        m_server.setTokenLifetime(QStringLiteral("id"), 62); // cached for about two seconds
+        const CloudDocuments first = docs();
+        m_server.setTokenLifetime(QStringLiteral("id"), 3600);
+        await(tokens()->saveToken(first.idToken()));
+        QCOMPARE(await(sync()->push({film(QStringLiteral("a.mkv"))}, {})).status, PushResult::Status::written);
+
+        const CloudDocuments second = docs();
+        await(tokens()->saveToken(second.idToken()));
+        m_server.expireToken(first.idToken());
+        QTest::qWait(2500);
+        const PushResult pushed = await(sync()->push({film(QStringLiteral("b.mkv"))}, {}));
+        QVERIFY2(pushed.status == PushResult::Status::written, qPrintable(pushed.error));
+        QCOMPARE(CloudDocumentCodec::libraryFromFields(second.fields(second.appDocument())).files.first().name,
+                 QStringLiteral("b.mkv"));
     }
 
     void aRefreshTokenGivesACachedIdentityToken()

@@ -204,10 +204,66 @@ private Q_SLOTS:
         QCOMPARE(codeDocument(QStringLiteral("EXP2")).status, 404);
 
         // A document without an expiry is refused and left alone.
-        docs.patch(QStringLiteral("loginCodes/NOEX"), {{QStringLiteral("idToken"), stringValue(docs.idToken())}});
+        docs.patch(QStringLiteral("loginCodes/NOEX"), {{QStringLiteral("idToken"), stringValue(docs.idToken())},
+                                                       {QStringLiteral("uid"), stringValue(docs.uid())}});
         QVERIFY(!await(codes()->consumeCode(QStringLiteral("NOEX"))));
         QCOMPARE(codeDocument(QStringLiteral("NOEX")).status, 200);
         QVERIFY(!await(codes()->consumeCode(QStringLiteral("ZZZ9")))); // none at all
+    }
+
+    // A code document that is out of form in any field never signs in, and is not marked used
+    // either; the same document in form does. (The development back end checks who writes a code;
+    // the program does not count on every back end doing so.)
+    void malformedCodeDocumentsNeverSignIn_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QJsonValue>("value"); // undefined: the field is left out
+        const QJsonObject text{{QStringLiteral("stringValue"), QStringLiteral("x")}};
+        QTest::newRow("in form") << QString() << QJsonValue();
+        QTest::newRow("idToken of another user") << "idToken" << QJsonValue(stringValue(TestTokens::validJwt(QStringLiteral("someone-else"))));
+        QTest::newRow("idToken not a token") << "idToken" << QJsonValue(text);
+        QTest::newRow("idToken missing") << "idToken" << QJsonValue(QJsonValue::Undefined);
+        QTest::newRow("idToken a number") << "idToken" << QJsonValue(QJsonObject{{QStringLiteral("integerValue"), QStringLiteral("7")}});
+        QTest::newRow("used as text") << "used" << QJsonValue(QJsonObject{{QStringLiteral("stringValue"), QStringLiteral("false")}});
+        QTest::newRow("used missing") << "used" << QJsonValue(QJsonValue::Undefined);
+        QTest::newRow("lives a year") << "expiresAt"
+                                      << QJsonValue(QJsonObject{{QStringLiteral("timestampValue"),
+                                                                 QDateTime::currentDateTimeUtc().addDays(365).toString(Qt::ISODateWithMs)}});
+        QTest::newRow("expiresAt as text") << "expiresAt" << QJsonValue(text);
+        QTest::newRow("refreshToken empty") << "refreshToken" << QJsonValue(QJsonObject{{QStringLiteral("stringValue"), QString()}});
+        QTest::newRow("refreshToken a map") << "refreshToken" << QJsonValue(QJsonObject{{QStringLiteral("mapValue"), QJsonObject{}}});
+        QTest::newRow("email a number") << "email" << QJsonValue(QJsonObject{{QStringLiteral("integerValue"), QStringLiteral("1")}});
+    }
+    void malformedCodeDocumentsNeverSignIn()
+    {
+        QFETCH(QString, field);
+        QFETCH(QJsonValue, value);
+        const CloudDocuments docs = CloudDocuments::signIn(m_server, kEmail, kPassword);
+        const QString code = QStringLiteral("MFZ2");
+        QJsonObject fields{
+            {QStringLiteral("idToken"), stringValue(docs.idToken())},
+            {QStringLiteral("refreshToken"), stringValue(QStringLiteral("refresh-x9"))},
+            {QStringLiteral("uid"), stringValue(docs.uid())},
+            {QStringLiteral("email"), stringValue(kEmail)},
+            {QStringLiteral("expiresAt"), QJsonObject{{QStringLiteral("timestampValue"),
+                                                       QDateTime::currentDateTimeUtc().addSecs(200).toString(Qt::ISODateWithMs)}}},
+            {QStringLiteral("used"), QJsonObject{{QStringLiteral("booleanValue"), false}}}};
+        if (value.isUndefined() && !field.isEmpty())
+            fields.remove(field);
+        else if (!field.isEmpty())
+            fields.insert(field, value);
+        docs.remove(QStringLiteral("loginCodes/") + code); // the document of an earlier row
+        QCOMPARE(docs.patch(QStringLiteral("loginCodes/") + code, fields).status, 200);
+
+        const auto consumed = await(codes()->consumeCode(code));
+        if (field.isEmpty()) {
+            QVERIFY(consumed);
+            QCOMPARE(consumed->idToken, docs.idToken());
+            QCOMPARE(consumed->refreshToken, QStringLiteral("refresh-x9"));
+            return;
+        }
+        QVERIFY(!consumed);
+        QCOMPARE(text(codeFields(code), "used", "booleanValue"), QString()); // never marked used
     }
 };
 

@@ -484,6 +484,31 @@ private Q_SLOTS:
         QCOMPARE(filePaths, files);
     }
 
+    // A hostile or broken server cannot make the reader take time or memory out of proportion:
+    // absurd nesting is refused, and a huge text is read past (the response that holds it in a
+    // field that matters is left out); the good entries of the same answer still come through.
+    void hostileDocumentsAreBounded()
+    {
+        QByteArray deep = "<?xml version=\"1.0\"?><D:multistatus xmlns:D=\"DAV:\">";
+        for (int i = 0; i < 100000; ++i)
+            deep += "<D:response>";
+        deep += "<D:href>/M/x.mkv</D:href>";
+        for (int i = 0; i < 100000; ++i)
+            deep += "</D:response>";
+        deep += "</D:multistatus>";
+        QVERIFY_THROWS_EXCEPTION(XmlFormatError, WebDavResolverService::_parseMultistatus(deep, "/M"));
+
+        const QByteArray huge(1024 * 1024, 'a');
+        const QByteArray wide = "<?xml version=\"1.0\"?><D:multistatus xmlns:D=\"DAV:\">"
+                                "<D:response><D:href>/M/" + huge + ".mkv</D:href></D:response>"
+                                "<D:response><D:href>/M/ok.mkv</D:href><D:propstat><D:prop>"
+                                "<D:displayname>" + huge + "</D:displayname><D:getcontentlength>7</D:getcontentlength>"
+                                "</D:prop></D:propstat></D:response></D:multistatus>";
+        const WebDavFolder folder = WebDavResolverService::_parseMultistatus(wide, "/M");
+        QCOMPARE(namesOf(folder.files), QStringList{"ok.mkv"});
+        QCOMPARE(folder.files.at(0).size, qint64(7));
+    }
+
     void addresses_data()
     {
         QTest::addColumn<QString>("serverUrl");

@@ -1,9 +1,31 @@
 #include "core/storage/PreferencesStore.h"
+#include "support/FileModes.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <sys/stat.h>
+
+namespace {
+
+void writeBytes(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+QByteArray readBytes(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+} // namespace
 
 class PreferencesStoreTest : public QObject {
     Q_OBJECT
@@ -79,19 +101,68 @@ private Q_SLOTS:
         QCOMPARE(*reread.getInt("counter"), 99);
     }
 
-    void unreadableFileIsKeptAside()
+    // The store can hold tokens and host passwords (when no secure store is available): whatever
+    // the file was before, it ends up readable by its owner alone.
+    void fileIsOwnerOnly_data()
+    {
+        QTest::addColumn<int>("modeBefore");
+        QTest::newRow("new file") << -1;
+        QTest::newRow("world-readable file of an older version") << 0644;
+        QTest::newRow("group-writable file") << 0664;
+    }
+    void fileIsOwnerOnly()
+    {
+        QFETCH(int, modeBefore);
+        QTemporaryDir dir;
+        const QString file = dir.filePath("p.json");
+        if (modeBefore >= 0) {
+            QFile f(file);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("{}");
+            f.close();
+            QVERIFY(::chmod(QFile::encodeName(file).constData(), mode_t(modeBefore)) == 0);
+        }
+        PreferencesStore store(file);
+        store.setString("ciravo_jwt_fallback", "secret");
+        store.flush();
+        QCOMPARE(fileMode(file), 0600);
+        QCOMPARE(*PreferencesStore(file).getString("ciravo_jwt_fallback"), QStringLiteral("secret"));
+    }
+
+    // A file that cannot be read is never lost: each one is set aside under a name of its own, so a
+    // second corruption keeps the first saved copy, and a fresh store is written in its place.
+    void unreadableFilesAreSetAsideUnderNewNames()
     {
         QTemporaryDir dir;
         const QString file = dir.filePath("p.json");
-        QFile f(file);
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write("{\"appLocale\": \"vi\", trunc");
-        f.close();
-        PreferencesStore store(file);
-        QVERIFY(store.keys().isEmpty());
-        QVERIFY(QFile::exists(file + ".corrupt"));
-        store.setString("appLocale", "en");
-        store.flush();
+        const QList<QByteArray> broken{"{\"appLocale\": \"vi\", trunc", "[1, 2]", "\xff\xfe garbage"};
+        for (int i = 0; i < broken.size(); ++i) {
+            writeBytes(file, broken.at(i));
+            PreferencesStore store(file);
+            QVERIFY(store.keys().isEmpty());
+            QVERIFY(!QFile::exists(file));
+            store.setString("appLocale", "en");
+            store.flush();
+            QCOMPARE(*PreferencesStore(file).getString("appLocale"), QStringLiteral("en"));
+        }
+        for (int i = 0; i < broken.size(); ++i)
+            QCOMPARE(readBytes(file + ".corrupt." + QString::number(i + 1)), broken.at(i));
+    }
+
+    // A store file that cannot even be opened (here a folder took its name) is moved aside, not
+    // taken as an empty store and then overwritten.
+    void fileThatCannotBeOpenedIsSetAside()
+    {
+        QTemporaryDir dir;
+        const QString file = dir.filePath("p.json");
+        QVERIFY(QDir().mkpath(file + "/inside"));
+        {
+            PreferencesStore store(file);
+            QVERIFY(store.keys().isEmpty());
+            store.setString("appLocale", "en");
+            store.flush();
+        }
+        QVERIFY(QFileInfo(file + ".corrupt.1/inside").isDir());
         QCOMPARE(*PreferencesStore(file).getString("appLocale"), QStringLiteral("en"));
     }
 

@@ -319,6 +319,13 @@ private Q_SLOTS:
         }
         QCOMPARE((*m_a)->home()->state().movieFiles().size(), 7001);
 
+        // A restart does not forget that the cloud copy is behind: the refusal stands.
+        m_a->restart();
+        startLibrary(*m_a);
+        QVERIFY((*m_a)->home()->cloudPushError().contains(QStringLiteral("1,048,576")));
+        QVERIFY_THROWS_EXCEPTION(ServiceError, await((*m_a)->home()->syncFromCloud()));
+        QCOMPARE((*m_a)->home()->state().movieFiles().size(), 7001);
+
         // Another device still merges the last good copy, and once the library fits again the
         // error goes away.
         signInWithCodeFrom(*m_a, *m_b);

@@ -5,6 +5,7 @@
 #include "support/TestSupport.h"
 
 #include "features/video_player/MediaPlayer.h"
+#include "core/net/Origins.h"
 #include "features/video_player/RedirectProbe.h"
 #include "features/video_player/VideoPlayerController.h"
 
@@ -162,7 +163,7 @@ private Q_SLOTS:
         QFETCH(QString, a);
         QFETCH(QString, b);
         QFETCH(bool, same);
-        QCOMPARE(RedirectProbe::sameOrigin(QUrl(a), QUrl(b)), same);
+        QCOMPARE(Origins::sameOrigin(QUrl(a), QUrl(b)), same);
     }
 
     // A self-signed certificate is refused: the engine reports a failure and no request gets through.
