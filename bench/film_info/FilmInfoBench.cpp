@@ -7,6 +7,7 @@
 #include "features/film_info/FilmInfoState.h"
 #include "features/home/MediaGroupRegistry.h"
 #include "support/LibraryFixtures.h"
+#include "support/OfflineSettings.h"
 
 #include <QElapsedTimer>
 #include <QGuiApplication>
@@ -14,9 +15,12 @@
 #include <QQuickItem>
 #include <QQuickView>
 #include <QTemporaryDir>
+#include <QtQml/QQmlExtensionPlugin>
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+
+Q_IMPORT_QML_PLUGIN(CiravoPlugin)
 
 namespace {
 
@@ -55,6 +59,7 @@ MediaGroup bigSeries()
 {
     MediaGroup g = LibraryFixtures::series(QStringLiteral("Long Saga"), 0);
     g.sourceCode = QStringLiteral("BENCH"); // no metadata lookup
+    g.coverPath.reset();                     // and no picture from the network
     QList<MediaFile> files;
     files.reserve(kEpisodes);
     for (int i = 0; i < kEpisodes; ++i) {
@@ -106,7 +111,7 @@ void derivedLists(const MediaGroup &group)
 void visibleRows(const MediaGroup &group)
 {
     QTemporaryDir dir;
-    AppContainer container(AppSettings::defaults(), AppPaths(dir.filePath(QStringLiteral("data")), dir.filePath(QStringLiteral("docs"))));
+    AppContainer container(offlineSettings(), AppPaths(dir.filePath(QStringLiteral("data")), dir.filePath(QStringLiteral("docs"))));
     MediaGroupRegistry::registerGroup(group);
     QQuickView view;
     configureQmlEngine(*view.engine());
@@ -119,10 +124,18 @@ void visibleRows(const MediaGroup &group)
     clock.start();
     while (clock.elapsed() < 1500)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-    const QList<QQuickItem *> rows = view.rootObject()->findChildren<QQuickItem *>(QStringLiteral("episodeRow"));
+    // The list's delegates hang in the item tree, not among the QObject children.
+    int rows = 0;
+    const std::function<void(QQuickItem *)> count = [&](QQuickItem *item) {
+        if (item->objectName() == QLatin1String("episodeRow"))
+            ++rows;
+        for (QQuickItem *child : item->childItems())
+            count(child);
+    };
+    count(view.rootObject());
     // Rows of 64 points in an 800-point window, plus the list's cache buffer above and below.
     const double fit = 800.0 / 64.0;
-    figure("episode rows created of 2000", double(rows.size()), "rows", fit);
+    figure("episode rows created of 2000", double(rows), "rows", fit);
 }
 
 } // namespace

@@ -11,8 +11,7 @@ namespace PlayerLaunch {
 
 bool open(QQmlEngine &engine, VideoPlayerRegistry &players, const QStringList &targets)
 {
-    const int routerType = qmlTypeId("Ciravo", 1, 0, "Router");
-    auto *router = routerType >= 0 ? engine.singletonInstance<Router *>(routerType) : nullptr;
+    Router *router = Router::of(engine);
     if (!router)
         return false;
     const QString firstId = PlayTarget::registerPlaylist(players, targets);

@@ -1,5 +1,13 @@
 #include "app/Router.h"
 
+#include <QQmlEngine>
+
+Router *Router::of(QQmlEngine &engine)
+{
+    const int type = qmlTypeId("Ciravo", 1, 0, "Router");
+    return type >= 0 ? engine.singletonInstance<Router *>(type) : nullptr;
+}
+
 Router::Router(QObject *parent)
     : QObject(parent)
 {

@@ -8,6 +8,8 @@
 #include <QVariant>
 #include <QtQml/qqmlregistration.h>
 
+class QQmlEngine;
+
 // The navigation stack over the route table (RouteTable.cpp). Screens lead to each other only by
 // path; the record a path names is handed over through the registries before the push.
 class Router : public QObject {
@@ -20,6 +22,8 @@ public:
     explicit Router(QObject *parent = nullptr);
 
     static RouteMatch match(const QString &path);
+    // The window's router: the singleton of that engine, none before QML has made it.
+    static Router *of(QQmlEngine &engine);
     Q_INVOKABLE RouteMatch resolve(const QString &path) const { return match(path); }
 
     QStringList stack() const { return m_stack; }

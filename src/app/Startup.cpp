@@ -9,6 +9,7 @@
 #include "core/utils/ProcessClock.h"
 #include "features/home/HomeNotifier.h"
 #include "app/PlayerLaunch.h"
+#include "app/Router.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -118,8 +119,6 @@ int runCiravoApp(QGuiApplication &app, const CommandLine &commandLine)
     if (!commandLine.takesScreenshot() && commandLine.playTargets.isEmpty()
         && links->handOverOrListen(commandLine.links))
         return 0;
-    // The command line's library and download commands act on this program's library while it runs.
-    links->setReportingCommandHandler(windowCommandHandler(container));
 
     // 1-2. Window preparation: the frame is drawn by the program itself.
     QString error;
@@ -130,6 +129,9 @@ int runCiravoApp(QGuiApplication &app, const CommandLine &commandLine)
     loadApplicationFont();
     QQmlApplicationEngine engine;
     configureQmlEngine(engine);
+    // The command line's library, download and show commands act on this program while it runs
+    // (they are read once the event loop runs, after the screens exist).
+    links->setReportingCommandHandler(windowCommandHandler(container, [&engine] { return Router::of(engine); }));
 
     // 3. Error hook.
     engine.setOutputWarningsToStandardError(false);

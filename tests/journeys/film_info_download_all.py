@@ -1,6 +1,6 @@
 """A viewer downloads every episode of a series at once; one episode is gone from its server. The
 counter counts only the episodes that arrived, the others get their offline copies, and their rows
-say so."""
+say so; the missing episode's row says why it did not arrive."""
 import hashlib
 import json
 import os
@@ -69,6 +69,17 @@ def journey():
             if time.time() > deadline:
                 raise JourneyFailure("the rows of the downloaded episodes do not show their copies")
             time.sleep(0.2)
+
+        # The missing episode's row tells why, in place of its size.
+        failure = j.wait_for(None, re.compile(r"^Tải thất bại: "), timeout=10)
+        row = failure.parent
+        while row is not None and row.getRoleName() != "list item":
+            row = row.parent
+        if row is None or row.name != "Long.Road.Home.S02E00.720p.HDTV":
+            raise JourneyFailure(f"the failure is not on the missing episode's row: {row and row.name!r}")
+        if len(j.find_all(None, re.compile(r"^Tải thất bại: "))) != 1:
+            raise JourneyFailure("more rows than the missing episode's show a failure")
+        j.screenshot(j.shots_dir + "/film-info-download-failed.png")
 
 
 if __name__ == "__main__":

@@ -31,6 +31,7 @@ public Q_SLOTS:
 
 protected:
     AppContainer *container() const { return m_container ? m_container->get() : nullptr; }
+    DevServerProcess *server() const { return m_server.get(); }
 
 private:
     std::unique_ptr<DevServerProcess> m_server;

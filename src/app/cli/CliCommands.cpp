@@ -6,6 +6,7 @@ int runParseNameCommand(const QStringList &args, CliContext &context);
 int runLibraryCommand(const QStringList &args, CliContext &context);
 int runDownloadCommand(const QStringList &args, CliContext &context);
 int runDownloadsCommand(const QStringList &args, CliContext &context);
+int runShowCommand(const QStringList &args, CliContext &context);
 
 const QList<CliCommand> &cliCommands()
 {
@@ -16,6 +17,8 @@ const QList<CliCommand> &cliCommands()
          runLibraryCommand},
         {"download", "download ID...  make offline copies of library films, with their progress", runDownloadCommand},
         {"downloads", "downloads list|delete ID  print the offline copies (JSON lines) or delete one", runDownloadsCommand},
+        {"show", "show PATH  open the screen at PATH (such as /episode-list/GROUP_ID) in the running window",
+         runShowCommand},
     };
     return commands;
 }

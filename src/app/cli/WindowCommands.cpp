@@ -1,14 +1,24 @@
 #include "app/cli/WindowCommands.h"
 
 #include "app/AppContainer.h"
+#include "app/ScreenCommand.h"
 #include "app/cli/OfflineCopyCommands.h"
 #include "features/home/HomeNotifier.h"
 #include "features/home/LibraryBackup.h"
 
-DeepLinkIntake::ReportingCommandHandler windowCommandHandler(AppContainer &container)
+namespace {
+QCoro::Task<QString> answered(QString answer)
 {
-    return [&container](const QString &command, DeepLinkIntake::Progress progress) {
+    co_return answer;
+}
+} // namespace
+
+DeepLinkIntake::ReportingCommandHandler windowCommandHandler(AppContainer &container, std::function<Router *()> router)
+{
+    return [&container, router](const QString &command, DeepLinkIntake::Progress progress) {
         HomeNotifier *library = container.home();
+        if (ScreenCommand::isShowCommand(command))
+            return answered(ScreenCommand::show(library, router ? router() : nullptr, command));
         if (OfflineCopyCommands::isOfflineCopyCommand(command)) {
             return OfflineCopyCommands::handle(container.fileDownloadService(), container.preferences(),
                                                [library] { return library->state().movieFiles(); }, command,

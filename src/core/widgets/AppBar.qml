@@ -35,6 +35,9 @@ ToolBar {
         color: Theme.text
         font: Theme.appBarTitle
         elide: Text.ElideRight
+        Accessible.role: Accessible.Heading
+        Accessible.name: text
+        Accessible.ignored: text.length === 0
     }
     Row {
         id: actionRow

@@ -30,11 +30,14 @@ Item {
     Rectangle { anchors.fill: parent; color: Theme.background }
 
     Label {
+        objectName: "noGroup"
         anchors.centerIn: parent
         visible: !pager.found
         text: Strings.emptyTvSeries
         color: Theme.textSecondary
         font: Theme.body
+        Accessible.role: Accessible.StaticText
+        Accessible.name: text
     }
 
     AppBar {
@@ -52,11 +55,13 @@ Item {
         visible: pager.found
 
         BusyIndicator {
+            objectName: "firstPageSpinner"
             anchors.centerIn: parent
             visible: pager.count === 0 && pager.isLoading
             running: visible
         }
         Column {
+            objectName: "firstPageFailed"
             anchors.centerIn: parent
             visible: pager.count === 0 && !pager.isLoading && pager.error.length > 0
             spacing: 12
@@ -73,12 +78,15 @@ Item {
                 Accessible.name: text
             }
             AccentButton {
+                objectName: "firstPageRetry"
                 anchors.horizontalCenter: parent.horizontalCenter
                 text: Strings.retry
+                Accessible.onPressAction: if (enabled) clicked()
                 onClicked: pager.loadPage()
             }
         }
         Column {
+            objectName: "noEpisodes"
             anchors.centerIn: parent
             visible: pager.count === 0 && !pager.isLoading && pager.error.length === 0
             spacing: 12
@@ -88,6 +96,8 @@ Item {
                 text: Strings.noEpisodes
                 color: Theme.textSecondary
                 font: Theme.body
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
             }
         }
 
@@ -118,29 +128,55 @@ Item {
                 ]
                 onPlayRequested: screen.play(index)
             }
+            // The last row: a spinner while a page loads, a retry after a failure, "Load more" while
+            // more pages exist, else nothing.
             footer: Item {
                 width: list.width
                 height: 72
-                BusyIndicator { anchors.centerIn: parent; visible: pager.isLoading; running: visible }
-                Button {
+                BusyIndicator {
+                    objectName: "pageSpinner"
                     anchors.centerIn: parent
+                    visible: pager.isLoading
+                    running: visible
+                }
+                Label {
+                    objectName: "pageError"
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    anchors.bottom: pageRetry.top
+                    width: Math.min(implicitWidth, parent.width - 48)
+                    visible: pageRetry.visible
+                    text: pager.error
+                    color: Theme.error
+                    font: Theme.bodySmall
+                    elide: Text.ElideRight
+                    Accessible.role: Accessible.AlertMessage
+                    Accessible.name: text
+                }
+                TextButton {
+                    id: pageRetry
+                    objectName: "pageRetry"
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    anchors.bottom: parent.bottom
+                    anchors.bottomMargin: 4
                     visible: !pager.isLoading && pager.error.length > 0
                     text: Strings.retry
                     icon.source: "image://icon/refresh?" + Theme.accent
-                    flat: true
                     onClicked: pager.loadPage()
                 }
-                Button {
+                TextButton {
+                    objectName: "loadMore"
                     anchors.centerIn: parent
                     visible: !pager.isLoading && pager.error.length === 0 && pager.hasMore
                     text: Strings.loadMore
-                    flat: true
                     onClicked: pager.loadPage()
                 }
             }
+            // Within 200 of the end, the next page; after a failure only the retry button loads again.
             onContentYChanged: maybeLoadMore()
+            onContentHeightChanged: maybeLoadMore()
             function maybeLoadMore() {
-                if (pager.hasMore && !pager.isLoading && contentHeight - (contentY - originY + height) < 200)
+                if (pager.hasMore && !pager.isLoading && pager.error.length === 0
+                        && contentHeight - (contentY - originY + height) < 200)
                     pager.loadPage()
             }
         }

@@ -135,6 +135,18 @@ Item {
         Material.background: Theme.surface
         Material.foreground: Theme.text
 
+        // The title, named for screen readers (the style's own header is not).
+        header: Label {
+            text: confirm.title
+            color: Theme.text
+            font: Theme.heading3
+            wrapMode: Text.Wrap
+            leftPadding: 24
+            rightPadding: 24
+            topPadding: 22
+            Accessible.role: Accessible.Heading
+            Accessible.name: text
+        }
         contentItem: Label {
             text: downloadState.deleteQuestion
             wrapMode: Text.Wrap
@@ -146,15 +158,13 @@ Item {
         footer: DialogButtonBox {
             alignment: Qt.AlignRight
             background: Item {}
-            Button {
+            TextButton {
                 text: downloadState.cancelLabel
-                flat: true
                 Material.foreground: Theme.text
                 DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
             }
-            Button {
+            TextButton {
                 text: downloadState.deleteLabel
-                flat: true
                 Material.foreground: Theme.accent
                 DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole
             }

@@ -21,7 +21,7 @@ QHash<int, QByteArray> FilmInfoItemsModel::roleNames() const
             {EpisodeIndexRole, "episodeIndex"}, {NumberRole, "number"}, {TitleRole, "title"},
             {PathRole, "path"},         {HostRole, "host"}, {HostLabelRole, "hostLabel"},     {FormatRole, "format"},
             {DetailRole, "detail"},     {WatchedRole, "watched"}, {ProgressRole, "progress"},
-            {FileJsonRole, "fileJson"}};
+            {FileJsonRole, "fileJson"}, {FailureRole, "failure"}};
 }
 
 QVariant FilmInfoItemsModel::data(const QModelIndex &index, int role) const
@@ -58,6 +58,8 @@ QVariant FilmInfoItemsModel::data(const QModelIndex &index, int role) const
         return r.watched;
     case ProgressRole:
         return r.progress;
+    case FailureRole:
+        return r.failure;
     case FileJsonRole:
         return r.header || r.index >= m_episodes.size() ? QString() : m_episodes.at(r.index).toJsonString();
     default:
@@ -90,6 +92,7 @@ QList<FilmInfoItemsModel::Row> FilmInfoItemsModel::rowsOf(const FilmInfoState &s
         } else {
             row.detail = EpisodeLabels::sizeAndAudio(file.size, episode.info);
         }
+        row.failure = state.dlAllFailures().value(file.id);
         rows.append(std::move(row));
     }
     return rows;

@@ -31,6 +31,7 @@ public:
         WatchedRole,   // watched in part (above 1 %)
         ProgressRole,  // current / total, clamped to 0..1
         FileJsonRole,  // the episode's record as JSON (for its download control)
+        FailureRole,   // why the last download-all did not bring it, "" when it did or was not asked to
     };
 
     struct Row {
@@ -45,6 +46,7 @@ public:
         QString detail;
         bool watched = false;
         double progress = 0;
+        QString failure;
 
         bool operator==(const Row &) const = default;
     };

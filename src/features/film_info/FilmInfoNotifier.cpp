@@ -2,6 +2,7 @@
 
 #include "core/net/ApiClient.h"
 #include "core/net/ApiExceptions.h"
+#include "core/services/FileDownloadService.h"
 #include "core/services/ResolverService.h"
 #include "core/storage/PreferencesStore.h"
 #include "features/home/HomeNotifier.h"
@@ -269,7 +270,8 @@ QCoro::Task<> FilmInfoNotifier::downloadAll()
         m_downloadAllBusy = false;
         co_return;
     }
-    publish({.isDownloadingAll = true, .dlAllDone = 0, .dlAllTotal = int(files.size())});
+    publish({.isDownloadingAll = true, .dlAllDone = 0, .dlAllTotal = int(files.size()),
+             .dlAllFailures = QHash<QString, QString>()});
     int done = 0;
     for (const MediaFile &file : std::as_const(files)) {
         if (_cancelDownloadAll)
@@ -279,10 +281,16 @@ QCoro::Task<> FilmInfoNotifier::downloadAll()
             if (!self)
                 co_return;
             publish({.dlAllDone = ++done});
-        } catch (const std::exception &e) {
+        } catch (...) {
             if (!self)
                 co_return;
-            qCInfo(lcFilmInfo).noquote() << "[FilmInfo] download of" << file.id << "skipped:" << e.what();
+            // Skipped, not counted; the row says why (a stopped transfer has nothing to say).
+            if (const std::optional<QString> text = FileDownloadService::failureText(std::current_exception())) {
+                qCInfo(lcFilmInfo).noquote() << "[FilmInfo] download of" << file.id << "skipped:" << *text;
+                QHash<QString, QString> failures = m_state.dlAllFailures();
+                failures.insert(file.id, *text);
+                publish({.dlAllFailures = std::move(failures)});
+            }
         }
     }
     m_downloadAllBusy = false;

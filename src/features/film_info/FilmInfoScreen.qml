@@ -133,8 +133,10 @@ Item {
                     detail: row.model.detail
                     watched: row.model.watched
                     progress: row.model.progress
+                    failure: offline.downloaded ? "" : row.model.failure
                     trailing: [
                         EpisodeDownloadControl {
+                            id: offline
                             fileJson: row.model.fileJson
                             onMessage: function(text, durationMs) { SnackBars.show(screen, text, durationMs) }
                         }

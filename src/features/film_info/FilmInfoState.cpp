@@ -55,6 +55,8 @@ FilmInfoState FilmInfoState::copyWith(const Changes &c) const
         s.m_dlAllDone = *c.dlAllDone;
     if (c.dlAllTotal)
         s.m_dlAllTotal = *c.dlAllTotal;
+    if (c.dlAllFailures)
+        s.m_dlAllFailures = *c.dlAllFailures;
     if (c.clearError)
         s.m_errorMessage.reset();
     if (c.clearSelectedSeason)

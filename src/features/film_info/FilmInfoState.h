@@ -51,6 +51,7 @@ public:
         std::optional<bool> isDownloadingAll = {};
         std::optional<int> dlAllDone = {};
         std::optional<int> dlAllTotal = {};
+        std::optional<QHash<QString, QString>> dlAllFailures = {};
         // Each flag sets its field to none and wins over a value given for the same field.
         bool clearError = false;
         bool clearSelectedSeason = false;
@@ -70,6 +71,9 @@ public:
     bool isDownloadingAll() const { return m_isDownloadingAll; }
     int dlAllDone() const { return m_dlAllDone; }
     int dlAllTotal() const { return m_dlAllTotal; }
+    // Why the episodes that failed in the last download-all did not arrive: file id -> the text
+    // their row shows. Emptied when a new download-all starts.
+    const QHash<QString, QString> &dlAllFailures() const { return m_dlAllFailures; }
 
     // The distinct seasons of all episodes, ascending; an episode without a season is in season 1.
     QList<int> seasons() const;
@@ -109,6 +113,7 @@ private:
     bool m_isDownloadingAll = false;
     int m_dlAllDone = 0;
     int m_dlAllTotal = 0;
+    QHash<QString, QString> m_dlAllFailures;
 
     // Made when the episodes are set, filled on first use; shared by the copies that keep them.
     struct IndexSlot;

@@ -73,7 +73,8 @@ void FilmInfoView::show(const FilmInfoState &previous)
         || previous.episodes().constData() != now->episodes().constData();
     const bool viewChanged = previous.selectedSeason() != now->selectedSeason()
         || previous.sortOrder() != now->sortOrder();
-    if (episodesChanged || viewChanged || previous.episodeProgress() != now->episodeProgress()) {
+    if (episodesChanged || viewChanged || previous.episodeProgress() != now->episodeProgress()
+        || previous.dlAllFailures() != now->dlAllFailures()) {
         m_items->show(*now, m_holder->addresses());
         int filtered = 0;
         for (const FilmInfoItemsModel::Row &row : m_items->rows())

@@ -6,6 +6,7 @@
 #include "core/services/ResolverService.h"
 #include "core/storage/PreferencesStore.h"
 #include "features/film_info/FilmInfoHolders.h"
+#include "features/film_info/FilmInfoItemsModel.h"
 #include "features/film_info/FilmInfoNotifier.h"
 #include "features/film_info/FilmInfoView.h"
 #include "features/film_info/TmdbMetaSearch.h"
@@ -335,11 +336,26 @@ private Q_SLOTS:
         QCOMPARE(copies.started.first(), files[0].id);
         QVERIFY(!copies.started.contains(files[4].id));
 
-        // A new run after the stop starts again.
+        // Each failed episode keeps why, and its row shows it; the others show nothing of the kind.
+        QStringList failedIds = holder->state().dlAllFailures().keys();
+        failedIds.sort();
+        QStringList expectedFailed = copies.failing;
+        expectedFailed.sort();
+        QCOMPARE(failedIds, expectedFailed);
+        for (const FilmInfoItemsModel::Row &row : FilmInfoItemsModel::rowsOf(holder->state(), holder->addresses())) {
+            if (copies.failing.contains(row.fileId))
+                QCOMPARE(row.failure, QStringLiteral("Tải thất bại: the server went away"));
+            else
+                QVERIFY2(row.failure.isEmpty(), qPrintable(row.fileId));
+        }
+
+        // A new run after the stop starts again, with no failure of the last run left.
         copies.holdEach = false;
+        copies.failing.clear();
         copies.started.clear();
         holder->downloadAll();
         QVERIFY(waitUntil([&] { return !holder->state().isDownloadingAll() && !copies.started.isEmpty(); }));
+        QVERIFY(holder->state().dlAllFailures().isEmpty());
     }
 
     // The season filter and the order decide what download-all takes, in that order.

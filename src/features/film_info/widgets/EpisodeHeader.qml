@@ -76,7 +76,11 @@ Column {
                             text: modelData
                             checkable: true
                             checked: header.film.sortOrder === index + 1
+                            Accessible.role: Accessible.CheckBox
                             Accessible.name: modelData
+                            Accessible.checkable: true
+                            Accessible.checked: checked
+                            Accessible.onPressAction: if (enabled) triggered()
                             onTriggered: header.film.setSortOrder(index + 1)
                         }
                     }

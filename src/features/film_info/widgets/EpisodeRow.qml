@@ -14,6 +14,8 @@ ItemDelegate {
     property string hostLabel
     property string format
     property string detail
+    // Why the last download-all did not bring this episode; shown instead of the detail.
+    property string failure
     property bool watched: false
     property real progress: 0
     // The offline-download control of the file, placed at the end of the row.
@@ -93,12 +95,15 @@ ItemDelegate {
                 elide: Text.ElideRight
             }
             Label {
+                objectName: "episodeDetail"
                 visible: text.length > 0
                 width: parent.width
-                text: row.detail
-                color: row.watched ? Theme.accent : Theme.textMuted
+                text: row.failure.length > 0 ? row.failure : row.detail
+                color: row.failure.length > 0 ? Theme.error : row.watched ? Theme.accent : Theme.textMuted
                 font: Theme.bodySmall
                 elide: Text.ElideRight
+                Accessible.role: row.failure.length > 0 ? Accessible.AlertMessage : Accessible.StaticText
+                Accessible.name: text
             }
         }
         FormatBadge {

@@ -34,12 +34,14 @@ Item {
             function onGroupChanged() { backdrop.failed = false }
         }
     }
-    // Darker towards the foot, to near black, then into the page.
+    // Darker towards the foot, to near black, then into the page by the time the text starts, so
+    // that the name and facts stand on the page colour in the light theme too.
     Rectangle {
         anchors.fill: backdrop
         gradient: Gradient {
             GradientStop { position: 0.0; color: Theme.heroShadeTop }
-            GradientStop { position: 0.7; color: Theme.heroShadeBottom }
+            GradientStop { position: Math.max(0.1, (hero.topSpace - 110) / backdrop.height); color: Theme.heroShadeBottom }
+            GradientStop { position: hero.topSpace / backdrop.height; color: Theme.background }
             GradientStop { position: 1.0; color: Theme.background }
         }
     }
@@ -69,8 +71,8 @@ Item {
                 id: nameLabel
                 objectName: "filmName"
                 anchors.left: parent.left
-                anchors.right: metaButton.left
-                anchors.rightMargin: 4
+                // As wide as the name, the metadata button right after it.
+                width: Math.min(implicitWidth, parent.width - metaButton.width - 4)
                 text: hero.film.name
                 color: Theme.text
                 font.family: Theme.fontFamily
@@ -85,12 +87,14 @@ Item {
             ToolButton {
                 id: metaButton
                 objectName: "metadataButton"
-                anchors.right: parent.right
+                anchors.left: nameLabel.right
+                anchors.leftMargin: 4
                 anchors.top: parent.top
                 enabled: !hero.film.fetchingMetadata
                 ToolTip.visible: hovered
                 ToolTip.text: Strings.fetchMetadataTip
                 ToolTip.delay: 400
+                Accessible.role: Accessible.Button
                 Accessible.name: Strings.fetchMetadataTip
                 Accessible.onPressAction: if (enabled) hero.metadataRequested()
                 contentItem: Item {
@@ -121,6 +125,8 @@ Item {
             color: Theme.textSecondary
             font: Theme.bodyBold
             elide: Text.ElideRight
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
         }
         Label {
             visible: hero.film.publisher.length > 0
@@ -129,6 +135,8 @@ Item {
             color: Theme.textSecondary
             font: Theme.body
             elide: Text.ElideRight
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
         }
         InfoBadge {
             visible: hero.film.info.length > 0
@@ -151,11 +159,13 @@ Item {
             color: Theme.textSecondary
             font: Theme.bodySmall
             elide: Text.ElideRight
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
         }
         Label {
             objectName: "filmDescription"
             visible: hero.film.description.length > 0
-            width: parent.width
+            width: Math.min(parent.width, 880) // lines a reader can follow on a wide window
             text: hero.film.description
             color: Theme.text
             font: Theme.body
@@ -163,6 +173,8 @@ Item {
             maximumLineCount: 5
             elide: Text.ElideRight
             lineHeight: 1.15
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
         }
         WatchButton {
             objectName: "watchButton"

@@ -16,5 +16,7 @@ Rectangle {
         anchors.centerIn: parent
         color: Theme.textSecondary
         font: Theme.bodySmall
+        Accessible.role: Accessible.StaticText
+        Accessible.name: text
     }
 }

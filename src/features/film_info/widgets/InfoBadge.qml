@@ -20,5 +20,7 @@ Rectangle {
         color: Theme.accent
         font: Theme.label
         elide: Text.ElideRight
+        Accessible.role: Accessible.StaticText
+        Accessible.name: text
     }
 }

@@ -17,6 +17,8 @@ Column {
         text: Strings.metadataSearchLabel
         color: Theme.textSecondary
         font: Theme.bodyBold
+        Accessible.role: Accessible.StaticText
+        Accessible.name: text
     }
     Row {
         width: section.width - 40

@@ -89,7 +89,9 @@ Popup {
                 anchors.right: parent.right
                 anchors.rightMargin: 8
                 anchors.verticalCenter: parent.verticalCenter
+                Accessible.role: Accessible.Button
                 Accessible.name: Strings.sheetClose
+                Accessible.onPressAction: if (enabled) clicked()
                 ToolTip.visible: hovered
                 ToolTip.text: Strings.sheetClose
                 ToolTip.delay: 500
