@@ -30,13 +30,13 @@ TEXTS = {
            "storage": "Storage services", "history": "Login history", "downloads": "Downloads",
            "language": "Language", "other": "Other settings", "cancel": "Cancel", "signout": "Sign out",
            "otp": "Enter OTP", "enterPassword": "Enter password", "registerTitle": "Register",
-           "passwordMin": "Password (minimum 6 characters)", "displayName": "Display name"},
+           "passwordMin": "Password (minimum 6 characters)", "displayName": "Display name", "light": "Light theme"},
     "vi": {"login": "Đăng nhập", "continue": "Tiếp tục", "register": "Đăng ký tài khoản mới", "back": "Quay lại",
            "password": "Mật khẩu", "settings": "Cài đặt", "generate": "Tạo mã", "profile": "Hồ sơ",
            "storage": "Dịch vụ lưu trữ", "history": "Lịch sử đăng nhập", "downloads": "Files đã tải",
            "language": "Ngôn ngữ", "other": "Cài đặt khác", "cancel": "Huỷ", "signout": "Đăng xuất",
            "otp": "Nhập OTP", "enterPassword": "Nhập mật khẩu", "registerTitle": "Đăng ký tài khoản",
-           "passwordMin": "Mật khẩu (tối thiểu 6 ký tự)", "displayName": "Tên hiển thị"},
+           "passwordMin": "Mật khẩu (tối thiểu 6 ký tự)", "displayName": "Tên hiển thị", "light": "Giao diện sáng"},
 }
 
 
@@ -54,7 +54,7 @@ class Pass:
         subprocess.run(["xdotool", "windowsize", wid, str(self.width), str(self.height)], check=True)
         time.sleep(0.5)
         if self.theme == "light":
-            app.press("Light theme", role="push button")
+            app.press(self.t["light"], role="push button")
         time.sleep(0.3)
 
     def shot(self, app, scene, settle=0.6):
@@ -171,8 +171,7 @@ def settings_pages(p, j):
     p.shot(j, "sign-out-confirm")
     j.press(t["cancel"], role="push button")
     j.wait_gone("push button", t["cancel"])
-    if p.width < 1000:  # narrow: the section is a page of its own
-        j.press(t["back"], role="push button")
+    j.press(t["back"], role="push button")  # from the section's page to the list
     j.wait_for("push button", t["storage"])
 
 

@@ -39,6 +39,7 @@ Environment: CIRAVO_BIN_DIR and CIRAVO_TEST_MEDIA (set by ciravo_add_journey); J
 screenshots in that folder.
 """
 
+import atexit
 import json
 import os
 import re
@@ -70,7 +71,9 @@ class JourneyFailure(AssertionError):
 
 
 class _AtSpiBus:
-    """The accessibility bus of this D-Bus session, started once per journey process."""
+    """The accessibility bus of this D-Bus session, started once per journey process and kept until it
+    ends: the accessibility library holds its connection to the first bus, so journeys run one after
+    another in one process must all use that bus."""
 
     process = None
 
@@ -82,6 +85,7 @@ class _AtSpiBus:
             raise RuntimeError("journeys need a D-Bus session: run them through tests/support/run-with keyring-xvfb")
         cls.process = subprocess.Popen(["/usr/libexec/at-spi-bus-launcher", "--launch-immediately"],
                                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        atexit.register(cls.stop)
         # The launcher owns org.a11y.Bus once it answers; the program asks it for the bus address.
         deadline = time.monotonic() + 10
         while time.monotonic() < deadline:
@@ -440,7 +444,6 @@ class Journey:
             except subprocess.TimeoutExpired:
                 self._devserver.kill()
             self._devserver = None
-        _AtSpiBus.stop()
         if keep:
             print(f"[journey] kept {self.data_dir} (logs, profiles, screenshots)", file=sys.stderr)
         elif not os.environ.get("JOURNEY_SHOTS"):

@@ -29,7 +29,7 @@ AbstractButton {
             Image {
                 id: logo
                 anchors.fill: parent
-                source: "qrc:/qt/qml/Ciravo/assets/images/hosts/" + row.imageName + ".png"
+                source: "qrc:/qt/qml/Ciravo/assets/images/hosts/" + row.imageName + ".svg"
                 sourceSize: Qt.size(64, 64)
                 fillMode: Image.PreserveAspectFit
                 visible: status === Image.Ready
