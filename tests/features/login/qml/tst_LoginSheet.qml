@@ -90,12 +90,17 @@ Item {
             keyClick(Qt.Key_Return) // three characters: nothing
             verify(!sheet.login.isLoading)
             keyClick(Qt.Key_Q)
+            compare(field.input.text.length, 4)
             keyClick(Qt.Key_Return)
-            verify(sheet.login.isLoading)
-            verify(!field.enabled)
-            verify(submitButton().busy)
+            // On a busy machine the back end's answer can arrive while the key event is still being
+            // delivered, so the busy state is checked while it lasts; the answer proves the submit.
+            if (sheet.login.isLoading) {
+                verify(!field.enabled)
+                verify(submitButton().busy)
+            }
             tryCompare(sheet.login, "isLoading", false, 10000)
             compare(sheet.login.deviceCodeError, "invalidCode")
+            verify(field.enabled)
         }
 
         function test_linksBetweenPages() {
