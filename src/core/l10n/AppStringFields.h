@@ -144,4 +144,8 @@
     X(restoreFromCloud) \
     X(addFiles) \
     X(importingFiles) \
-    X(facebookFanpage)
+    X(facebookFanpage) \
+    X(minimizeWindow) \
+    X(maximizeWindow) \
+    X(restoreWindow) \
+    X(closeWindow)

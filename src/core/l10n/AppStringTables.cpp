@@ -147,6 +147,10 @@ const AppStrings &AppStrings::english()
         .addFiles = u"Add files"_s,
         .importingFiles = u"Copying into the library"_s,
         .facebookFanpage = u"Facebook Fanpage"_s,
+        .minimizeWindow = u"Minimize"_s,
+        .maximizeWindow = u"Maximize"_s,
+        .restoreWindow = u"Restore down"_s,
+        .closeWindow = u"Close"_s,
     };
     return table;
 }
@@ -293,6 +297,10 @@ const AppStrings &AppStrings::vietnamese()
         .addFiles = u"Thêm file"_s,
         .importingFiles = u"Đang chép vào thư viện"_s,
         .facebookFanpage = u"Fanpage Facebook"_s,
+        .minimizeWindow = u"Thu nhỏ cửa sổ"_s,
+        .maximizeWindow = u"Phóng to"_s,
+        .restoreWindow = u"Khôi phục kích thước"_s,
+        .closeWindow = u"Đóng"_s,
     };
     return table;
 }

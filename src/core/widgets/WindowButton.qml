@@ -12,7 +12,10 @@ Item {
     width: 46
     height: 32
     Accessible.role: Accessible.Button
-    Accessible.name: glyph
+    Accessible.name: glyph === "minimize" ? Strings.minimizeWindow
+                   : glyph === "maximize" ? Strings.maximizeWindow
+                   : glyph === "restore" ? Strings.restoreWindow : Strings.closeWindow
+    Accessible.onPressAction: button.clicked()
 
     Rectangle {
         anchors.fill: parent

@@ -128,12 +128,17 @@ Item {
             const maximize = findChild(bar, "maximizeButton")
             const close = findChild(bar, "closeButton")
             compare(maximize.glyph, "maximize")
+            // Screen readers hear what each button does, in the interface language.
+            compare(minimize.Accessible.name, Strings.minimizeWindow)
+            compare(maximize.Accessible.name, Strings.maximizeWindow)
+            compare(close.Accessible.name, Strings.closeWindow)
             mouseClick(minimize)
             compare(minimizeSpy.count, 1)
             mouseClick(maximize)
             compare(maximizeSpy.count, 1)
             frame.maximized = true
             compare(maximize.glyph, "restore")
+            compare(maximize.Accessible.name, Strings.restoreWindow)
             frame.showBar()
             tryCompare(frame.titleBar, "y", 0, 1000)
             mouseClick(maximize)
