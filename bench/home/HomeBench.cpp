@@ -16,6 +16,7 @@
 #include "features/home/HomeNotifier.h"
 #include "features/home/LibraryStorage.h"
 #include "support/LibraryFixtures.h"
+#include "support/QuickItemSearch.h"
 
 #include <QColor>
 #include <QDir>
@@ -42,19 +43,6 @@ Q_IMPORT_QML_PLUGIN(CiravoPlugin)
 namespace {
 
 constexpr int kPosters = 48;
-
-QQuickItem *findNamed(QQuickItem *root, const QString &name)
-{
-    if (!root)
-        return nullptr;
-    if (root->objectName() == name)
-        return root;
-    for (QQuickItem *child : root->childItems()) {
-        if (QQuickItem *found = findNamed(child, name))
-            return found;
-    }
-    return nullptr;
-}
 
 double median(std::vector<double> values)
 {

@@ -18,6 +18,7 @@
 #include "core/widgets/DesktopFullScreen.h"
 #include "features/video_player/VideoPlayerController.h"
 #include "features/video_player/VideoPlayerScreenState.h"
+#include "support/QuickItemSearch.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -45,19 +46,6 @@ qint64 residentKb()
             return line.mid(6).trimmed().split(' ').value(0).toLongLong();
     }
     return 0;
-}
-
-QQuickItem *findNamed(QQuickItem *root, const QString &name)
-{
-    if (!root)
-        return nullptr;
-    if (root->objectName() == name)
-        return root;
-    for (QQuickItem *child : root->childItems()) {
-        if (QQuickItem *found = findNamed(child, name))
-            return found;
-    }
-    return nullptr;
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "TestPaths.h"
 #include "support/DevServer.h"
 #include "support/LibraryFixtures.h"
+#include "support/QuickItemSearch.h"
 #include "support/TestSupport.h"
 
 #include "app/EngineSetup.h"
@@ -20,19 +21,6 @@
 #include <QtTest>
 
 namespace {
-
-QQuickItem *findNamed(QQuickItem *root, const QString &name)
-{
-    if (!root)
-        return nullptr;
-    if (root->objectName() == name)
-        return root;
-    for (QQuickItem *child : root->childItems()) {
-        if (QQuickItem *found = findNamed(child, name))
-            return found;
-    }
-    return nullptr;
-}
 
 // The delegates of a view that are shown, with their names.
 QList<QQuickItem *> shownTiles(QQuickItem *view)

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QQuickItem>
+#include <QString>
+
+// The first item under root (root included, depth first) with this object name, or nullptr.
+// Visual children only: list rows and popups' content are found, plain QObject children are not.
+inline QQuickItem *findNamed(QQuickItem *root, const QString &name)
+{
+    if (!root)
+        return nullptr;
+    if (root->objectName() == name)
+        return root;
+    for (QQuickItem *child : root->childItems()) {
+        if (QQuickItem *found = findNamed(child, name))
+            return found;
+    }
+    return nullptr;
+}
