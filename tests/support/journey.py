@@ -17,6 +17,9 @@ by their accessible role and name, the way a person using a screen reader does:
         b = j.open_app("b")                  # a second program (second device) on profile "b"
         b.press("Sign in")
 
+    Journey(prepare=f) and open_app(profile, prepare=f) call f(app) with the profile's (empty, 0700)
+    folder before the program first starts there: what a device already had (see device_state.py).
+
 Calls of an App (Journey forwards them to its first app):
     find(role, name, timeout)        the first showing node with that role and name (name: str, or a
                                      compiled regex matched with search); role None matches any role
@@ -127,7 +130,7 @@ def _name_of(node):
 class App:
     """One running program on one profile."""
 
-    def __init__(self, journey, profile, args=(), env=None):
+    def __init__(self, journey, profile, args=(), env=None, prepare=None):
         self.journey = journey
         self.profile = profile
         self.args = list(args)
@@ -137,6 +140,10 @@ class App:
         self.process = None
         self._root = None
         self._window = None
+        if prepare is not None:
+            os.makedirs(self.profile_dir, exist_ok=True)
+            os.chmod(self.profile_dir, 0o700)
+            prepare(self)
         self.start()
 
     # -- life ------------------------------------------------------------------------------------
@@ -149,6 +156,7 @@ class App:
             "CIRAVO_DOCUMENTS_DIR": documents,
             "QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1",
             "QT_QPA_PLATFORM": "xcb",
+            "QT_FORCE_STDERR_LOGGING": "1",  # the program's warnings into its log, not the system journal
             "QT_QUICK_BACKEND": "",
         })
         env.pop("CIRAVO_DATA_DIR", None)
@@ -407,7 +415,7 @@ class App:
 class Journey:
     """The development back end plus the programs of one journey."""
 
-    def __init__(self, args=(), env=None, demo=True, devserver_args=()):
+    def __init__(self, args=(), env=None, demo=True, devserver_args=(), prepare=None):
         self.data_dir = tempfile.mkdtemp(prefix="ciravo-journey-")
         os.chmod(self.data_dir, 0o700)
         self.shots_dir = os.environ.get("JOURNEY_SHOTS") or os.path.join(self.data_dir, "shots")
@@ -419,12 +427,13 @@ class Journey:
         self._env = dict(env or {})
         self._demo = demo
         self._devserver_args = list(devserver_args)
+        self._prepare = prepare
 
     def __enter__(self):
         try:
             _AtSpiBus.ensure()
             self._start_devserver()
-            self.apps.append(App(self, "a", self._args, self._env))
+            self.apps.append(App(self, "a", self._args, self._env, self._prepare))
         except BaseException:
             self.close(keep=True)
             raise
@@ -498,8 +507,8 @@ class Journey:
     def documents_dir(self, profile="a"):
         return os.path.join(self.data_dir, "documents", profile)
 
-    def open_app(self, profile, args=(), env=None):
-        app = App(self, profile, args, env)
+    def open_app(self, profile, args=(), env=None, prepare=None):
+        app = App(self, profile, args, env, prepare)
         self.apps.append(app)
         return app
 
