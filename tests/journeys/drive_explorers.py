@@ -73,12 +73,13 @@ def scroll_list_down(j, until, notches=15, tries=20):
     """Turns the mouse wheel over the explorer's list until `until()` holds (the list makes only
     the rows in view, so rows further down appear to a screen reader as the user scrolls)."""
     anchor = j.wait_for("push button", re.compile(r"^(Add \d+ items|Select all)$"))
-    x, y, w, _ = anchor.queryComponent().getExtents(pyatspi.WINDOW_COORDS)
+    x, y, w, _ = anchor.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
     for _ in range(tries):
         if until():
             return
-        j.move_pointer(x + w // 2, y - 150)
-        subprocess.run(["xdotool", "click", "--repeat", str(notches), "--delay", "10", "5"], check=True)
+        j.focus()
+        subprocess.run(["xdotool", "mousemove", str(x + w // 2), str(y - 150), "click", "--repeat", str(notches),
+                        "--delay", "10", "5"], check=True)
         time.sleep(0.3)
     if not until():
         j.wait_for(None, "the end of the list")  # fails with the tree and a screenshot

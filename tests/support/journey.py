@@ -32,7 +32,8 @@ Calls of an App (Journey forwards them to its first app):
                                      its editable-text interface, else focus, select all and type
     text_of(node)                    its text (text interface) or, when that is empty, its name
     key(*keys)                       key presses to the program's window through xdotool ("Escape", "space",
-                                     "ctrl+a", "Right"); focus(), click_at(x, y), move_pointer(x, y)
+                                     "ctrl+a", "Right"); focus(), click_at(x, y), move_pointer(x, y),
+                                     click(node) and point_at(node) (the middle of a node)
     screenshot(path)                 a PNG of the whole virtual display
     dump()                           the accessible tree as indented lines (printed when a wait fails)
     quit(), restart()                end the program; start it again on the same profile
@@ -337,7 +338,27 @@ class App:
             subprocess.run(["xdotool", "key", "ctrl+a", "BackSpace"], check=True)
             if text:
                 subprocess.run(["xdotool", "type", "--delay", "20", text], check=True)
+            self._wait_text(node, text, timeout)
         return node
+
+    def _wait_text(self, node, text, timeout):
+        """Until the field holds the typed text: keys typed through the display reach the program
+        later than xdotool returns, and a button that follows the field (Qt 6.4 reports every control
+        as enabled, so a journey cannot see it) ignores a press until then. A hidden password is
+        compared by its length."""
+        hidden = node.getRoleName() == "password text"
+        deadline = time.monotonic() + timeout
+        while True:
+            try:
+                t = node.queryText()
+                held = t.getText(0, t.characterCount)
+            except Exception:
+                return  # no text interface: nothing to wait for
+            if (len(held) == len(text)) if hidden else (held == text):
+                return
+            if time.monotonic() > deadline:
+                self._fail(f"the field {node.name!r} holds {held!r} instead of the typed text")
+            time.sleep(0.05)
 
     def _focus_node(self, node, timeout=DEFAULT_TIMEOUT):
         """Gives the node the keyboard focus (its SetFocus action, else a click on it), in a focused
@@ -390,6 +411,19 @@ class App:
 
     def click_at(self, x, y, button=1):
         self.move_pointer(x, y)
+        subprocess.run(["xdotool", "click", str(button)], check=True)
+
+    def point_at(self, node):
+        """Moves the pointer to the middle of a node (its place on the display: a node inside a
+        popup reports its window coordinates relative to the popup)."""
+        import pyatspi
+        x, y, w, h = node.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+        self.focus()
+        subprocess.run(["xdotool", "mousemove", str(x + w // 2), str(y + h // 2)], check=True)
+
+    def click(self, node, button=1):
+        """A click on the middle of a node, as a person with a mouse does."""
+        self.point_at(node)
         subprocess.run(["xdotool", "click", str(button)], check=True)
 
     def _window_id(self, timeout=DEFAULT_TIMEOUT):
