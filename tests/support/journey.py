@@ -342,10 +342,12 @@ class App:
         return node
 
     def _wait_text(self, node, text, timeout):
-        """Until the field holds the typed text: keys typed through the display reach the program
-        later than xdotool returns, and a button that follows the field (Qt 6.4 reports every control
-        as enabled, so a journey cannot see it) ignores a press until then. A hidden password is
-        compared by its length."""
+        """Until the field holds the typed text (letter case aside: a code field writes capitals), or
+        until the program has moved the focus on (a one-digit field passes the rest to the next):
+        keys typed through the display reach the program later than xdotool returns, and a button
+        that follows the field ignores a press until then (Qt 6.4 reports every control as enabled,
+        so a journey cannot see it). A hidden password is compared by its length."""
+        import pyatspi
         hidden = node.getRoleName() == "password text"
         deadline = time.monotonic() + timeout
         while True:
@@ -354,7 +356,9 @@ class App:
                 held = t.getText(0, t.characterCount)
             except Exception:
                 return  # no text interface: nothing to wait for
-            if (len(held) == len(text)) if hidden else (held == text):
+            if (len(held) == len(text)) if hidden else (held.casefold() == text.casefold()):
+                return
+            if not node.getState().contains(pyatspi.STATE_FOCUSED):
                 return
             if time.monotonic() > deadline:
                 self._fail(f"the field {node.name!r} holds {held!r} instead of the typed text")
