@@ -10,6 +10,8 @@
 #include "features/home/HomeNotifier.h"
 #include "app/PlayerLaunch.h"
 #include "app/Router.h"
+#include "core/storage/PreferencesStore.h"
+#include "features/video_player/PlayTarget.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -114,11 +116,20 @@ int runCiravoApp(QGuiApplication &app, const CommandLine &commandLine)
     }
     AppContainer container(settings, AppPaths(commandLine.dataDir));
 
-    // One program per data dir: a second start hands its links over and exits.
+    // One program per data dir: a second start hands its links and files to play over and exits.
+    // A picture run renders its own window instead; beside a running window it only reads the
+    // stores, which that window alone writes.
     DeepLinkIntake *links = container.deepLinks();
-    if (!commandLine.takesScreenshot() && commandLine.playTargets.isEmpty()
-        && links->handOverOrListen(commandLine.links))
-        return 0;
+    if (commandLine.takesScreenshot()) {
+        if (DeepLinkIntake::isRunning(container.paths().instanceSocketName()))
+            container.preferences()->setReadOnly(true);
+    } else {
+        QStringList playTargets;
+        for (const QString &target : commandLine.playTargets)
+            playTargets.append(PlayTarget::absoluteTarget(target));
+        if (links->handOverOrListen(commandLine.links, playTargets))
+            return 0;
+    }
 
     // 1-2. Window preparation: the frame is drawn by the program itself.
     QString error;
@@ -153,6 +164,11 @@ int runCiravoApp(QGuiApplication &app, const CommandLine &commandLine)
     }
     if (!commandLine.playTargets.isEmpty() && !PlayerLaunch::open(engine, *container.videoPlayers(), commandLine.playTargets))
         qCWarning(lcStartup).noquote() << "[Startup] cannot open the player page";
+    // The files of a later `ciravo play` on this data dir.
+    QObject::connect(links, &DeepLinkIntake::playRequested, &engine, [&engine, &container](const QStringList &targets) {
+        if (!PlayerLaunch::open(engine, *container.videoPlayers(), targets))
+            qCWarning(lcStartup).noquote() << "[Startup] cannot open the player page";
+    });
     auto *window = qobject_cast<QQuickWindow *>(engine.rootObjects().constFirst());
     if (window) {
         QObject::connect(links, &DeepLinkIntake::activationRequested, window, [window] {

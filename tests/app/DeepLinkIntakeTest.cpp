@@ -8,6 +8,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLocalServer>
 
 #include <QLocalSocket>
@@ -228,6 +230,54 @@ private Q_SLOTS:
             peer.kill();
             peer.waitForFinished();
         }
+    }
+
+    // A picture run renders a window of its own. Beside a running window of the same data dir it
+    // only reads the stores (here it would otherwise store the device id it makes), so the running
+    // window stays their one writer; alone, it stores what it makes as any start does.
+    void pictureRunBesideARunningWindowWritesNoStore_data()
+    {
+        QTest::addColumn<bool>("windowRuns");
+        QTest::newRow("a window runs") << true;
+        QTest::newRow("no window runs") << false;
+    }
+    void pictureRunBesideARunningWindowWritesNoStore()
+    {
+        QFETCH(bool, windowRuns);
+        QTemporaryDir dir;
+        const AppPaths paths(dir.filePath("profile"));
+        QVERIFY(QDir().mkpath(paths.dataDir()));
+        const QByteArray stored = "{\"note\":\"kept\"}";
+        QFile prefs(paths.preferencesFile());
+        QVERIFY(prefs.open(QIODevice::WriteOnly));
+        prefs.write(stored);
+        prefs.close();
+        QFile config(dir.filePath("offline.json"));
+        QVERIFY(config.open(QIODevice::WriteOnly));
+        QJsonObject offline; // every service on a closed port of this machine
+        for (const char *key : {"backendBaseUrl", "identityBaseUrl", "secureTokenBaseUrl", "documentDbBaseUrl"})
+            offline.insert(QLatin1String(key), QStringLiteral("http://127.0.0.1:9"));
+        config.write(QJsonDocument(offline).toJson());
+        config.close();
+        DeepLinkIntake running(paths.instanceSocketName());
+        if (windowRuns)
+            QVERIFY(!running.handOverOrListen({}));
+
+        QProcess picture;
+        picture.setProcessEnvironment(offscreen());
+        picture.start(QStringLiteral(CIRAVO_BIN_DIR "/ciravo"),
+                      {"--data-dir", paths.dataDir(), "--config", config.fileName(), "--screenshot-home",
+                       dir.filePath("home.png")});
+        QTRY_COMPARE_WITH_TIMEOUT(picture.state(), QProcess::NotRunning, 30000);
+        QCOMPARE(picture.exitCode(), 0);
+        QVERIFY(QFile::exists(dir.filePath("home.png")));
+
+        QVERIFY(prefs.open(QIODevice::ReadOnly));
+        const QByteArray after = prefs.readAll();
+        if (windowRuns)
+            QCOMPARE(after, stored);
+        else
+            QVERIFY2(after.contains("ciravo_device_id"), after.constData());
     }
 };
 

@@ -10,12 +10,27 @@
 
 namespace PlayTarget {
 
+namespace {
+// A one-letter scheme is a drive letter, not an address.
+bool isAddress(const QUrl &url)
+{
+    return url.scheme().size() > 1 && !url.isLocalFile();
+}
+} // namespace
+
+QString absoluteTarget(const QString &target)
+{
+    const QUrl url(target);
+    if (isAddress(url) || url.isLocalFile())
+        return target;
+    return QFileInfo(target).absoluteFilePath();
+}
+
 MediaFile mediaFileFor(const QString &target)
 {
     const QUrl url(target);
-    const bool isAddress = !url.scheme().isEmpty() && url.scheme().size() > 1 && !url.isLocalFile();
     MediaFile file;
-    if (isAddress) {
+    if (isAddress(url)) {
         file.path = target;
         file.name = url.fileName().isEmpty() ? url.host() : url.fileName();
     } else {

@@ -14,6 +14,10 @@ namespace PlayTarget {
 // segment, size of a local file).
 MediaFile mediaFileFor(const QString &target);
 
+// The target as a program running in another folder reads it: a local path made absolute against
+// this program's working folder; addresses and file: URLs as they are.
+QString absoluteTarget(const QString &target);
+
 // Registers a record for each target and makes them the playlist, the first one playing. Returns
 // the first file's id (empty when there are no targets).
 QString registerPlaylist(VideoPlayerRegistry &registry, const QStringList &targets);
