@@ -26,6 +26,8 @@ Calls of an App (Journey forwards them to its first app):
     find_all(role, name)             every showing node that matches, now
     wait_for(role, name, timeout)    like find; fails the journey with a dump of the tree
     wait_gone(role, name, timeout)   until no showing node matches
+    wait_player_control(name)        wait_for a control of the player, showing its controls meanwhile
+    wake_player()                    moves the pointer over the video, which shows its controls
     exists(role, name)               whether one matches now
     press(name, role)                the node's first action ("Press", "press", "click", "Toggle" ...)
     type_into(name, text, role)      replaces the text of an editable node (roles "text", "password text"):
@@ -267,6 +269,23 @@ class App:
         if node is None:
             self._fail(f"no {role or 'node'} named {name!r} appeared within {timeout:.0f} s")
         return node
+
+    def wake_player(self):
+        """Moves the pointer over the video (a little each time), which shows the player's controls."""
+        self._wiggle = (getattr(self, "_wiggle", 0) + 1) % 2
+        self.move_pointer(400 + 40 * self._wiggle, 300)
+
+    def wait_player_control(self, name, role="push button", timeout=30):
+        """Like wait_for, for a control of the player: those hide when the pointer rests, so a
+        player that starts slowly (a loaded machine) has hidden them before it plays."""
+        deadline = time.monotonic() + timeout
+        while True:
+            self.wake_player()
+            node = self.find(role, name, timeout=1)
+            if node is not None:
+                return node
+            if time.monotonic() > deadline:
+                self._fail(f"no {role} named {name!r} appeared within {timeout:.0f} s")
 
     def wait_gone(self, role=None, name=None, timeout=DEFAULT_TIMEOUT):
         deadline = time.monotonic() + timeout
