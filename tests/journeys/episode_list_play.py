@@ -47,7 +47,7 @@ def journey():
 
         j.press(last)
         j.wait_for("label", "Long.Road.Home.S02E26.720p.HDTV", timeout=30)
-        j.wait_for("push button", "Tạm dừng", timeout=30)  # it plays
+        j.wait_player_control("Tạm dừng")  # it plays
 
 
 if __name__ == "__main__":

@@ -65,7 +65,7 @@ def journey():
 
         # Play the second episode from its row, a few seconds, then back.
         j.press("Northern Lights S01E02", "list item")
-        j.wait_for("push button", "Tạm dừng", timeout=30)
+        j.wait_player_control("Tạm dừng")
         time.sleep(7)  # past the player's 5-second position save
         j.focus()
         j.key("Escape")

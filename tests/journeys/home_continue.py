@@ -43,7 +43,7 @@ def journey():
         j.screenshot(j.shots_dir + "/continue-card.png")
         j.press(card)
         j.wait_for("panel", TITLE)
-        j.wait_for("push button", "Tạm dừng")  # it plays
+        j.wait_player_control("Tạm dừng")  # it plays
         if j.exists("push button", f"WATCHING: {TITLE}"):
             raise JourneyFailure("the home screen is still shown over the player")
 

@@ -15,18 +15,9 @@ def make_episode(path, seconds):
                     "ultrafast", "-g", "25", "-pix_fmt", "yuv420p", path], check=True, timeout=60)
 
 
-_wiggle = [0]
-
-
-def wake(app):
-    """Moves the pointer over the video, which shows the controls."""
-    _wiggle[0] = (_wiggle[0] + 1) % 2
-    app.move_pointer(400 + 40 * _wiggle[0], 300)
-
-
 def position_seconds(app):
     """The seconds of the "position / length" text of the bottom bar ("00:07 / 00:12")."""
-    wake(app)
+    app.wake_player()
     label = app.find("label", re.compile(r"^Thời gian phát \d"))
     found = re.search(r"(\d+):(\d+) /", app.text_of(label)) or re.search(r"(\d+):(\d+) /", label.name)
     return int(found.group(1)) * 60 + int(found.group(2))
@@ -42,12 +33,12 @@ def journey():
 
     with Journey(args=["play", first, second]) as j:
         j.wait_for("label", "Demo Show S01E01")
-        j.wait_for("push button", "Tạm dừng")  # it plays
+        j.wait_player_control("Tạm dừng")  # it plays
         j.screenshot(j.shots_dir + "/player-playing.png")
 
         j.focus()
         j.key("space")
-        wake(j)
+        j.wake_player()
         j.wait_for("push button", "Phát")  # paused
         paused_at = position_seconds(j)
         time.sleep(1.2)
@@ -72,12 +63,12 @@ def journey():
             raise JourneyFailure(f"the offer reads {texts}")
 
         j.wait_gone("push button", "Watch now")
-        wake(j)
+        j.wake_player()
         j.wait_for("label", "Demo Show S01E02")
         if j.exists("label", "Demo Show S01E01"):
             raise JourneyFailure("the first episode's title is still shown")
-        wake(j)
-        j.wait_for("push button", "Tạm dừng")
+        j.wake_player()
+        j.wait_player_control("Tạm dừng")
         deadline = time.time() + 10
         while position_seconds(j) < 1:
             if time.time() > deadline:
