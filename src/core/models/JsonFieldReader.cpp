@@ -55,10 +55,10 @@ bool JsonFieldReader::requiredBool(QLatin1String key)
     return v.toBool();
 }
 
-QDateTime JsonFieldReader::requiredDateTime(QLatin1String key)
+StoredDateTime JsonFieldReader::requiredDateTime(QLatin1String key)
 {
     const QJsonValue v = m_object.value(key);
-    std::optional<QDateTime> parsed;
+    std::optional<StoredDateTime> parsed;
     if (v.isString())
         parsed = LocalDateTime::fromText(v.toString());
     if (!parsed) {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QDateTime>
+#include "core/utils/LocalDateTime.h"
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QString>
@@ -20,7 +20,7 @@ public:
     QString requiredString(QLatin1String key);
     qint64 requiredInteger(QLatin1String key);
     bool requiredBool(QLatin1String key);
-    QDateTime requiredDateTime(QLatin1String key);
+    StoredDateTime requiredDateTime(QLatin1String key);
 
     // Absent or null gives none; any other type than the expected one makes the reader fail.
     std::optional<QString> optionalString(QLatin1String key);

@@ -3,8 +3,8 @@
 #include "core/models/MediaEnums.h"
 #include "core/models/ReadResult.h"
 #include "core/models/SourceAddresses.h"
+#include "core/utils/LocalDateTime.h"
 
-#include <QDateTime>
 #include <QJsonObject>
 #include <QString>
 #include <chrono>
@@ -23,7 +23,7 @@ struct MediaFile {
     FileFormat format = FileFormat::mp4;
     FileCategory category = FileCategory::movie;
     std::optional<std::chrono::microseconds> duration;
-    QDateTime addedAt;
+    StoredDateTime addedAt;
     std::optional<QString> serverKey; // back-end file server that serves `path`
     std::optional<QString> coverPath;
     std::optional<QString> title; // display title replacing the file name

@@ -20,7 +20,7 @@ struct MediaGroup {
     QStringList artist;
     std::optional<QString> publisher;
     bool isMovie = false;
-    QDateTime addedAt;
+    StoredDateTime addedAt;
     std::optional<int> episodeCount;
     // The group's files when the library holds them itself (local, address, post and user groups);
     // none for folder groups whose episodes are listed on demand.

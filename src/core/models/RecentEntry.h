@@ -1,8 +1,8 @@
 #pragma once
 
 #include "core/models/ReadResult.h"
+#include "core/utils/LocalDateTime.h"
 
-#include <QDateTime>
 #include <QJsonObject>
 #include <QString>
 #include <optional>
@@ -14,7 +14,7 @@ struct RecentEntry {
     QString input; // exactly what was submitted
     std::optional<QString> title;
     bool isUrl = false;
-    QDateTime addedAt;
+    StoredDateTime addedAt;
 
     void writeJson(JsonWriter &writer) const;
     QString toJsonString() const;

@@ -174,6 +174,35 @@ private Q_SLOTS:
                  expected.toLocalTime().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")));
     }
 
+    // Other devices write microseconds; they come back exactly as written, never rounded.
+    void microsecondsSurviveAReadAndAWrite_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("written");
+        QTest::newRow("six digits") << "2024-05-02T11:12:13.456789" << "2024-05-02T11:12:13.456789";
+        QTest::newRow("would round up into the next second") << "2024-05-02T11:12:13.999999"
+                                                             << "2024-05-02T11:12:13.999999";
+        QTest::newRow("one microsecond") << "2024-05-02T11:12:13.000001" << "2024-05-02T11:12:13.000001";
+        QTest::newRow("four digits") << "2024-05-02T11:12:13.4567" << "2024-05-02T11:12:13.456700";
+        QTest::newRow("milliseconds stay milliseconds") << "2024-05-02T11:12:13.456" << "2024-05-02T11:12:13.456";
+        QTest::newRow("zero microseconds") << "2024-05-02T11:12:13.456000" << "2024-05-02T11:12:13.456";
+        QTest::newRow("nanoseconds keep their microseconds") << "2024-05-02T11:12:13.456789123"
+                                                             << "2024-05-02T11:12:13.456789";
+    }
+    void microsecondsSurviveAReadAndAWrite()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, written);
+        QJsonObject json = minimalFile().toJson();
+        json.insert(QLatin1String("addedAt"), text);
+        const auto f = MediaFile::fromJson(json);
+        QVERIFY2(f.ok(), qPrintable(f.error()));
+        QCOMPARE(f->toJson().value(QLatin1String("addedAt")).toString(), written);
+        QCOMPARE(f->addedAt.time().msec(), written.mid(20, 3).toInt());
+        const auto again = MediaFile::fromJsonString(f->toJsonString());
+        QCOMPARE(again->toJson().value(QLatin1String("addedAt")).toString(), written);
+    }
+
     void copyWithChangesOnlyGivenFields()
     {
         MediaFile f = minimalFile();
