@@ -30,8 +30,8 @@ def sign_in(j, email):
     j.wait_for(None, "Đăng nhập bằng code", timeout=30)
     j.press("Quay lại", role="push button")
     j.wait_for(None, re.compile(r"^(Login|Đăng nhập)$"))
-    type_text(j, "Email", email)
-    j.key("Return")
+    j.type_into("Email", email, role="text")  # waits until the field holds it: Continue follows it
+    j.press(re.compile(r"^(Continue|Tiếp tục)$"), role="push button")
     j.wait_for("text", re.compile(r"^(Enter OTP|Nhập mã OTP) 1$"), timeout=30)
     code = j.last_otp(email)
     type_text(j, re.compile(r"^(Enter OTP|Nhập mã OTP) 1$"), code)

@@ -17,6 +17,9 @@ by their accessible role and name, the way a person using a screen reader does:
         b = j.open_app("b")                  # a second program (second device) on profile "b"
         b.press("Sign in")
 
+    Journey(prepare=f) and open_app(profile, prepare=f) call f(app) with the profile's (empty, 0700)
+    folder before the program first starts there: what a device already had (see device_state.py).
+
 Calls of an App (Journey forwards them to its first app):
     find(role, name, timeout)        the first showing node with that role and name (name: str, or a
                                      compiled regex matched with search); role None matches any role
@@ -31,7 +34,8 @@ Calls of an App (Journey forwards them to its first app):
                                      its editable-text interface, else focus, select all and type
     text_of(node)                    its text (text interface) or, when that is empty, its name
     key(*keys)                       key presses to the program's window through xdotool ("Escape", "space",
-                                     "ctrl+a", "Right"); focus(), click_at(x, y), move_pointer(x, y)
+                                     "ctrl+a", "Right"); focus(), click_at(x, y), move_pointer(x, y),
+                                     click(node) and point_at(node) (the middle of a node)
     screenshot(path)                 a PNG of the whole virtual display
     dump()                           the accessible tree as indented lines (printed when a wait fails)
     quit(), restart()                end the program; start it again on the same profile
@@ -129,7 +133,7 @@ def _name_of(node):
 class App:
     """One running program on one profile."""
 
-    def __init__(self, journey, profile, args=(), env=None):
+    def __init__(self, journey, profile, args=(), env=None, prepare=None):
         self.journey = journey
         self.profile = profile
         self.args = list(args)
@@ -139,6 +143,10 @@ class App:
         self.process = None
         self._root = None
         self._window = None
+        if prepare is not None:
+            os.makedirs(self.profile_dir, exist_ok=True)
+            os.chmod(self.profile_dir, 0o700)
+            prepare(self)
         self.start()
 
     # -- life ------------------------------------------------------------------------------------
@@ -151,6 +159,7 @@ class App:
             "CIRAVO_DOCUMENTS_DIR": documents,
             "QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1",
             "QT_QPA_PLATFORM": "xcb",
+            "QT_FORCE_STDERR_LOGGING": "1",  # the program's warnings into its log, not the system journal
             "QT_QUICK_BACKEND": "",
         })
         env.pop("CIRAVO_DATA_DIR", None)
@@ -348,7 +357,31 @@ class App:
             subprocess.run(["xdotool", "key", "ctrl+a", "BackSpace"], check=True)
             if text:
                 subprocess.run(["xdotool", "type", "--delay", "20", text], check=True)
+            self._wait_text(node, text, timeout)
         return node
+
+    def _wait_text(self, node, text, timeout):
+        """Until the field holds the typed text (letter case aside: a code field writes capitals), or
+        until the program has moved the focus on (a one-digit field passes the rest to the next):
+        keys typed through the display reach the program later than xdotool returns, and a button
+        that follows the field ignores a press until then (Qt 6.4 reports every control as enabled,
+        so a journey cannot see it). A hidden password is compared by its length."""
+        import pyatspi
+        hidden = node.getRoleName() == "password text"
+        deadline = time.monotonic() + timeout
+        while True:
+            try:
+                t = node.queryText()
+                held = t.getText(0, t.characterCount)
+            except Exception:
+                return  # no text interface: nothing to wait for
+            if (len(held) == len(text)) if hidden else (held.casefold() == text.casefold()):
+                return
+            if not node.getState().contains(pyatspi.STATE_FOCUSED):
+                return
+            if time.monotonic() > deadline:
+                self._fail(f"the field {node.name!r} holds {held!r} instead of the typed text")
+            time.sleep(0.05)
 
     def _focus_node(self, node, timeout=DEFAULT_TIMEOUT):
         """Gives the node the keyboard focus (its SetFocus action, else a click on it), in a focused
@@ -403,6 +436,19 @@ class App:
         self.move_pointer(x, y)
         subprocess.run(["xdotool", "click", str(button)], check=True)
 
+    def point_at(self, node):
+        """Moves the pointer to the middle of a node (its place on the display: a node inside a
+        popup reports its window coordinates relative to the popup)."""
+        import pyatspi
+        x, y, w, h = node.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+        self.focus()
+        subprocess.run(["xdotool", "mousemove", str(x + w // 2), str(y + h // 2)], check=True)
+
+    def click(self, node, button=1):
+        """A click on the middle of a node, as a person with a mouse does."""
+        self.point_at(node)
+        subprocess.run(["xdotool", "click", str(button)], check=True)
+
     def _window_id(self, timeout=DEFAULT_TIMEOUT):
         if self._window:
             return self._window
@@ -426,7 +472,7 @@ class App:
 class Journey:
     """The development back end plus the programs of one journey."""
 
-    def __init__(self, args=(), env=None, demo=True, devserver_args=()):
+    def __init__(self, args=(), env=None, demo=True, devserver_args=(), prepare=None):
         self.data_dir = tempfile.mkdtemp(prefix="ciravo-journey-")
         os.chmod(self.data_dir, 0o700)
         self.shots_dir = os.environ.get("JOURNEY_SHOTS") or os.path.join(self.data_dir, "shots")
@@ -438,12 +484,13 @@ class Journey:
         self._env = dict(env or {})
         self._demo = demo
         self._devserver_args = list(devserver_args)
+        self._prepare = prepare
 
     def __enter__(self):
         try:
             _AtSpiBus.ensure()
             self._start_devserver()
-            self.apps.append(App(self, "a", self._args, self._env))
+            self.apps.append(App(self, "a", self._args, self._env, self._prepare))
         except BaseException:
             self.close(keep=True)
             raise
@@ -517,8 +564,8 @@ class Journey:
     def documents_dir(self, profile="a"):
         return os.path.join(self.data_dir, "documents", profile)
 
-    def open_app(self, profile, args=(), env=None):
-        app = App(self, profile, args, env)
+    def open_app(self, profile, args=(), env=None, prepare=None):
+        app = App(self, profile, args, env, prepare)
         self.apps.append(app)
         return app
 

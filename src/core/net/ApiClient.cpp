@@ -78,7 +78,8 @@ void ApiClient::_unwrapError(const HttpFailure &failure)
     const std::optional<int> status = failure.statusCode();
     if (status == 404)
         throw NotFoundException();
-    throw ApiException(status, failure.message.isEmpty() ? QStringLiteral("Unknown error") : failure.message);
+    throw ApiException::transportFailure(status, failure.message.isEmpty() ? QStringLiteral("Unknown error")
+                                                                            : failure.message);
 }
 
 QCoro::Task<HttpResponse> ApiClient::send(std::shared_ptr<HttpRequest> request)

@@ -12,6 +12,13 @@ ApiException::ApiException(std::optional<int> statusCode, QString message)
 {
 }
 
+ApiException ApiException::transportFailure(std::optional<int> statusCode, QString message)
+{
+    ApiException failure(statusCode, std::move(message));
+    failure.m_transport = true;
+    return failure;
+}
+
 QString ApiException::toString() const
 {
     const QString status = m_statusCode ? QString::number(*m_statusCode) : QStringLiteral("null");

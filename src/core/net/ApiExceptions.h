@@ -10,8 +10,12 @@
 class ApiException : public std::exception {
 public:
     ApiException(std::optional<int> statusCode, QString message);
+    // A failure the HTTP client described (no connection, a time-out, a status outside 2xx): its
+    // message is the client's own wording for developers, not a sentence for the user.
+    static ApiException transportFailure(std::optional<int> statusCode, QString message);
 
     std::optional<int> statusCode() const { return m_statusCode; }
+    bool isTransportFailure() const { return m_transport; }
     QString message() const { return m_message; }
     // "ApiException(<status or null>): <message>"
     QString toString() const;
@@ -21,6 +25,7 @@ private:
     std::optional<int> m_statusCode;
     QString m_message;
     QByteArray m_what;
+    bool m_transport = false;
 };
 
 // Nothing matched (status 404, or a metadata answer without a title or id).

@@ -9,13 +9,26 @@ Q_LOGGING_CATEGORY(lcExplorer, "ciravo.explorer")
 
 namespace {
 
-// The text a failed listing shows: the host's sentence, else the failure's own text.
-QString failureText(std::exception_ptr failure)
+// The sentence a failed listing shows: the host's (or the "not found" text); empty where the failure
+// carries no sentence for the user (the HTTP client's own wording, a program error), for which the
+// screen shows the connection error of the interface language.
+QString sentenceOf(std::exception_ptr failure)
 {
     try {
         std::rethrow_exception(failure);
     } catch (const ApiException &error) {
-        return error.message();
+        return error.isTransportFailure() ? QString() : error.message();
+    } catch (const NotFoundException &error) {
+        return error.toString();
+    } catch (...) {
+        return QString();
+    }
+}
+
+QString causeOf(std::exception_ptr failure)
+{
+    try {
+        std::rethrow_exception(failure);
     } catch (const std::exception &error) {
         return QString::fromUtf8(error.what());
     } catch (...) {
@@ -86,6 +99,7 @@ void DriveExplorerModel::load()
     const quint64 generation = ++m_generation;
     m_loading = true;
     m_loadingMore = false;
+    m_failed = false;
     m_error.clear();
     m_nextPageToken.reset();
     m_entries->reset({}, {}, selectedIds());
@@ -109,8 +123,9 @@ QCoro::Task<> DriveExplorerModel::runLoad(quint64 generation, QString key)
         m_entries->reset(std::move(page->folders), std::move(page->files), selectedIds());
         m_nextPageToken = page->nextPageToken;
     } else {
-        m_error = failureText(failure);
-        qCDebug(lcExplorer).noquote() << "[Explorer] listing failed:" << m_error;
+        m_failed = true;
+        m_error = sentenceOf(failure);
+        qCDebug(lcExplorer).noquote() << "[Explorer] listing failed:" << causeOf(failure);
     }
     m_loading = false;
     Q_EMIT changed();

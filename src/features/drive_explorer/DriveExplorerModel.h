@@ -26,6 +26,9 @@ class DriveExplorerModel : public QObject {
     Q_PROPERTY(bool loading READ loading NOTIFY changed)
     Q_PROPERTY(bool loadingMore READ loadingMore NOTIFY changed)
     Q_PROPERTY(bool hasMore READ hasMore NOTIFY changed)
+    // The last listing failed; `error` is its sentence for the user, empty when it has none (the
+    // screen then shows the connection error).
+    Q_PROPERTY(bool failed READ failed NOTIFY changed)
     Q_PROPERTY(QString error READ error NOTIFY changed)
     Q_PROPERTY(int selectedCount READ selectedCount NOTIFY changed)
     Q_PROPERTY(bool atRoot READ atRoot NOTIFY changed)
@@ -56,6 +59,7 @@ public:
     bool loading() const { return m_loading; }
     bool loadingMore() const { return m_loadingMore; }
     bool hasMore() const { return m_nextPageToken.has_value(); }
+    bool failed() const { return m_failed; }
     QString error() const { return m_error; }
     int selectedCount() const { return int(m_selectedFolders.size() + m_selectedFiles.size()); }
     bool atRoot() const { return m_breadcrumb.size() <= 1; }
@@ -85,6 +89,7 @@ private:
     std::optional<QString> m_nextPageToken;
     bool m_loading = false;
     bool m_loadingMore = false;
+    bool m_failed = false;
     QString m_error;
     quint64 m_generation = 0; // a new value for every folder shown; older answers are dropped
     QList<MediaGroup> m_selectedFolders;

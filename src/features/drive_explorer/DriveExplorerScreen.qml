@@ -111,10 +111,10 @@ Popup {
                 anchors.centerIn: parent
                 width: Math.min(parent.width - 48, 520)
                 spacing: 16
-                visible: !page.explorer.loading && page.explorer.error.length > 0
+                visible: !page.explorer.loading && page.explorer.failed
                 Label {
                     width: parent.width
-                    text: page.explorer.error
+                    text: page.explorer.error.length > 0 ? page.explorer.error : Strings.connectionError
                     font: Theme.body
                     color: Theme.text
                     wrapMode: Text.WordWrap
@@ -133,7 +133,7 @@ Popup {
             Label {
                 objectName: "explorerEmpty"
                 anchors.centerIn: parent
-                visible: !page.explorer.loading && page.explorer.error.length === 0 && list.count === 0
+                visible: !page.explorer.loading && !page.explorer.failed && list.count === 0
                 text: Strings.noFilesFound
                 font: Theme.body
                 color: Theme.textSecondary
@@ -143,7 +143,7 @@ Popup {
                 id: list
                 objectName: "explorerList"
                 anchors.fill: parent
-                visible: !page.explorer.loading && page.explorer.error.length === 0 && count > 0
+                visible: !page.explorer.loading && !page.explorer.failed && count > 0
                 clip: true
                 model: page.explorer.entries
                 boundsBehavior: Flickable.StopAtBounds

@@ -4,7 +4,9 @@ import Ciravo
 
 // A video file of the explorer: a tinted square with the format ("MKV", "HLS", ...), the name on
 // one line, the size under it when known, and a check box. A tap anywhere on the row ticks it.
-ItemDelegate {
+// A check delegate so that screen readers meet a check box from the start (Qt 6.4 exposes an item
+// delegate as a list item whatever role it is given); the explorer, not the control, keeps the tick.
+CheckDelegate {
     id: row
     property string name
     property string formatLabel
@@ -14,12 +16,12 @@ ItemDelegate {
 
     implicitHeight: 60
     padding: 0
+    checkable: false
+    checked: selected
+    indicator: null
     onClicked: row.toggleRequested()
 
-    Accessible.role: Accessible.CheckBox
     Accessible.name: name
-    Accessible.checkable: true
-    Accessible.checked: selected
     Accessible.onPressAction: row.toggleRequested()
     Accessible.onToggleAction: row.toggleRequested()
 

@@ -2,16 +2,18 @@ import QtQuick
 import QtQuick.Controls
 import Ciravo
 
-// One entry of the source menu: an icon and a label.
-ItemDelegate {
+// One entry of the source menu: an icon and a label. A button (not an item delegate, which Qt 6.4
+// exposes as a list item whatever role it is given).
+AbstractButton {
     id: entry
     property string iconName
     property string label
 
     implicitHeight: 56
     leftPadding: 24
+    rightPadding: 24
+    hoverEnabled: true
     text: label
-    Accessible.role: Accessible.Button
     Accessible.name: label
     Accessible.onPressAction: clicked()
 

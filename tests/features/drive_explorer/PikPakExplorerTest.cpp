@@ -127,8 +127,9 @@ private Q_SLOTS:
         QCOMPARE(listings(), before + 1);
     }
 
-    // The listing and its one retry after a fresh sign-in fail: the failure's text, no rows; the
-    // retry reads the folder again.
+    // The listing and its one retry after a fresh sign-in fail with a server error, which has no
+    // sentence for the user (the screen shows the connection error); no rows; the retry reads the
+    // folder again.
     void aFailedListingOffersRetry()
     {
         explorer()->start();
@@ -136,15 +137,16 @@ private Q_SLOTS:
         failNextListings(2);
         explorer()->openFolder(rowOf("Movies"));
         waitForListing();
-        QVERIFY(!explorer()->error().isEmpty());
+        QVERIFY(explorer()->failed());
+        QCOMPARE(explorer()->error(), QString());
         QCOMPARE(explorer()->entries()->rowCount(), 0);
         QCOMPARE(explorer()->breadcrumbNames(), (QStringList{"PikPak", "Movies"}));
 
         explorer()->retry();
         QVERIFY(explorer()->loading());
-        QVERIFY(explorer()->error().isEmpty());
+        QVERIFY(!explorer()->failed());
         waitForListing();
-        QCOMPARE(explorer()->error(), QString());
+        QVERIFY(!explorer()->failed());
         QCOMPARE(rowNames(), QStringList{"Glass.Orchard.2021.1080p.mkv"});
     }
 
@@ -169,6 +171,7 @@ private Q_SLOTS:
         await((*m_profile.container)->tokenStorage()->deletePikPakCredentials());
         explorer()->start();
         waitForListing();
+        QVERIFY(explorer()->failed());
         QCOMPARE(explorer()->error(), QStringLiteral("Chưa cấu hình tài khoản PikPak VIP. Hãy vào Cài đặt để thiết lập."));
         QCOMPARE(m_server.requests(QStringLiteral("/pikpak-")).size(), 0);
     }

@@ -45,6 +45,12 @@ public:
     {
         m_server->addFault({{"path", "/fshare-api/api/user/login"}, {"delayMs", ms}});
     }
+    // The PikPak host answers the next folder listings with a server error.
+    Q_INVOKABLE void failPikPakListings(int times)
+    {
+        m_server->addFault({{"path", "/pikpak-drive/drive/v1/files"}, {"method", "GET"}, {"status", 500},
+                            {"times", times}});
+    }
     Q_INVOKABLE void clearFaults() { m_server->clearFaults(); }
 
     // Clears every stored and suggested account.
@@ -71,6 +77,11 @@ public:
     Q_INVOKABLE void storeFshare(const QString &email, const QString &password)
     {
         TestAwait::await(storage()->saveFshareCredentials(email, password));
+        invalidate();
+    }
+    Q_INVOKABLE void storePikPak(const QString &email, const QString &password)
+    {
+        TestAwait::await(storage()->savePikPakCredentials(email, password));
         invalidate();
     }
     Q_INVOKABLE void storeWebDav(const QString &serverUrl, const QString &user, const QString &password)

@@ -24,6 +24,20 @@ Item {
         }
         return null
     }
+    // The item of that name that is shown, of several pages that carry one.
+    function findShown(item, name) {
+        if (!item)
+            return null
+        if (item.objectName === name && item.visible)
+            return item
+        const kids = item.children || []
+        for (let i = 0; i < kids.length; ++i) {
+            const found = findShown(kids[i], name)
+            if (found)
+                return found
+        }
+        return null
+    }
     // The row delegates of the list that show `name`.
     function rowNamed(list, name) {
         for (let i = 0; i < list.count; ++i) {
@@ -171,6 +185,37 @@ Item {
             tryCompare(error, "visible", false)
             verify(DriveExplorers.webdav.entries.rowCount() > 0)
             keyClick(Qt.Key_Escape)
+        }
+
+        // A server error of the host has no sentence of its own: the page says the connection
+        // failed, in the interface language, and the retry reads the folder again.
+        function test_pikpakServerErrorShowsConnectionError() {
+            fixture.storePikPak("pikpak@ciravo.test", "pikpak-pass-123")
+            fixture.failPikPakListings(2) // the listing and its one retry after a fresh sign-in
+            menu.open()
+            const pikpakEntry = find(overlay(), "pikpakSource")
+            tryCompare(pikpakEntry, "visible", true)
+            mouseClick(pikpakEntry)
+            tryCompare(DriveExplorers.pikpak, "failed", true, 15000)
+            tryCompare(DriveExplorers.pikpak, "loading", false)
+            compare(DriveExplorers.pikpak.error, "")
+            const error = findShown(overlay(), "explorerError")
+            verify(error)
+            const message = error.children[0]
+            compare(message.text, "Connection error, try again")
+            compare(message.Accessible.name, "Connection error, try again")
+            AppLocale.setLocale("vi")
+            compare(message.text, "Lỗi kết nối, thử lại sau")
+            shoot("pikpak-explorer-server-error-vi")
+            AppLocale.setLocale("en")
+
+            mouseClick(error.children[1])
+            tryCompare(DriveExplorers.pikpak, "loading", false, 15000)
+            verify(!DriveExplorers.pikpak.failed)
+            tryCompare(error, "visible", false)
+            verify(DriveExplorers.pikpak.entries.rowCount() > 0)
+            keyClick(Qt.Key_Escape)
+            tryCompare(findShown(overlay(), "explorerList"), "visible", false)
         }
     }
 }
