@@ -126,6 +126,7 @@
     X(signOutSubtitle) \
     X(deleteAccountSubtitle) \
     X(signedOutPrompt) \
+    X(signedOutSecretKept) \
     X(connected) \
     X(notConnected) \
     X(currentSession) \

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/models/MediaGroup.h"
+#include "core/services/WebDavMultistatus.h"
 #include "core/storage/Credentials.h"
 
 #include <QByteArray>
@@ -25,19 +26,6 @@ struct WebDavFolder {
 struct WebDavPlayInfo {
     QList<std::pair<QString, QString>> headers;
     QString url;
-};
-
-// A multistatus answer that is not well-formed XML (or uses a namespace prefix it never declares).
-// Carries the XML reader's own description; listFolder turns it into a sentence for the user.
-class XmlFormatError : public std::exception {
-public:
-    explicit XmlFormatError(QString message);
-    const QString &message() const { return m_message; }
-    const char *what() const noexcept override { return m_what.constData(); }
-
-private:
-    QString m_message;
-    QByteArray m_what;
 };
 
 // Lists folders of the user's WebDAV server (typically a NAS on the home network) with PROPFIND and

@@ -269,15 +269,16 @@ QCoro::Task<std::optional<QString>> TokenStorage::getToken()
     co_return token;
 }
 
-QCoro::Task<> TokenStorage::deleteToken()
+QCoro::Task<bool> TokenStorage::deleteToken()
 {
     QPointer<TokenStorage> self(this);
-    co_await removeSecure(m_secure, m_prefs, Key::jwtToken);
+    const bool tokenRemoved = co_await removeSecure(m_secure, m_prefs, Key::jwtToken);
     if (!self || !m_prefs)
-        co_return;
+        co_return false;
     m_prefs->remove(Key::jwtFallback);
     m_prefs->remove(Key::loginOrigin);
-    co_await deleteRefreshToken();
+    const bool refreshRemoved = co_await deleteRefreshToken();
+    co_return tokenRemoved && refreshRemoved;
 }
 
 QCoro::Task<> TokenStorage::saveRefreshToken(QString token)
@@ -292,12 +293,13 @@ QCoro::Task<std::optional<QString>> TokenStorage::getRefreshToken()
     co_return co_await readSecret(Key::refreshToken, true);
 }
 
-QCoro::Task<> TokenStorage::deleteRefreshToken()
+QCoro::Task<bool> TokenStorage::deleteRefreshToken()
 {
     QPointer<TokenStorage> self(this);
-    co_await removeSecure(m_secure, m_prefs, Key::refreshToken);
+    const bool removed = co_await removeSecure(m_secure, m_prefs, Key::refreshToken);
     if (self && m_prefs)
         m_prefs->remove(Key::refreshToken);
+    co_return removed;
 }
 
 QCoro::Task<> TokenStorage::saveLoginOrigin(QString origin)

@@ -27,10 +27,12 @@ public:
     QCoro::Task<> saveToken(QString token);
     // The stored session token, expired or not (SessionRefresh::currentToken renews it).
     QCoro::Task<std::optional<QString>> getToken();
-    QCoro::Task<> deleteToken();
+    // Ends the session. False when the secure store refused to delete a token: it is recorded, reads
+    // as absent from now on and is deleted at the next chance.
+    QCoro::Task<bool> deleteToken();
     QCoro::Task<> saveRefreshToken(QString token);
     QCoro::Task<std::optional<QString>> getRefreshToken();
-    QCoro::Task<> deleteRefreshToken();
+    QCoro::Task<bool> deleteRefreshToken(); // false as for deleteToken
     QCoro::Task<> saveLoginOrigin(QString origin);
     QCoro::Task<std::optional<QString>> getLoginOrigin();
 

@@ -42,9 +42,10 @@ QCoro::Task<> AccountActions::signOutTask()
 {
     QPointer<AccountActions> self(this);
     setBusy(true);
+    bool secretKept = false;
     try {
         if (m_tokens)
-            co_await m_tokens->deleteToken();
+            secretKept = !co_await m_tokens->deleteToken();
     } catch (const std::exception &e) {
         qCWarning(lcAccountActions).noquote() << "[Settings] Removing the session failed:" << e.what();
     }
@@ -56,7 +57,7 @@ QCoro::Task<> AccountActions::signOutTask()
     if (!self)
         co_return;
     setBusy(false);
-    Q_EMIT signedOut();
+    Q_EMIT signedOut(secretKept);
 }
 
 QCoro::Task<> AccountActions::deleteAccountTask()

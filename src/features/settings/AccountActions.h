@@ -34,7 +34,9 @@ public:
 
     bool busy() const { return m_busy; }
 
-    // Removes the session, forgets the cloud sign-in and clears this device's data; signedOut().
+    // Removes the session, forgets the cloud sign-in and clears this device's data; signedOut(), with
+    // `secretKept` true when the secure store refused to delete the session (it is no longer used
+    // and is deleted at the next chance, but the user is told).
     Q_INVOKABLE void signOut();
     // Deletes the account and then clears as signing out does: accountDeleted(), or
     // deleteFailed(reason) when the deletion itself failed.
@@ -49,7 +51,7 @@ public:
 
 Q_SIGNALS:
     void busyChanged();
-    void signedOut();
+    void signedOut(bool secretKept);
     void accountDeleted();
     void deleteFailed(const QString &reason);
     void dataCleared();

@@ -39,10 +39,14 @@ QtObject {
             if (!yes || !alive(context))
                 return
             const root = SnackBars.windowRoot(context)
-            const finished = function() {
+            const finished = function(secretKept) {
                 AccountActions.signedOut.disconnect(finished)
-                if (alive(context))
-                    SnackBars.show(root, Strings.signedOut, 2000)
+                if (alive(context)) {
+                    if (secretKept)
+                        SnackBars.show(root, Strings.signedOutSecretKept, 6000)
+                    else
+                        SnackBars.show(root, Strings.signedOut, 2000)
+                }
                 if (onDone)
                     onDone()
             }

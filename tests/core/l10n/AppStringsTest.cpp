@@ -34,14 +34,14 @@ void AppStringsTest::bothTablesAreComplete()
     QFETCH(QString, language);
     const AppStrings &table = language == u"vi" ? AppStrings::vietnamese() : AppStrings::english();
     QCOMPARE(table.languageCode, language);
-    QCOMPARE(AppStrings::kFieldCount, std::size_t(143));
-    QCOMPARE(AppStrings::fields().size(), std::size_t(143));
+    QCOMPARE(AppStrings::kFieldCount, std::size_t(144));
+    QCOMPARE(AppStrings::fields().size(), std::size_t(144));
     for (const auto &field : AppStrings::fields()) {
         const QString &text = table.*field.member;
         QVERIFY2(!text.trimmed().isEmpty(), field.name);
     }
-    // The record is nothing but its 143 texts.
-    QCOMPARE(sizeof(AppStrings), 143 * sizeof(QString));
+    // The record is nothing but its 144 texts.
+    QCOMPARE(sizeof(AppStrings), 144 * sizeof(QString));
 }
 
 void AppStringsTest::fieldListHasTheTableOrder()
@@ -50,7 +50,7 @@ void AppStringsTest::fieldListHasTheTableOrder()
     QSet<QByteArray> names;
     for (const auto &field : fields)
         names.insert(field.name);
-    QCOMPARE(names.size(), 143);
+    QCOMPARE(names.size(), 144);
     QCOMPARE(fields.front().name, "languageCode");
     QCOMPARE(fields[1].name, "tabAll");
     QCOMPARE(fields[11].name, "delete");

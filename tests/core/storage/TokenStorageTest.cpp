@@ -4,11 +4,11 @@
 #include "core/storage/PreferencesStore.h"
 #include "core/storage/SecureStore.h"
 #include "core/storage/TokenStorage.h"
+#include "support/SecretServiceControl.h"
 #include "support/TestSupport.h"
 #include "support/TestAwait.h"
 #include "support/TestTokens.h"
 
-#include <QProcess>
 #include <QScopeGuard>
 #include <QTest>
 
@@ -36,31 +36,6 @@ class TokenStorageTest : public QObject {
         const SecureStore::Read read = await(secure().read(key));
         [&] { QVERIFY2(!read.failed(), qPrintable(read.error)); }();
         return read.value;
-    }
-
-    // The keyring's login collection locked (every write and delete fails) and unlocked again, as
-    // a desktop does around a screen lock.
-    static void lockKeyring()
-    {
-        QCOMPARE(QProcess::execute(QStringLiteral("gdbus"),
-                                   {"call", "--session", "--dest", "org.freedesktop.secrets", "--object-path",
-                                    "/org/freedesktop/secrets", "--method", "org.freedesktop.Secret.Service.Lock",
-                                    "['/org/freedesktop/secrets/collection/login']"}),
-                 0);
-    }
-    static void unlockKeyring()
-    {
-        const char *script = R"(
-from gi.repository import Gio, GLib
-bus = Gio.bus_get_sync(Gio.BusType.SESSION, None)
-session = bus.call_sync('org.freedesktop.secrets', '/org/freedesktop/secrets', 'org.freedesktop.Secret.Service',
-    'OpenSession', GLib.Variant('(sv)', ('plain', GLib.Variant('s', ''))), None, 0, -1, None).unpack()[1]
-bus.call_sync('org.freedesktop.secrets', '/org/freedesktop/secrets',
-    'org.gnome.keyring.InternalUnsupportedGuiltRiddenInterface', 'UnlockWithMasterPassword',
-    GLib.Variant('(o(oayays))', ('/org/freedesktop/secrets/collection/login', (session, b'', b'pw', 'text/plain'))),
-    None, 0, -1, None)
-)";
-        QCOMPARE(QProcess::execute(QStringLiteral("/usr/bin/python3"), {"-c", QString::fromUtf8(script)}), 0);
     }
 
 private Q_SLOTS:
@@ -175,11 +150,11 @@ private Q_SLOTS:
         m_secrets << older << newer;
         await(storage()->saveToken(older));
 
-        lockKeyring();
-        auto unlock = qScopeGuard([] { unlockKeyring(); });
+        QVERIFY(SecretServiceControl::lockLoginKeyring());
+        auto unlock = qScopeGuard([] { SecretServiceControl::unlockLoginKeyring(); });
         await(storage()->saveToken(newer));
         unlock.dismiss();
-        unlockKeyring();
+        QVERIFY(SecretServiceControl::unlockLoginKeyring());
 
         QCOMPARE(await(storage()->getToken()), newer);
         m_container->restart();

@@ -12,9 +12,11 @@
 #include "features/settings/AccountActions.h"
 #include "support/DevServer.h"
 #include "support/LibraryFixtures.h"
+#include "support/SecretServiceControl.h"
 #include "support/TestAwait.h"
 #include "support/TestSupport.h"
 
+#include <QProcess>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -111,6 +113,7 @@ private Q_SLOTS:
         m_actions->signOut();
         QVERIFY(m_actions->busy());
         QVERIFY(signedOut.wait(10000));
+        QCOMPARE(signedOut.at(0).at(0).toBool(), false); // nothing of the session was kept
         QVERIFY(!m_actions->busy());
         QCOMPARE(await(tokens()->getToken()), std::nullopt);
         QVERIFY(!c()->firebaseSync()->cachedUid()); // the cloud sign-in is forgotten
@@ -167,6 +170,31 @@ private Q_SLOTS:
         QVERIFY(cleared.wait(10000));
         QVERIFY(await(tokens()->getToken()));
         verifyClearedKeepingWebDav();
+    }
+
+    // The keychain breaks after the sign-in (its service ends and something else holds its name):
+    // every delete is refused. The sign-out still ends the session, now and after a restart, and
+    // says that the keychain kept the sign-in; once a keychain answers again, the kept token is
+    // still never read. Last here: the process's keychain connection stays spoilt afterwards.
+    void signingOutWhileTheKeychainRefusesToDeleteSaysSo()
+    {
+        await(c()->authService()->loginWithFirebase(kEmail, kPassword));
+        QVERIFY(await(tokens()->getToken()));
+
+        std::unique_ptr<QProcess> broken = SecretServiceControl::breakService();
+        QVERIFY(broken);
+        QSignalSpy signedOut(m_actions.get(), &AccountActions::signedOut);
+        m_actions->signOut();
+        QVERIFY(signedOut.wait(10000));
+        QCOMPARE(signedOut.at(0).at(0).toBool(), true);
+        QCOMPARE(await(tokens()->getToken()), std::nullopt);
+        m_container->restart();
+        QCOMPARE(await(tokens()->getToken()), std::nullopt);
+
+        QVERIFY(SecretServiceControl::endBrokenService(std::move(broken)));
+        QVERIFY(SecretServiceControl::unlockLoginKeyring());
+        m_container->restart();
+        QCOMPARE(await(tokens()->getToken()), std::nullopt);
     }
 };
 
