@@ -1,5 +1,5 @@
 // Feeds arbitrary bytes to the reader of JSON Web Token payloads, both as a whole token and as the
-// payload of a well-formed one, and checks that the reader agrees with a plain JSON reading.
+// payload of a well-formed one, and checks that the reader agrees with a plain reading of UTF-8 JSON.
 #include "FuzzCheck.h"
 #include "core/utils/JwtHelper.h"
 
@@ -17,9 +17,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QString token = QStringLiteral("eyJhbGciOiJIUzI1NiJ9.")
                           + QString::fromLatin1(bytes.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals))
                           + QStringLiteral(".c2ln");
+    // The reader takes UTF-8 text only (Qt's JSON reader alone would let stray bytes through).
+    const bool utf8 = QString::fromUtf8(bytes).toUtf8() == bytes;
     const QJsonDocument json = QJsonDocument::fromJson(bytes);
     const std::optional<QJsonObject> payload = JwtHelper::payload(token);
-    fuzzCheck(payload.has_value() == json.isObject(), "a payload reads exactly when it is a JSON object");
+    fuzzCheck(payload.has_value() == (utf8 && json.isObject()), "a payload reads exactly when it is a JSON object");
     if (!payload)
         return 0;
     fuzzCheck(*payload == json.object(), "the payload is the object");

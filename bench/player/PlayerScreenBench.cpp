@@ -142,16 +142,19 @@ int main(int argc, char *argv[])
         exitCode = 1;
         app.quit();
     });
-    // The route stack loads right after the window's first frame.
+    // The route stack loads right after the window's first frame. The push comes a second later, as
+    // a person's click would: the figure is the push's own, not start-up work still running.
     // (It lives as long as main: the retries hold it by reference.)
     std::function<void()> whenReady = [&] {
         if (!findNamed(window->contentItem(), QStringLiteral("routeStack"))) {
             QTimer::singleShot(5, &app, whenReady);
             return;
         }
-        clock.start();
-        router->push(QStringLiteral("/video-player/") + files.constFirst().id);
-        watchScreen();
+        QTimer::singleShot(1000, &app, [&] {
+            clock.start();
+            router->push(QStringLiteral("/video-player/") + files.constFirst().id);
+            watchScreen();
+        });
     };
     QTimer::singleShot(0, &app, whenReady);
     app.exec();

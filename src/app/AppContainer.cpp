@@ -37,6 +37,7 @@
 #include "core/net/CoverCache.h"
 #include "core/widgets/DesktopFullScreen.h"
 #include "features/video_player/MediaEngine.h"
+#include "features/video_player/MediaPlayer.h"
 #include "core/theme/LocaleNotifier.h"
 #include "core/theme/ThemeModeNotifier.h"
 
@@ -129,11 +130,20 @@ DeepLinkIntake *AppContainer::deepLinks()
 
 void AppContainer::startMediaEngine()
 {
-    QThreadPool::globalInstance()->start([] {
+    QThreadPool::globalInstance()->start([cacheDir = mediaCacheDir()] {
         QString error;
-        if (!MediaEngine::initializeOnce(&error))
+        if (!MediaEngine::initializeOnce(&error)) {
             qCWarning(lcContainer).noquote() << "[Startup] media engine unavailable:" << error;
+            return;
+        }
+        // The first player the user opens starts without waiting for an engine to be made.
+        MediaPlayer::prepareSpareEngine(cacheDir);
     });
+}
+
+QString AppContainer::mediaCacheDir() const
+{
+    return m_paths.dataDir() + QStringLiteral("/media-cache");
 }
 
 DesktopFullScreen *AppContainer::desktopFullScreen()
@@ -427,7 +437,7 @@ VideoPlayerRegistry *AppContainer::videoPlayers()
     return lazy(m_videoPlayers, [this] {
         VideoPlayerController::Setup setup;
         setup.preferences = preferences();
-        setup.mediaCacheDir = m_paths.dataDir() + QStringLiteral("/media-cache");
+        setup.mediaCacheDir = mediaCacheDir();
         return std::make_unique<VideoPlayerRegistry>(std::move(setup));
     });
 }

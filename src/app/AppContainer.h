@@ -118,13 +118,15 @@ public:
 
     // The files handed to the player screen, and the setup of its controllers.
     VideoPlayerRegistry *videoPlayers();
+    // The engine's on-disk cache of network streams: the data dir's "media-cache".
+    QString mediaCacheDir() const;
     // The film-info screens' state holders, one per group id shown, and what each is made with.
     FilmInfoHolders *filmInfoHolders();
     FilmInfoNotifier::Dependencies filmInfoDependencies();
 
-    // Start-up step: the media engine, once per process. Loading the engine's library takes a
-    // while, so it happens beside the interface thread; a player that opens first waits for it.
-    // A failure is logged and only playback fails.
+    // Start-up step: the media engine, once per process, and a spare engine for the first player.
+    // Loading the engine's library takes a while, so it happens beside the interface thread; a
+    // player that opens first waits for it. A failure is logged and only playback fails.
     void startMediaEngine();
 
 private:

@@ -26,6 +26,7 @@ ADD_N_ITEMS = re.compile(r"^Add \d+ items$")
 
 def open_drive(j, entry):
     j.press("Add files", role="push button")
+    j.wait_for("dialog", "Add files")  # the menu is named for screen readers
     j.wait_for("push button", "Trên thiết bị")
     j.press(entry, role="push button")
     j.wait_gone("push button", "Trên thiết bị")
@@ -120,6 +121,7 @@ def webdav(j):
 
 def pikpak(j):
     open_drive(j, "PikPak")
+    j.wait_for("dialog", "PikPak")  # the page is named after its folder
     j.wait_for("label", "PikPak")
     j.wait_for("push button", "Drama.Box", timeout=30)
 

@@ -37,6 +37,7 @@ def tiles_left_to_right(j):
 
 def sort_by(j, label):
     j.press("Sort", role="push button")
+    j.wait_for("popup menu", "Sort")  # the menu is named for screen readers
     j.press(j.wait_for("menu item", label))
     j.wait_gone("menu item", label)
 

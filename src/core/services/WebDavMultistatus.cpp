@@ -137,6 +137,15 @@ QString hrefPath(const QString &href)
     return QUrl::fromPercentEncoding(encoded.toUtf8());
 }
 
+// Every final "/" goes: a server or a proxy in front of it may double them ("/Movies//" is the folder
+// "/Movies", never a child of it named "Movies").
+QString withoutFinalSlashes(QString path)
+{
+    while (path.size() > 1 && path.endsWith(QLatin1Char('/')))
+        path.chop(1);
+    return path;
+}
+
 QString lastSegment(const QString &path)
 {
     const QStringList segments = path.split(QLatin1Char('/'), Qt::SkipEmptyParts);
@@ -155,13 +164,13 @@ QString stripTrailingSlash(const QString &path)
 QList<Entry> read(const QByteArray &xml, const QString &requestedPath)
 {
     const QList<ResponseFields> responses = readResponses(xml);
-    const QString selfPath = stripTrailingSlash(requestedPath);
+    const QString selfPath = withoutFinalSlashes(requestedPath);
     QList<Entry> entries;
     for (const ResponseFields &response : responses) {
         if (!response.hrefSeen || response.tooLong)
             continue;
         Entry entry;
-        entry.serverPath = stripTrailingSlash(hrefPath(response.href.trimmed()));
+        entry.serverPath = withoutFinalSlashes(hrefPath(response.href.trimmed()));
         if (entry.serverPath == selfPath)
             continue;
         entry.name = lastSegment(entry.serverPath);

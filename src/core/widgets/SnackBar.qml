@@ -6,6 +6,7 @@ import Ciravo
 // SnackBars.show(); one at a time.
 Popup {
     id: snack
+    PopupName { popup: snack; text: snack.text }
     property string text
     property int duration: 2000
     property bool isError: false

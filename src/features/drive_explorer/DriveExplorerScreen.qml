@@ -9,6 +9,7 @@ import Ciravo
 // page it is opened from), so the window's title bar stays usable.
 Popup {
     id: page
+    PopupName { popup: page; text: page.explorer.breadcrumb.length > 0 ? page.explorer.breadcrumb[page.explorer.breadcrumb.length - 1] : "" }
     required property DriveExplorerModel explorer
 
     parent: Overlay.overlay

@@ -11,6 +11,7 @@ import Ciravo
 //   sources.open()
 Drawer {
     id: menu
+    PopupName { popup: menu; text: Strings.addFiles }
     property Item page: parent
     signal deviceChosen()
 
@@ -36,8 +37,6 @@ Drawer {
     }
 
     background: Rectangle {
-        Accessible.role: Accessible.Dialog
-        Accessible.name: Strings.addFiles // the sheet the "Add files" button opens
         color: Theme.surface
         radius: 16
         Rectangle { anchors.left: parent.left; anchors.right: parent.right; anchors.bottom: parent.bottom; height: 16; color: parent.color }

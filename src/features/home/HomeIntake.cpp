@@ -357,7 +357,7 @@ void HomeIntake::addUrlToLibrary(const QString &url)
     if (!sorted.films.isEmpty())
         m_deps.library->addFiles(sorted.films);
     else
-        m_deps.library->addGroups(sorted.series);
+        m_deps.library->addSeriesEpisodes(sorted.series);
     m_deps.library->addRecentEntry({url, name, true, now});
     Q_EMIT message(texts.fileAdded(name));
 }
@@ -381,7 +381,7 @@ QCoro::Task<> HomeIntake::importFiles(QStringList paths)
     if (!sorted.films.isEmpty())
         m_deps.library->addFiles(sorted.films);
     if (!sorted.series.isEmpty())
-        m_deps.library->addGroups(sorted.series);
+        m_deps.library->addSeriesEpisodes(sorted.series);
     Q_EMIT message(m_deps.strings->table().nAdded(int(made.size())));
 }
 

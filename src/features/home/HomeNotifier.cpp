@@ -86,6 +86,12 @@ void HomeNotifier::addGroups(const QList<MediaGroup> &groups)
     m_cloud->startPush();
 }
 
+void HomeNotifier::addSeriesEpisodes(const QList<MediaGroup> &series)
+{
+    m_store->addSeriesEpisodes(series);
+    m_cloud->startPush();
+}
+
 void HomeNotifier::addPost(const PostAddition &post)
 {
     if (m_store->addPost(post))

@@ -62,6 +62,8 @@ public:
 
     void addFiles(const QList<MediaFile> &files);
     void addGroups(const QList<MediaGroup> &groups);
+    // Series made from files by their show name: episodes imported later join their series.
+    void addSeriesEpisodes(const QList<MediaGroup> &series);
     void addPost(const PostAddition &post);
     void addRecentEntry(const RecentEntry &entry);
     void recordFileOpened(const MediaFile &file);

@@ -182,6 +182,46 @@ void LibraryStore::addGroups(const QList<MediaGroup> &groups)
     schedulePersist();
 }
 
+namespace {
+
+// The group with the episodes it lacks of `files` appended, or none when it lacks none.
+std::optional<MediaGroup> withMoreEpisodes(const MediaGroup &group, const QList<MediaFile> &files)
+{
+    const QList<MediaFile> current = group.preloadedEpisodes.value_or(QList<MediaFile>());
+    const QList<MediaFile> added = withNewIds(files, idsOf(current));
+    if (added.isEmpty())
+        return std::nullopt;
+    MediaGroup::Changes changes;
+    changes.preloadedEpisodes = current + added;
+    changes.episodeCount = int(current.size() + added.size());
+    return group.copyWith(changes);
+}
+
+} // namespace
+
+void LibraryStore::addSeriesEpisodes(const QList<MediaGroup> &series)
+{
+    QList<MediaGroup> groups = m_state.tvGroups();
+    bool changed = false;
+    for (const MediaGroup &one : series) {
+        qsizetype at = -1;
+        for (qsizetype i = 0; i < groups.size() && at < 0; ++i) {
+            if (groups.at(i).id == one.id)
+                at = i;
+        }
+        if (at < 0) {
+            groups.append(one);
+            changed = true;
+        } else if (auto longer = withMoreEpisodes(groups.at(at), one.preloadedEpisodes.value_or(QList<MediaFile>()))) {
+            groups[at] = std::move(*longer);
+            changed = true;
+        }
+    }
+    if (changed)
+        publish(m_state.copyWith({.tvGroups = groups}));
+    schedulePersist();
+}
+
 bool LibraryStore::addPost(const PostAddition &post)
 {
     if (post.files.isEmpty())
@@ -217,15 +257,10 @@ bool LibraryStore::addPost(const PostAddition &post)
         g.sourceCode = post.code;
         groups.append(g);
     } else {
-        const MediaGroup &old = groups.at(existing);
-        const QList<MediaFile> current = old.preloadedEpisodes.value_or(QList<MediaFile>());
-        const QList<MediaFile> added = withNewIds(post.files, idsOf(current));
-        if (added.isEmpty())
+        auto longer = withMoreEpisodes(groups.at(existing), post.files);
+        if (!longer)
             return false;
-        MediaGroup::Changes changes;
-        changes.preloadedEpisodes = current + added;
-        changes.episodeCount = int(current.size() + added.size());
-        groups[existing] = old.copyWith(changes);
+        groups[existing] = std::move(*longer);
     }
     publish(m_state.copyWith({.tvGroups = groups}));
     schedulePersist();

@@ -60,6 +60,9 @@ public:
 
     void addFiles(const QList<MediaFile> &files);
     void addGroups(const QList<MediaGroup> &groups);
+    // Series made from files by their show name (local imports, direct addresses): a series the
+    // library already has gains the episodes it lacks, a new one is added as it is.
+    void addSeriesEpisodes(const QList<MediaGroup> &series);
     // False when it changed nothing (no files, or none the code's group lacks).
     bool addPost(const PostAddition &post);
     void addRecentEntry(const RecentEntry &entry);

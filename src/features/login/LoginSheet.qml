@@ -8,6 +8,7 @@ import Ciravo
 // signedIn(); the sheet is closed by whoever opened it (see AccountSheets).
 Popup {
     id: loginSheet
+    PopupName { popup: loginSheet; text: loginSheet.page ? loginSheet.page.title : "" }
 
     // What the pages' fields hold while the sheet is open (the registration fields survive a
     // visit to another page).
@@ -61,8 +62,6 @@ Popup {
         contentHeight: pages.item ? pages.item.implicitHeight : 0
         boundsBehavior: Flickable.StopAtBounds
         ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
-        Accessible.role: Accessible.Dialog
-        Accessible.name: loginSheet.page ? loginSheet.page.title : ""
 
         Loader {
             id: pages

@@ -2,6 +2,7 @@
 
 #include "features/video_player/MpvApi.h"
 #include "features/video_player/MpvCore.h"
+#include "features/video_player/SpareEngine.h"
 
 #include <clocale>
 #include <cstring>
@@ -26,6 +27,7 @@ bool initializeOnce(QString *error)
 
 void waitForReleases(int timeoutMs)
 {
+    SpareEngine::drop(timeoutMs);
     MpvCore::waitForReleases(timeoutMs);
 }
 

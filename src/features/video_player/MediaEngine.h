@@ -9,8 +9,8 @@ namespace MediaEngine {
 // the program still starts and only playback fails.
 bool initializeOnce(QString *error);
 
-// Waits (at most timeoutMs) until every engine released so far has shut down. Called once the
-// windows are gone, so that no engine thread outlives the program's main().
+// Lets the spare engine go and waits (at most timeoutMs) until every engine released so far has
+// shut down. Called once the windows are gone, so that no engine thread outlives main().
 void waitForReleases(int timeoutMs);
 
 } // namespace MediaEngine

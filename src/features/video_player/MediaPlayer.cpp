@@ -4,6 +4,7 @@
 #include "features/video_player/MpvNode.h"
 #include "core/utils/UrlRedaction.h"
 #include "features/video_player/RedirectProbe.h"
+#include "features/video_player/SpareEngine.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -110,26 +111,23 @@ QList<QPair<QByteArray, QByteArray>> MediaPlayer::engineOptions(const QString &c
 
 MediaPlayer::MediaPlayer(const QString &cacheDir, QObject *parent)
     : QObject(parent)
+    , m_cacheDir(cacheDir)
 {
+    const auto options = engineOptions(cacheDir);
+    if (std::shared_ptr<MpvCore> spare = SpareEngine::take(options)) {
+        observe(*spare);
+        adoptEngine(std::move(spare), QString());
+        return;
+    }
     // Creating and initialising the engine takes a frame or two: it happens beside the interface
     // thread, and the engine is adopted here once it exists.
     QPointer<MediaPlayer> self(this);
-    const auto options = engineOptions(cacheDir);
     QThreadPool::globalInstance()->start([self, options, cacheDir] {
         QDir().mkpath(cacheDir);
         QString error;
         std::shared_ptr<MpvCore> core = MpvCore::create(options, &error);
-        if (core) {
-            const MpvApi &api = core->api();
-            mpv_handle *h = core->handle();
-            api.request_log_messages(h, "error");
-            api.observe_property(h, 0, "time-pos", MPV_FORMAT_DOUBLE);
-            api.observe_property(h, 0, "duration", MPV_FORMAT_DOUBLE);
-            api.observe_property(h, 0, "pause", MPV_FORMAT_FLAG);
-            api.observe_property(h, 0, "eof-reached", MPV_FORMAT_FLAG);
-            api.observe_property(h, 0, "track-list", MPV_FORMAT_NODE);
-            api.observe_property(h, 0, "volume", MPV_FORMAT_DOUBLE);
-        }
+        if (core)
+            observe(*core);
         QMetaObject::invokeMethod(
             QCoreApplication::instance(),
             [self, core, error] {
@@ -140,6 +138,24 @@ MediaPlayer::MediaPlayer(const QString &cacheDir, QObject *parent)
             },
             Qt::QueuedConnection);
     });
+}
+
+void MediaPlayer::prepareSpareEngine(const QString &cacheDir)
+{
+    SpareEngine::prepare(engineOptions(cacheDir), cacheDir);
+}
+
+void MediaPlayer::observe(const MpvCore &core)
+{
+    const MpvApi &api = core.api();
+    mpv_handle *h = core.handle();
+    api.request_log_messages(h, "error");
+    api.observe_property(h, 0, "time-pos", MPV_FORMAT_DOUBLE);
+    api.observe_property(h, 0, "duration", MPV_FORMAT_DOUBLE);
+    api.observe_property(h, 0, "pause", MPV_FORMAT_FLAG);
+    api.observe_property(h, 0, "eof-reached", MPV_FORMAT_FLAG);
+    api.observe_property(h, 0, "track-list", MPV_FORMAT_NODE);
+    api.observe_property(h, 0, "volume", MPV_FORMAT_DOUBLE);
 }
 
 void MediaPlayer::adoptEngine(std::shared_ptr<MpvCore> core, const QString &error)
@@ -464,6 +480,8 @@ void MediaPlayer::notifyFirstFrame()
     if (m_firstFrameSeen || !m_loaded)
         return;
     m_firstFrameSeen = true;
+    // The next player takes a spare engine; it is made now that this one's file is showing.
+    prepareSpareEngine(m_cacheDir);
     Q_EMIT firstFrameRendered();
 }
 

@@ -53,7 +53,7 @@ public:
         bool ok() const { return error >= 0; }
     };
 
-    // Starts creating the engine with the player's option table. `cacheDir` holds the on-disk cache
+    // Takes the spare engine made with the player's option table, or starts creating one. `cacheDir` holds the on-disk cache
     // of network streams. When the engine cannot be created, every request fails (open() with the
     // reason, errorString()).
     explicit MediaPlayer(const QString &cacheDir, QObject *parent = nullptr);
@@ -61,6 +61,9 @@ public:
 
     // The options the engine is created with, in order.
     static QList<QPair<QByteArray, QByteArray>> engineOptions(const QString &cacheDir);
+    // Makes an engine for the next player ahead of time (beside the calling thread), so that
+    // opening takes it at once.
+    static void prepareSpareEngine(const QString &cacheDir);
 
     QString errorString() const { return m_createError; }
     // The engine, once created (null before, and when creation failed).
@@ -145,6 +148,8 @@ private:
     enum class EngineState { Creating, Ready, Failed };
 
     void adoptEngine(std::shared_ptr<MpvCore> core, const QString &error);
+    // The engine events the player follows.
+    static void observe(const MpvCore &core);
     // Waits until the engine exists; false when it could not be made or the player is closed.
     QCoro::Task<bool> engineReady();
     void drainEvents();
@@ -169,6 +174,7 @@ private:
     QObject *m_surface = nullptr;
     QNetworkAccessManager *m_network = nullptr; // follows redirects of addresses with credentials
     bool m_firstFrameSeen = false;
+    QString m_cacheDir;
 
     double m_position = 0;
     double m_duration = 0;

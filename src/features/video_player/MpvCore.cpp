@@ -6,6 +6,9 @@
 #include <QPointer>
 #include <chrono>
 #include <condition_variable>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 #include <thread>
 
 Q_DECLARE_LOGGING_CATEGORY(lcVideoPlayer)
@@ -291,6 +294,11 @@ void MpvCore::terminateOnce()
     std::thread([self, api, handle, done] {
         api->set_wakeup_callback(handle, nullptr, nullptr);
         api->terminate_destroy(handle);
+#ifdef __GLIBC__
+        // The engine's decoder and demuxer threads leave their memory in the allocator's per-thread
+        // pools; without handing the free pages back, every file played adds to the program's size.
+        malloc_trim(0);
+#endif
         if (done) {
             if (QCoreApplication *app = QCoreApplication::instance())
                 QMetaObject::invokeMethod(app, done, Qt::QueuedConnection);

@@ -6,6 +6,7 @@ import Ciravo
 // A bottom sheet of the player: slides up over the window, closes on a tap outside.
 Popup {
     id: sheet
+    PopupName { popup: sheet; text: sheet.heading }
     property string heading
     // At most this share of the window's height.
     property real maxHeightRatio: 0.55

@@ -126,17 +126,8 @@ QCoro::Task<void> VideoPlayerController::init()
     const double saved = m_preferences ? m_preferences->getDouble(positionKey()).value_or(0.0) : 0.0;
     const bool resume = saved > kResumeThresholdSeconds;
     try {
-        if (resume) {
-            co_await m_player->setProperty(QStringLiteral("pause"), QStringLiteral("yes"));
-            if (!self || m_disposed)
-                co_return;
-            co_await m_player->open(m_file.path, m_httpHeaders, false);
-        } else {
-            co_await m_player->setProperty(QStringLiteral("pause"), QStringLiteral("no"));
-            if (!self || m_disposed)
-                co_return;
-            co_await m_player->open(m_file.path, m_httpHeaders, true);
-        }
+        // A file that resumes opens paused, and plays once it stands at the saved position.
+        co_await m_player->open(m_file.path, m_httpHeaders, !resume);
     } catch (const PlaybackError &) {
         if (!self || m_disposed)
             co_return; // closed while opening: nothing to report

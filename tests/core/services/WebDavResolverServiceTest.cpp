@@ -456,6 +456,9 @@ private Q_SLOTS:
             << QStringList{} << QStringList{"webdav:/M/c.MKV 1"};
         QTest::newRow("a response without href, one whose href is only slashes")
             << fixture("odd-responses.xml") << m << QStringList{} << QStringList{"webdav:/M/a.mkv 0"};
+        QTest::newRow("doubled final slashes: the folder itself stays out, a sub-folder is itself")
+            << multistatus({{"/M//", true, {}}, {"/M/Series//", true, {}}, {"/M/x/http://", true, {}}}) << m
+            << QStringList{"webdav:/M/x/http:", "webdav:/M/Series"} << QStringList{};
         QTest::newRow("sorted by lower-cased name, ties keep the server's order")
             << multistatus({{"/M/b.mkv", false, "1"}, {"/M/A.mkv", false, "2"}, {"/M/a.mkv", false, "3"},
                             {"/M/Zed/", true, {}}, {"/M/alpha/", true, {}}, {"/M/Đà/", true, {}}})

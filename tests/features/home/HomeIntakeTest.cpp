@@ -153,6 +153,50 @@ private Q_SLOTS:
         QCOMPARE(kept.readAll(), QByteArray("first a"));
     }
 
+    // Episodes of a show imported one pick after another join one series; an episode it holds
+    // already is not added twice. The same for direct addresses.
+    void episodesAddedLaterJoinTheirSeries_data()
+    {
+        QTest::addColumn<QList<QStringList>>("batches"); // one import (or one address each) per batch
+        QTest::addColumn<bool>("addresses");
+        QTest::addColumn<QStringList>("episodes");       // of the one series afterwards, in order
+        QTest::newRow("one by one") << QList<QStringList>{{u"Show.S01E01.mkv"_s}, {u"Show.S01E02.mkv"_s}} << false
+                                    << QStringList{u"Show.S01E01.mkv"_s, u"Show.S01E02.mkv"_s};
+        QTest::newRow("again with a new one")
+            << QList<QStringList>{{u"Show.S01E01.mkv"_s, u"Show.S01E02.mkv"_s}, {u"Show.S01E02.mkv"_s, u"Show.S01E03.mkv"_s}}
+            << false << QStringList{u"Show.S01E01.mkv"_s, u"Show.S01E02.mkv"_s, u"Show.S01E03.mkv"_s};
+        QTest::newRow("the same one twice") << QList<QStringList>{{u"Show.S01E01.mkv"_s}, {u"Show.S01E01.mkv"_s}} << false
+                                            << QStringList{u"Show.S01E01.mkv"_s};
+        QTest::newRow("addresses") << QList<QStringList>{{u"Show.S01E03.mp4"_s}, {u"Show.S01E04.mp4"_s}} << true
+                                   << QStringList{u"Show.S01E03.mp4"_s, u"Show.S01E04.mp4"_s};
+    }
+    void episodesAddedLaterJoinTheirSeries()
+    {
+        QFETCH(QList<QStringList>, batches);
+        QFETCH(bool, addresses);
+        QFETCH(QStringList, episodes);
+        for (const QStringList &batch : batches) {
+            if (addresses) {
+                for (const QString &name : batch)
+                    await(intake()->handleSubmit(u"https://cdn.example.com/tv/"_s + name));
+            } else {
+                QStringList paths;
+                for (const QString &name : batch)
+                    paths << writeFile(m_profile->dataDir() + u"/picked/"_s + name, name.toUtf8());
+                await(intake()->importFiles(paths));
+            }
+        }
+        const QList<MediaGroup> groups = library()->state().tvGroups();
+        QCOMPARE(groups.size(), 1);
+        QCOMPARE(groups.first().name, u"Show"_s);
+        QStringList names;
+        for (const MediaFile &f : groups.first().preloadedEpisodes.value_or(QList<MediaFile>()))
+            names << f.name;
+        QCOMPARE(names, episodes);
+        QCOMPARE(groups.first().episodeCount, episodes.size());
+        QVERIFY(library()->state().movieFiles().isEmpty());
+    }
+
     void importReports_data()
     {
         QTest::addColumn<QStringList>("names"); // files that exist; "missing:" ones do not

@@ -5,6 +5,7 @@
 #include "core/models/ReadingProgress.h"
 #include "core/storage/PreferencesStore.h"
 #include "features/video_player/MediaPlayer.h"
+#include "features/video_player/SpareEngine.h"
 #include "features/video_player/TrackSelector.h"
 #include "features/video_player/VideoPlayerController.h"
 #include "features/video_player/VideoPlayerRegistry.h"
@@ -118,6 +119,33 @@ private Q_SLOTS:
         await(controller->dispose());
         QCOMPARE(*prefs()->getDouble(posKey), std::trunc(atDispose));
         QVERIFY(controller->player()->isDisposed());
+    }
+
+    // A spare engine made with the player's options is the next player's engine at once (opening
+    // waits for no engine to be made) and plays; it is never handed out twice, the next spare is
+    // made once that player's first frame shows, and a player with other options never takes it.
+    void aPlayerTakesTheSpareEngineMadeAhead()
+    {
+        const QString cacheDir = m_container->videoPlayers()->controllerSetup().mediaCacheDir;
+        const MpvCore::Options options = MediaPlayer::engineOptions(cacheDir);
+        QTRY_VERIFY_WITH_TIMEOUT((MediaPlayer::prepareSpareEngine(cacheDir), SpareEngine::isReady(options)), 10000);
+
+        PlayerHarness harness(m_container.get(), fileFor(m_clips->plain()));
+        MediaPlayer *player = harness.controller()->player();
+        QVERIFY(player->core());
+        QVERIFY(!SpareEngine::isReady(options));
+        QSignalSpy firstFrame(player, &MediaPlayer::firstFrameRendered);
+        await(harness.controller()->init());
+        QTRY_COMPARE_WITH_TIMEOUT(firstFrame.count(), 1, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(player->position() > 0.5, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(SpareEngine::isReady(options), 10000);
+
+        QTemporaryDir otherCache;
+        MediaPlayer other(otherCache.path());
+        QVERIFY(!other.core());
+        QVERIFY(!SpareEngine::isReady(options)); // let go: a spare is made for the options in use
+        QTRY_VERIFY_WITH_TIMEOUT(other.core(), 10000);
+        await(other.dispose());
     }
 
     // Closed while still opening: no playback starts and nothing is saved.

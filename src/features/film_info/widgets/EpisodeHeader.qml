@@ -65,6 +65,7 @@ Column {
                         }
                     }
                 }
+                PopupName { popup: sortMenu; text: Strings.sort }
                 Menu {
                     id: sortMenu
                     y: sortButton.height + 4

@@ -7,6 +7,7 @@ import Ciravo
 // 92 %. Choosing a card (or a title found by address) applies it; closing applies nothing.
 Popup {
     id: sheet
+    PopupName { popup: sheet; text: sheet.search ? sheet.search.title : "" }
     objectName: "metadataSheet"
     property var search: null
     property real heightFraction: 0.65
@@ -38,8 +39,6 @@ Popup {
     Overlay.modal: Rectangle { color: Theme.scrim }
 
     background: Rectangle {
-        Accessible.role: Accessible.Dialog
-        Accessible.name: sheet.search ? sheet.search.title : ""
         color: Theme.surface
         radius: 20
         Rectangle { anchors.bottom: parent.bottom; width: parent.width; height: 20; color: Theme.surface }

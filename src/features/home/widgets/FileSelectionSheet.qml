@@ -8,6 +8,7 @@ import Ciravo
 // adds nothing.
 Popup {
     id: sheet
+    PopupName { popup: sheet; text: Strings.selectFilesToAdd }
     property var selection: null
     property real heightFraction: 0.6
 
@@ -41,8 +42,6 @@ Popup {
     Overlay.modal: Rectangle { color: Theme.sheetScrim }
 
     background: Rectangle {
-        Accessible.role: Accessible.Dialog
-        Accessible.name: Strings.selectFilesToAdd
         color: Theme.sheet
         radius: 20
         // Only the top corners are round: the bottom ones are covered.

@@ -20,6 +20,8 @@ AbstractButton {
     focusPolicy: Qt.TabFocus
     Accessible.role: selectionMode ? Accessible.CheckBox : Accessible.Button
     Accessible.name: name
+    // What the badge on the cover says: the number of episodes of a series.
+    Accessible.description: !isMovie && episodeCount > 0 ? episodeCount + Strings.episodeCountSuffix : ""
     Accessible.checkable: selectionMode
     Accessible.checked: selected
     Accessible.onPressAction: tile.clicked()

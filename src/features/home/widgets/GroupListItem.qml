@@ -23,6 +23,8 @@ AbstractButton {
     height: 96
     Accessible.role: selectionMode ? Accessible.CheckBox : Accessible.ListItem
     Accessible.name: name
+    // What the badge beside the name says: the number of episodes of a series.
+    Accessible.description: !isMovie && episodeCount > 0 ? episodeCount + Strings.episodeCountSuffix : ""
     Accessible.checkable: selectionMode
     Accessible.checked: selected
     Accessible.onPressAction: row.clicked()

@@ -7,6 +7,7 @@ import Ciravo
 // history and keeps the panel open; choosing an entry closes it and hands on the entry's input.
 Popup {
     id: popover
+    PopupName { popup: popover; text: Strings.history }
     property Item anchorItem: null
     property var entries: []
     signal entryChosen(string input)
@@ -58,8 +59,6 @@ Popup {
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
 
     background: Rectangle {
-        Accessible.role: Accessible.Dialog
-        Accessible.name: Strings.history
         radius: 14
         color: Theme.surface
         border.width: 1

@@ -74,6 +74,7 @@ Item {
                     }
                 }
             }
+            PopupName { popup: sortMenu; text: Strings.sort }
             Menu {
                 id: sortMenu
                 y: sortButton.height + 4
