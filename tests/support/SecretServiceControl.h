@@ -42,22 +42,29 @@ bus.call_sync('org.freedesktop.secrets', '/org/freedesktop/secrets',
     return QProcess::execute(QStringLiteral("/usr/bin/python3"), {"-c", QString::fromUtf8(script)}) == 0;
 }
 
-// Ends the service, as when it crashes or its session ends. The next call starts a new one, whose
-// login collection is locked and which cannot ask for the password (no display for its prompt).
-inline bool stopService()
+// Waits (at most 5 s) until the service's bus name is held, or free; false on time-out or when
+// `holder` ends meanwhile.
+inline bool waitForName(bool held, const QProcess *holder = nullptr)
 {
     QDBusConnectionInterface *bus = QDBusConnection::sessionBus().interface();
-    const QDBusReply<uint> pid = bus->servicePid(kService);
-    if (!pid.isValid() || pid.value() == 0 || ::kill(pid_t(pid.value()), SIGTERM) != 0)
-        return false;
     QElapsedTimer waited;
     waited.start();
-    while (bus->isServiceRegistered(kService).value()) {
-        if (waited.elapsed() > 5000)
+    while (bus->isServiceRegistered(kService).value() != held) {
+        if (waited.elapsed() > 5000 || (holder && holder->state() == QProcess::NotRunning))
             return false;
         QTest::qWait(20);
     }
     return true;
+}
+
+// Ends the service, as when it crashes or its session ends. The next call starts a new one, whose
+// login collection is locked and which cannot ask for the password (no display for its prompt).
+inline bool stopService()
+{
+    const QDBusReply<uint> pid = QDBusConnection::sessionBus().interface()->servicePid(kService);
+    if (!pid.isValid() || pid.value() == 0 || ::kill(pid_t(pid.value()), SIGTERM) != 0)
+        return false;
+    return waitForName(false);
 }
 
 // Ends the service and lets a program that is no Secret Service hold its bus name, as when the
@@ -75,14 +82,8 @@ bus = Gio.bus_get_sync(Gio.BusType.SESSION, None)
 Gio.bus_own_name_on_connection(bus, 'org.freedesktop.secrets', Gio.BusNameOwnerFlags.NONE, None, None)
 GLib.MainLoop().run()
 )")});
-    QDBusConnectionInterface *bus = QDBusConnection::sessionBus().interface();
-    QElapsedTimer waited;
-    waited.start();
-    while (!bus->isServiceRegistered(kService).value()) {
-        if (waited.elapsed() > 5000 || holder->state() == QProcess::NotRunning)
-            return nullptr;
-        QTest::qWait(20);
-    }
+    if (!waitForName(true, holder.get()))
+        return nullptr;
     return holder;
 }
 
@@ -94,15 +95,7 @@ inline bool endBrokenService(std::unique_ptr<QProcess> holder)
     holder->terminate();
     if (!holder->waitForFinished(5000))
         return false;
-    QDBusConnectionInterface *bus = QDBusConnection::sessionBus().interface();
-    QElapsedTimer waited;
-    waited.start();
-    while (bus->isServiceRegistered(kService).value()) {
-        if (waited.elapsed() > 5000)
-            return false;
-        QTest::qWait(20);
-    }
-    return true;
+    return waitForName(false);
 }
 
 } // namespace SecretServiceControl
