@@ -47,15 +47,6 @@ QString describe(const PreferencesStore &store, const QString &key)
     return d;
 }
 
-template <typename Record>
-QStringList textsOf(const QList<Record> &records)
-{
-    QStringList texts;
-    for (const Record &r : records)
-        texts.append(r.toJsonString());
-    return texts;
-}
-
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
@@ -105,7 +96,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         fuzzCheck(describe(again, keys[i]) == before[i], "a write keeps every value");
     }
     const LibraryStorage::Lists reread = LibraryStorage::readRebasedLists(again, kDocuments);
-    fuzzCheck(textsOf(reread.files) == textsOf(lists.files), "the films read back the same");
-    fuzzCheck(textsOf(reread.groups) == textsOf(lists.groups), "the groups read back the same");
+    fuzzCheck(LibraryStorage::fileTexts(reread.files) == LibraryStorage::fileTexts(lists.files), "the films read back the same");
+    fuzzCheck(LibraryStorage::groupTexts(reread.groups) == LibraryStorage::groupTexts(lists.groups), "the groups read back the same");
     return 0;
 }
