@@ -9,6 +9,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QLoggingCategory>
 #include <QTemporaryDir>
 #include <cstdint>
 
@@ -52,6 +53,7 @@ QString describe(const PreferencesStore &store, const QString &key)
 extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 {
     static QCoreApplication app(*argc, *argv); // the store schedules its writes on the event loop
+    QLoggingCategory::setFilterRules(QStringLiteral("ciravo.*.warning=false")); // a line per unreadable record
     return 0;
 }
 
