@@ -616,13 +616,9 @@ void MediaPlayer::handlePropertyChange(void *rawProperty)
             Q_EMIT completedChanged(value);
         }
     } else if (qstrcmp(name, "track-list") == 0) {
-        MediaTrackList tracks;
-        if (property->format == MPV_FORMAT_NODE) {
-            const QVariantList entries = mpvNodeToVariant(static_cast<mpv_node *>(property->data)).toList();
-            for (const QVariant &entry : entries)
-                tracks.append(MediaTrack::fromEngine(entry.toMap()));
-        }
-        m_tracks = tracks;
+        m_tracks = property->format == MPV_FORMAT_NODE
+                       ? MediaTrack::listFromEngine(mpvNodeToVariant(static_cast<mpv_node *>(property->data)))
+                       : MediaTrackList();
         m_hasTrackList = property->format == MPV_FORMAT_NODE;
         Q_EMIT tracksChanged();
     }
