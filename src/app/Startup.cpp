@@ -151,6 +151,10 @@ int runCiravoApp(QGuiApplication &app, const CommandLine &commandLine)
     // 4. The media engine, once for the process: started as soon as the window has shown its first
     //    frame (below), because loading its library holds the dynamic loader for a long while.
 
+    // The library is read beside the interface thread while the screens load and the device check
+    // runs, rather than once the home screen appears; the home screen finds it loaded or loading.
+    container.home()->initInBackground();
+
     // 5. The link that launched the program.
     links->setInitialLink(commandLine.links.value(0));
     if (!commandLine.links.isEmpty())

@@ -2,6 +2,7 @@
 #include "support/DevServer.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QUrlQuery>
 #include <QtTest>
@@ -179,6 +180,36 @@ private Q_SLOTS:
         QCOMPARE(httpCall(m_nam, "GET", QUrl(serverBase(QStringLiteral("hn1")) + QStringLiteral("/api?path=")
                                              + encoded(QStringLiteral("/Series/../../../gdrive")))).status,
                  400);
+    }
+
+    // Positions longer than any number: one beyond the file is still beyond it, a last byte beyond
+    // it still means the end, and a suffix longer than the file is the whole file.
+    void rangesWithPositionsBeyondEveryNumber_data()
+    {
+        QTest::addColumn<QByteArray>("range");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("contentRange"); // with SIZE for the file's size
+        const QByteArray huge = "99999999999999999999999";
+        QTest::newRow("first beyond") << "bytes=" + huge + "-" << 416 << QByteArray("bytes */SIZE");
+        QTest::newRow("first beyond, last too") << "bytes=" + huge + "-" + huge << 416 << QByteArray("bytes */SIZE");
+        QTest::newRow("last beyond") << "bytes=10-" + huge << 206 << QByteArray("bytes 10-LAST/SIZE");
+        QTest::newRow("suffix beyond") << "bytes=-" + huge << 206 << QByteArray("bytes 0-LAST/SIZE");
+    }
+
+    void rangesWithPositionsBeyondEveryNumber()
+    {
+        QFETCH(QByteArray, range);
+        QFETCH(int, status);
+        QFETCH(QByteArray, contentRange);
+        const QString file = QStringLiteral("/Movies/Northern.Lights.2019/Northern.Lights.2019.1080p.BluRay.x264.mkv");
+        const HttpResult raw = httpCall(m_nam, "GET", QUrl(serverBase(QStringLiteral("hn1")) + QStringLiteral("/api/raw?path=") + encoded(file)),
+                                        {}, bearer(m_token));
+        QCOMPARE(raw.status, 302);
+        const qint64 size = QFileInfo(DevServerProcess::mediaDir() + QStringLiteral("/index/hn1") + file).size();
+        const HttpResult answer = httpCall(m_nam, "GET", QUrl(QString::fromUtf8(raw.header("location"))), {}, {{"Range", range}});
+        QCOMPARE(answer.status, status);
+        QCOMPARE(answer.header("content-range"),
+                 contentRange.replace("LAST", QByteArray::number(size - 1)).replace("SIZE", QByteArray::number(size)));
     }
 
     void rawRedirectsToARangedDownload()

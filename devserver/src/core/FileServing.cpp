@@ -1,5 +1,6 @@
 #include "core/FileServing.h"
 
+#include "core/ByteRange.h"
 #include "core/Crypto.h"
 
 #include <QDateTime>
@@ -9,7 +10,6 @@
 #include <QJsonObject>
 #include <QLocale>
 #include <QMimeDatabase>
-#include <QRegularExpression>
 #include <QUrl>
 
 namespace {
@@ -52,34 +52,15 @@ HttpResponse serveFile(const HttpRequest &request, const QString &absolutePath)
     r.fileOffset = 0;
     r.fileLength = size;
 
-    const QByteArray range = request.header("range").trimmed();
-    if (range.isEmpty())
+    const ByteRange range = ByteRange::of(request.header("range"), size);
+    if (range.kind == ByteRange::Kind::Whole)
         return r;
-    // One range only; a list of ranges is answered with the whole file, as RFC 9110 allows.
-    static const QRegularExpression single(QStringLiteral("^bytes=(\\d*)-(\\d*)$"));
-    const QRegularExpressionMatch m = single.match(QString::fromLatin1(range));
-    if (!m.hasMatch())
-        return r;
-    const QString first = m.captured(1), last = m.captured(2);
-    qint64 start = 0, end = size - 1;
-    if (first.isEmpty()) {
-        if (last.isEmpty())
-            return r;
-        const qint64 suffix = last.toLongLong();
-        if (suffix == 0)
-            start = size; // unsatisfiable
-        else
-            start = qMax<qint64>(0, size - suffix);
-    } else {
-        start = first.toLongLong();
-        if (!last.isEmpty())
-            end = qMin(last.toLongLong(), size - 1);
-    }
-    if (start >= size || start > end) {
+    if (range.kind == ByteRange::Kind::Unsatisfiable) {
         HttpResponse unsatisfiable = HttpResponse::error(416, QStringLiteral("range not satisfiable"));
         unsatisfiable.setHeader("Content-Range", "bytes */" + QByteArray::number(size));
         return unsatisfiable;
     }
+    const qint64 start = range.first, end = range.last;
     r.status = 206;
     r.fileOffset = start;
     r.fileLength = end - start + 1;

@@ -1,10 +1,10 @@
 #include "http/HttpServer.h"
 
 #include "core/Log.h"
+#include "http/RequestHead.h"
 
 #include <QTcpServer>
 #include <QTcpSocket>
-#include <QUrl>
 #include <sys/socket.h>
 
 namespace {
@@ -15,15 +15,6 @@ constexpr qint64 kSocketHighWater = 256 * 1024;
 constexpr int kIdleTimeoutMs = 120 * 1000;
 constexpr int kRateTickMs = 50;
 constexpr int kLingerMs = 2000;
-
-bool hasDotDotSegment(const QStringList &segments)
-{
-    for (const QString &s : segments) {
-        if (s == QLatin1String(".."))
-            return true;
-    }
-    return false;
-}
 
 } // namespace
 
@@ -165,69 +156,15 @@ void HttpConnection::process()
 
 bool HttpConnection::parseHead(const QByteArray &head)
 {
-    m_request = HttpRequest();
+    RequestHead parsed = RequestHead::parse(head, m_server->m_maxBodyBytes);
+    m_request = std::move(parsed.request);
     m_request.peer = m_socket->peerAddress();
-    const QList<QByteArray> lines = head.split('\n');
-    const QList<QByteArray> requestLine = lines.value(0).trimmed().split(' ');
-    if (requestLine.size() != 3 || !requestLine[2].startsWith("HTTP/1.")) {
-        refuse(400, QStringLiteral("malformed request line"));
+    if (parsed.refusal != 0) {
+        refuse(parsed.refusal, parsed.reason);
         return false;
     }
-    m_request.method = requestLine[0];
-    m_request.target = requestLine[1];
-    const bool http10 = requestLine[2] == "HTTP/1.0";
-    for (qsizetype i = 1; i < lines.size(); ++i) {
-        const QByteArray line = lines[i].trimmed();
-        if (line.isEmpty())
-            continue;
-        const qsizetype colon = line.indexOf(':');
-        if (colon <= 0) {
-            refuse(400, QStringLiteral("malformed header line"));
-            return false;
-        }
-        m_request.headers.append({line.left(colon).trimmed(), line.mid(colon + 1).trimmed()});
-    }
-
-    const QByteArray connection = m_request.header("connection").toLower();
-    m_keepAlive = http10 ? connection.contains("keep-alive") : !connection.contains("close");
-
-    // Target: origin form only ("/path?query").
-    if (!m_request.target.startsWith('/')) {
-        refuse(400, QStringLiteral("request target must be a path"));
-        return false;
-    }
-    const qsizetype q = m_request.target.indexOf('?');
-    const QByteArray rawPath = q < 0 ? m_request.target : m_request.target.left(q);
-    const QByteArray rawQuery = q < 0 ? QByteArray() : m_request.target.mid(q + 1);
-    m_request.path = QUrl::fromPercentEncoding(rawPath);
-    const QList<QByteArray> rawSegments = rawPath.mid(1).split('/');
-    for (const QByteArray &segment : rawSegments)
-        m_request.segments.append(QUrl::fromPercentEncoding(segment));
-    if (hasDotDotSegment(m_request.segments) || m_request.path.contains(QChar(0))) {
-        refuse(400, QStringLiteral("path must not contain \"..\" segments"));
-        return false;
-    }
-    m_request.query = QUrlQuery(QString::fromLatin1(rawQuery));
-
-    // Body length.
-    if (!m_request.header("transfer-encoding").isEmpty()) {
-        refuse(411, QStringLiteral("chunked request bodies are not accepted; send Content-Length"));
-        return false;
-    }
-    m_bodyLength = 0;
-    const QByteArray length = m_request.header("content-length");
-    if (!length.isEmpty()) {
-        bool ok = false;
-        m_bodyLength = length.toLongLong(&ok);
-        if (!ok || m_bodyLength < 0) {
-            refuse(400, QStringLiteral("invalid Content-Length"));
-            return false;
-        }
-    }
-    if (m_bodyLength > m_server->m_maxBodyBytes) {
-        refuse(413, QStringLiteral("request body larger than %1 bytes").arg(m_server->m_maxBodyBytes));
-        return false;
-    }
+    m_keepAlive = parsed.keepAlive;
+    m_bodyLength = parsed.bodyLength;
     if (m_bodyLength > 0 && m_request.header("expect").toLower() == "100-continue"
         && m_buffer.size() < m_bodyLength) {
         m_socket->write("HTTP/1.1 100 Continue\r\n\r\n");

@@ -11,6 +11,8 @@
 #include <QThreadPool>
 #include <QTimer>
 
+#include <cmath>
+
 Q_LOGGING_CATEGORY(lcPrefs, "ciravo.preferences")
 
 PreferencesStore::PreferencesStore(QString filePath, QObject *parent)
@@ -120,8 +122,10 @@ std::optional<qint64> PreferencesStore::getInt(const QString &key) const
     const QJsonValue v = m_values.value(key);
     if (!v.isDouble())
         return std::nullopt;
+    // A whole number of the integer range: converting anything else (1e300) is undefined.
+    constexpr double kTwoTo63 = 9223372036854775808.0;
     const double d = v.toDouble();
-    if (d != double(qint64(d)))
+    if (!(d >= -kTwoTo63 && d < kTwoTo63) || d != std::trunc(d))
         return std::nullopt;
     return qint64(d);
 }

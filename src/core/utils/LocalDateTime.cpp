@@ -12,11 +12,65 @@ QString toText(const StoredDateTime &dateTime)
     return text;
 }
 
+namespace {
+
+// The digits at text[from, from + count) as a number, or -1 when any of them is not a digit.
+int digitsAt(QStringView text, qsizetype from, qsizetype count)
+{
+    int value = 0;
+    for (qsizetype i = from; i < from + count; ++i) {
+        const char16_t c = text[i].unicode();
+        if (c < u'0' || c > u'9')
+            return -1;
+        value = value * 10 + (c - u'0');
+    }
+    return value;
+}
+
+// The form every device writes, "yyyy-MM-ddTHH:mm:ss" with an optional fraction and no zone, read
+// without the general ISO reader and its pattern match (a library holds tens of thousands of these).
+// Anything else, or a value out of range, is left to the general reader.
+std::optional<StoredDateTime> fromStoredForm(QStringView text)
+{
+    if (text.size() < 19 || text[4] != u'-' || text[7] != u'-' || text[10] != u'T' || text[13] != u':'
+        || text[16] != u':')
+        return std::nullopt;
+    const int year = digitsAt(text, 0, 4), month = digitsAt(text, 5, 2), day = digitsAt(text, 8, 2);
+    const int hour = digitsAt(text, 11, 2), minute = digitsAt(text, 14, 2), second = digitsAt(text, 17, 2);
+    if (year < 0 || month < 0 || day < 0 || hour < 0 || minute < 0 || second < 0)
+        return std::nullopt;
+    int micros = 0;
+    if (text.size() > 19) {
+        const qsizetype digits = text.size() - 20;
+        if ((text[19] != u'.' && text[19] != u',') || digits < 1)
+            return std::nullopt;
+        for (qsizetype i = 0; i < digits; ++i) {
+            const int digit = digitsAt(text, 20 + i, 1);
+            if (digit < 0)
+                return std::nullopt;
+            if (i < 6)
+                micros += digit * (i == 0 ? 100000 : i == 1 ? 10000 : i == 2 ? 1000 : i == 3 ? 100 : i == 4 ? 10 : 1);
+        }
+    }
+    const QDate date(year, month, day);
+    const QTime time(hour, minute, second, micros / 1000);
+    if (!date.isValid() || !time.isValid())
+        return std::nullopt;
+    const QDateTime dateTime(date, time, Qt::LocalTime);
+    if (!dateTime.isValid())
+        return std::nullopt;
+    return StoredDateTime(dateTime, micros % 1000);
+}
+
+} // namespace
+
 std::optional<StoredDateTime> fromText(const QString &text)
 {
     QString trimmed = text.trimmed();
     if (trimmed.isEmpty())
         return std::nullopt;
+    if (auto stored = fromStoredForm(trimmed))
+        return stored;
     // Qt reads the fraction to the nearest millisecond; the digits are split here instead, so that
     // ".456789" is 456 ms and 789 µs rather than 457 ms.
     static const QRegularExpression fraction(QStringLiteral("(T[0-9]{2}:[0-9]{2}:[0-9]{2})[.,]([0-9]+)"));

@@ -1,54 +1,15 @@
 #include "features/home/LibraryBackup.h"
 
 #include "core/storage/PreferencesStore.h"
-#include "core/storage/PrivateFiles.h"
 #include "core/utils/InBackground.h"
 #include "features/home/HomeNotifier.h"
 #include "features/home/LibraryStorage.h"
 
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QPointer>
 
 namespace LibraryBackup {
 
 namespace {
-
-template <typename Record>
-void appendRecords(QByteArray &out, const char *key, const QList<Record> &records)
-{
-    out += "  \"";
-    out += key;
-    out += "\": [";
-    for (qsizetype i = 0; i < records.size(); ++i) {
-        out += i == 0 ? "\n    " : ",\n    ";
-        out += records.at(i).toJsonString().toUtf8();
-    }
-    out += records.isEmpty() ? "]" : "\n  ]";
-}
-
-template <typename Record>
-bool readRecords(const QJsonObject &object, const QString &key, QList<Record> *records, int *skipped, QString *error)
-{
-    const QJsonValue value = object.value(key);
-    if (value.isUndefined() || value.isNull())
-        return true;
-    if (!value.isArray()) {
-        *error = QStringLiteral("\"%1\" is not a list").arg(key);
-        return false;
-    }
-    for (const QJsonValue &element : value.toArray()) {
-        if (auto record = Record::fromJson(element))
-            records->append(std::move(record).value());
-        else
-            ++*skipped;
-    }
-    return true;
-}
 
 QString pathArgument(const QString &command, const QString &verb)
 {
@@ -56,54 +17,6 @@ QString pathArgument(const QString &command, const QString &verb)
 }
 
 } // namespace
-
-QByteArray toJson(const QList<MediaFile> &files, const QList<MediaGroup> &groups)
-{
-    QByteArray out = "{\n";
-    appendRecords(out, "files", files);
-    out += ",\n";
-    appendRecords(out, "groups", groups);
-    out += "\n}\n";
-    return out;
-}
-
-std::optional<Contents> parse(const QByteArray &json, QString *error)
-{
-    QJsonParseError parseError{};
-    const QJsonDocument document = QJsonDocument::fromJson(json, &parseError);
-    if (parseError.error != QJsonParseError::NoError) {
-        *error = QStringLiteral("not JSON (%1 at offset %2)").arg(parseError.errorString()).arg(parseError.offset);
-        return std::nullopt;
-    }
-    if (!document.isObject()) {
-        *error = QStringLiteral("not a JSON object");
-        return std::nullopt;
-    }
-    Contents contents;
-    if (!readRecords(document.object(), QStringLiteral("files"), &contents.files, &contents.skipped, error)
-        || !readRecords(document.object(), QStringLiteral("groups"), &contents.groups, &contents.skipped, error))
-        return std::nullopt;
-    return contents;
-}
-
-std::optional<Contents> readFile(const QString &path, QString *error)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        *error = QStringLiteral("cannot read %1: %2").arg(path, file.errorString());
-        return std::nullopt;
-    }
-    auto contents = parse(file.readAll(), error);
-    if (!contents)
-        *error = path + QStringLiteral(": ") + *error;
-    return contents;
-}
-
-bool writeFile(const QString &path, const QByteArray &json, QString *error)
-{
-    // A backup holds host paths and addresses that may carry account names: the owner's alone.
-    return PrivateFiles::write(path, json, error);
-}
 
 QCoro::Task<QString> handleCommand(HomeNotifier *home, QString command)
 {

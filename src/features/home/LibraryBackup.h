@@ -1,32 +1,16 @@
 #pragma once
 
-#include "core/models/MediaFile.h"
-#include "core/models/MediaGroup.h"
+#include "features/home/LibraryBackupFile.h"
 
 #include <QByteArray>
-#include <QList>
 #include <QCoroTask>
 #include <QString>
-#include <optional>
 
 class HomeNotifier;
 class PreferencesStore;
 
-// A backup of the library: one JSON object {"files": [...], "groups": [...]} whose elements are the
-// records' JSON forms. Reading keeps every readable record and counts the others.
+// The library's backups (see LibraryBackupFile.h) as the command line and the running program use them.
 namespace LibraryBackup {
-
-struct Contents {
-    QList<MediaFile> files;
-    QList<MediaGroup> groups;
-    int skipped = 0; // records that could not be read
-};
-
-QByteArray toJson(const QList<MediaFile> &files, const QList<MediaGroup> &groups);
-// None (and *error) when the text is not a JSON object or "files" or "groups" is there but not a list.
-std::optional<Contents> parse(const QByteArray &json, QString *error);
-std::optional<Contents> readFile(const QString &path, QString *error);
-bool writeFile(const QString &path, const QByteArray &json, QString *error);
 
 // The running program's answers to the command line's library commands (handed over through the
 // instance socket): "library-import PATH" → "imported FILES GROUPS SKIPPED", "library-export PATH"

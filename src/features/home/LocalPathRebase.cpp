@@ -3,6 +3,7 @@
 #include "features/home/LibraryStorage.h"
 
 #include <QRegularExpression>
+#include <optional>
 
 namespace LocalPathRebase {
 
@@ -14,6 +15,23 @@ QString joined(const QString &dir, QStringView rest)
     return dir + QLatin1Char('/') + rest.toString();
 }
 
+
+// A part taken over from another device's path that climbs out of where it is put.
+bool climbsOut(QStringView rest)
+{
+    for (const QStringView segment : rest.tokenize(u'/')) {
+        for (const QStringView piece : segment.tokenize(u'\\')) {
+            if (piece == QLatin1String(".."))
+                return true;
+        }
+    }
+    return false;
+}
+
+bool isInside(const QString &p, const QString &dir)
+{
+    return p == dir || p.startsWith(dir.endsWith(QLatin1Char('/')) ? dir : dir + QLatin1Char('/'));
+}
 
 // "webdav:", "fshare:file:" and the like; a drive letter ("C:") is a single letter.
 bool hasHostPrefix(const QString &p)
@@ -28,15 +46,20 @@ QString path(const QString &p, const QString &documentsDir)
 {
     if (p.isEmpty() || p.startsWith(QLatin1String("http")) || documentsDir.isEmpty() || hasHostPrefix(p))
         return p;
+    // Already in this device's folder: the markers may also be part of the folder's own path.
+    if (isInside(p, documentsDir))
+        return p;
+    std::optional<QStringView> rest;
     const QString folderMarker = LibraryStorage::kLibraryFolderName + QLatin1Char('/');
-    const qsizetype folder = p.indexOf(folderMarker);
-    if (folder >= 0)
-        return joined(documentsDir, QStringView(p).mid(folder));
     static const QString documentsMarker = QStringLiteral("/Documents/");
-    const qsizetype documents = p.indexOf(documentsMarker);
-    if (documents >= 0)
-        return joined(documentsDir, QStringView(p).mid(documents + documentsMarker.size()));
-    return p;
+    if (const qsizetype folder = p.indexOf(folderMarker); folder >= 0)
+        rest = QStringView(p).mid(folder);
+    else if (const qsizetype documents = p.indexOf(documentsMarker); documents >= 0)
+        rest = QStringView(p).mid(documents + documentsMarker.size());
+    // A part with ".." would lead out of the documents folder: such a path stays as it came.
+    if (!rest || climbsOut(*rest))
+        return p;
+    return joined(documentsDir, *rest);
 }
 
 MediaFile file(const MediaFile &f, const QString &documentsDir)

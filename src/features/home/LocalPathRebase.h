@@ -9,7 +9,9 @@
 // contains "Ciravo/" becomes the documents folder joined with the part from there on, else one that
 // contains "/Documents/" becomes the documents folder joined with the part after it. Addresses, host
 // paths ("webdav:/...", "fshare:file:..."), paths on a back-end file server and native paths with
-// backslashes stay as they are, and so does everything while the documents folder is unknown (empty).
+// backslashes stay as they are, and so does everything while the documents folder is unknown (empty),
+// a path already inside the documents folder, and one whose moved part has a ".." segment (it would
+// lead out of the documents folder).
 namespace LocalPathRebase {
 
 QString path(const QString &path, const QString &documentsDir);

@@ -645,13 +645,9 @@ void MediaPlayer::handlePropertyChange(void *rawProperty)
         if (m_idleWait && property->format == MPV_FORMAT_FLAG && *static_cast<int *>(property->data) != 0)
             m_idleWait->resolve(true);
     } else if (qstrcmp(name, "track-list") == 0) {
-        MediaTrackList tracks;
-        if (property->format == MPV_FORMAT_NODE) {
-            const QVariantList entries = mpvNodeToVariant(static_cast<mpv_node *>(property->data)).toList();
-            for (const QVariant &entry : entries)
-                tracks.append(MediaTrack::fromEngine(entry.toMap()));
-        }
-        m_tracks = tracks;
+        m_tracks = property->format == MPV_FORMAT_NODE
+                       ? MediaTrack::listFromEngine(mpvNodeToVariant(static_cast<mpv_node *>(property->data)))
+                       : MediaTrackList();
         m_hasTrackList = property->format == MPV_FORMAT_NODE;
         Q_EMIT tracksChanged();
     }

@@ -13,3 +13,13 @@ MediaTrack MediaTrack::fromEngine(const QVariantMap &entry)
     track.external = entry.value(QStringLiteral("external")).toBool();
     return track;
 }
+
+QList<MediaTrack> MediaTrack::listFromEngine(const QVariant &trackList)
+{
+    QList<MediaTrack> tracks;
+    const QVariantList entries = trackList.toList();
+    tracks.reserve(entries.size());
+    for (const QVariant &entry : entries)
+        tracks.append(fromEngine(entry.toMap()));
+    return tracks;
+}

@@ -20,6 +20,8 @@ struct MediaTrack {
     static MediaTrack pseudo(const QString &id, const QString &type) { return {id, type, {}, {}, {}, {}, false, false}; }
     // From one element of the engine's "track-list" property.
     static MediaTrack fromEngine(const QVariantMap &entry);
+    // The whole "track-list" property, one track per element (none when it is not a list).
+    static QList<MediaTrack> listFromEngine(const QVariant &trackList);
 };
 
 using MediaTrackList = QList<MediaTrack>;

@@ -8,6 +8,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <limits>
+#include <optional>
+
 #include <sys/stat.h>
 
 namespace {
@@ -68,6 +71,32 @@ private Q_SLOTS:
         QVERIFY(!store.getInt("d")); // not a whole number
         QVERIFY(!store.getBool("d"));
         QVERIFY(!store.getString("missing"));
+    }
+
+    // Numbers written by hand or by another program: an integer read never converts a number that
+    // has no integer form.
+    void integersOfAFileWrittenElsewhere_data()
+    {
+        QTest::addColumn<QByteArray>("number");
+        QTest::addColumn<std::optional<qint64>>("expected");
+        QTest::newRow("far above the range") << QByteArray("1e300") << std::optional<qint64>();
+        QTest::newRow("just below the range") << QByteArray("-9.3e18") << std::optional<qint64>();
+        QTest::newRow("two to the 63") << QByteArray("9223372036854775808") << std::optional<qint64>();
+        QTest::newRow("lowest integer") << QByteArray("-9223372036854775808")
+                                        << std::optional<qint64>(std::numeric_limits<qint64>::min());
+        QTest::newRow("largest exact double") << QByteArray("9007199254740992") << std::optional<qint64>(9007199254740992LL);
+        QTest::newRow("fraction") << QByteArray("-0.5") << std::optional<qint64>();
+    }
+
+    void integersOfAFileWrittenElsewhere()
+    {
+        QFETCH(QByteArray, number);
+        QFETCH(std::optional<qint64>, expected);
+        QTemporaryDir dir;
+        writeBytes(dir.filePath("p.json"), "{\"n\": " + number + "}");
+        const PreferencesStore store(dir.filePath("p.json"));
+        QVERIFY(store.getDouble("n"));
+        QCOMPARE(store.getInt("n"), expected);
     }
 
     void removalAndPrefixRemoval()

@@ -150,6 +150,36 @@ private Q_SLOTS:
         QCOMPARE(LocalPathRebase::path(path, QString()), path); // documents folder not known yet
     }
 
+    // Whatever the documents folder is called, a path is moved once and only into that folder.
+    void rebasingStaysInsideTheDocumentsFolder_data()
+    {
+        QTest::addColumn<QString>("documents");
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("folder under a program-named folder, path already in it")
+            << "/srv/Ciravo/Documents" << "/srv/Ciravo/Documents/Ciravo/a.mp4" << "/srv/Ciravo/Documents/Ciravo/a.mp4";
+        QTest::newRow("folder inside a documents folder, path already in it")
+            << "/home/u/Documents/work" << "/home/u/Documents/work/a.mp4" << "/home/u/Documents/work/a.mp4";
+        QTest::newRow("another device's path under such a folder")
+            << "/srv/Ciravo/Documents" << "/var/mobile/Documents/Ciravo/a.mp4" << "/srv/Ciravo/Documents/Ciravo/a.mp4";
+        QTest::newRow("program folder part climbing out")
+            << "/home/u/Documents" << "/var/x/Ciravo/../../../etc/passwd" << "/var/x/Ciravo/../../../etc/passwd";
+        QTest::newRow("documents part climbing out")
+            << "/home/u/Documents" << "/x/Documents/films/../../../etc/f" << "/x/Documents/films/../../../etc/f";
+        QTest::newRow("two dots inside a name")
+            << "/home/u/Documents" << "/x/Documents/a..b.mp4" << "/home/u/Documents/a..b.mp4";
+    }
+
+    void rebasingStaysInsideTheDocumentsFolder()
+    {
+        QFETCH(QString, documents);
+        QFETCH(QString, path);
+        QFETCH(QString, expected);
+        const QString moved = LocalPathRebase::path(path, documents);
+        QCOMPARE(moved, expected);
+        QCOMPARE(LocalPathRebase::path(moved, documents), moved); // stored again and read again
+    }
+
     void loadingRebasesFilesAndGroupCovers()
     {
         MediaFile f = film(QStringLiteral("a.mp4"), 0, QStringLiteral("/var/mobile/x/Documents/Ciravo/a.mp4"));
