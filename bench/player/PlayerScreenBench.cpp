@@ -23,6 +23,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
+#include <QPointer>
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -99,13 +100,14 @@ int main(int argc, char *argv[])
     int exitCode = 0;
     int hop = 0;
     QMetaObject::Connection frameWatch;
+    QPointer<MediaPlayer> ended;
     // Follows the screen on top: when its player draws its first frame, prints and goes on.
     std::function<void()> watchScreen = [&] {
         auto *stack = findNamed(window->contentItem(), QStringLiteral("routeStack"));
         auto *top = stack ? qvariant_cast<QQuickItem *>(stack->property("currentItem")) : nullptr;
         auto *state = top ? qvariant_cast<VideoPlayerScreenState *>(top->property("playerState")) : nullptr;
         MediaPlayer *player = state ? state->player() : nullptr;
-        if (!player) {
+        if (!player || player == ended) { // none yet, or the one that just ended
             QTimer::singleShot(1, &app, watchScreen);
             return;
         }
@@ -125,11 +127,12 @@ int main(int argc, char *argv[])
             // To the end of the file, where the next one is offered; then "watch now" (the way to
             // the end is not what is measured).
             QTimer::singleShot(0, state, [&, state, player] {
-                QObject::connect(state, &VideoPlayerScreenState::nextChanged, state, [&, state] {
+                QObject::connect(state, &VideoPlayerScreenState::nextChanged, state, [&, state, player] {
                     if (!state->showNextOverlay())
                         return;
                     QObject::disconnect(state, &VideoPlayerScreenState::nextChanged, state, nullptr);
                     clock.restart();
+                    ended = player;
                     state->playNext();
                     QTimer::singleShot(1, &app, watchScreen);
                 });

@@ -21,6 +21,8 @@ namespace {
 
 // How long opening waits for an attached video surface to be able to draw.
 constexpr int kRenderTargetWaitMs = 3000;
+// How long disposing waits for the engine to stop the file before letting the surface go.
+constexpr int kStopWaitMs = 1000;
 
 QByteArray headerFieldList(const QMap<QString, QString> &headers)
 {
@@ -156,6 +158,7 @@ void MediaPlayer::observe(const MpvCore &core)
     api.observe_property(h, 0, "eof-reached", MPV_FORMAT_FLAG);
     api.observe_property(h, 0, "track-list", MPV_FORMAT_NODE);
     api.observe_property(h, 0, "volume", MPV_FORMAT_DOUBLE);
+    api.observe_property(h, 0, "idle-active", MPV_FORMAT_FLAG);
 }
 
 void MediaPlayer::adoptEngine(std::shared_ptr<MpvCore> core, const QString &error)
@@ -399,12 +402,21 @@ QCoro::Task<bool> MediaPlayer::seek(double seconds)
 
 QCoro::Task<void> MediaPlayer::dispose()
 {
-    if (m_disposed)
+    if (m_disposed || m_disposing)
         co_return;
+    m_disposing = true;
+    QPointer<MediaPlayer> self(this);
+    if (m_engineState == EngineState::Ready && m_loaded) {
+        // The file stops while the surface still draws. Freeing the render context of an engine
+        // that still shows a file makes the drawing wait for its video output, which waits for a
+        // frame to be drawn: the window stands still for a fifth of a second.
+        co_await stopFile();
+        if (!self || m_disposed)
+            co_return;
+    }
     m_disposed = true;
     finishPending(MPV_ERROR_UNINITIALIZED);
     Q_EMIT disposed();
-    QPointer<MediaPlayer> self(this);
     if (m_engineState == EngineState::Creating) {
         OneShot<bool> created = m_engineCreated;
         co_await created;
@@ -420,6 +432,18 @@ QCoro::Task<void> MediaPlayer::dispose()
     m_core->release([released]() mutable { released.resolve(true); });
     co_await released;
     qCDebug(lcVideoPlayer) << "[VideoPlayer] engine released";
+}
+
+QCoro::Task<void> MediaPlayer::stopFile()
+{
+    QPointer<MediaPlayer> self(this);
+    OneShot<bool> idle;
+    m_idleWait = idle;
+    QTimer::singleShot(kStopWaitMs, this, [idle]() mutable { idle.resolve(false); });
+    command({QStringLiteral("stop")});
+    co_await idle;
+    if (self)
+        m_idleWait.reset();
 }
 
 void MediaPlayer::playOrPause()
@@ -497,6 +521,8 @@ void MediaPlayer::finishPending(int error)
         m_openWait->resolve(QStringLiteral("the player was closed"));
     if (m_renderReady)
         m_renderReady->resolve(false);
+    if (m_idleWait)
+        m_idleWait->resolve(false);
 }
 
 void MediaPlayer::drainEvents()
@@ -615,6 +641,9 @@ void MediaPlayer::handlePropertyChange(void *rawProperty)
             m_completed = value;
             Q_EMIT completedChanged(value);
         }
+    } else if (qstrcmp(name, "idle-active") == 0) {
+        if (m_idleWait && property->format == MPV_FORMAT_FLAG && *static_cast<int *>(property->data) != 0)
+            m_idleWait->resolve(true);
     } else if (qstrcmp(name, "track-list") == 0) {
         m_tracks = property->format == MPV_FORMAT_NODE
                        ? MediaTrack::listFromEngine(mpvNodeToVariant(static_cast<mpv_node *>(property->data)))

@@ -102,7 +102,9 @@ public:
     QCoro::Task<int> pause();
     // Seeks to an absolute position and finishes when playback has restarted there (or the seek failed).
     QCoro::Task<bool> seek(double seconds);
-    // Stops the engine and releases it; finishes once it is destroyed. Later requests fail at once.
+    // Stops the file (while the surface still draws), then the engine, and releases it; emits
+    // disposed() once the file has stopped and finishes once the engine is destroyed. Later
+    // requests fail at once.
     QCoro::Task<void> dispose();
     bool isDisposed() const { return m_disposed; }
 
@@ -122,6 +124,8 @@ public:
     void attachSurface(QObject *surface);
     void detachSurface(QObject *surface);
     void notifyFirstFrame();
+    // Whether the surface has drawn the current file's first video frame.
+    bool hasShownFirstFrame() const { return m_firstFrameSeen; }
 
 Q_SIGNALS:
     void positionChanged();
@@ -152,6 +156,9 @@ private:
     static void observe(const MpvCore &core);
     // Waits until the engine exists; false when it could not be made or the player is closed.
     QCoro::Task<bool> engineReady();
+    // Stops the file and finishes once the engine is idle, its video output gone (or after a short
+    // wait).
+    QCoro::Task<void> stopFile();
     void drainEvents();
     void handleEvent(void *event);
     void handlePropertyChange(void *property);
@@ -165,12 +172,14 @@ private:
     OneShot<bool> m_engineCreated;
     QString m_createError;
     bool m_disposed = false;
+    bool m_disposing = false;
     bool m_released = false;
     quint64 m_nextRequest = 1;
     QHash<quint64, Pending> m_pending;
     QList<OneShot<Reply>> m_restartWaiters;
     std::optional<OneShot<QString>> m_openWait; // empty text on success, else the failure
     std::optional<OneShot<bool>> m_renderReady;
+    std::optional<OneShot<bool>> m_idleWait;
     QObject *m_surface = nullptr;
     QNetworkAccessManager *m_network = nullptr; // follows redirects of addresses with credentials
     bool m_firstFrameSeen = false;

@@ -3,6 +3,7 @@
 #include "core/l10n/FixedTexts.h"
 #include "core/net/ApiExceptions.h"
 #include "core/platform/DisplayAwake.h"
+#include "core/utils/OneShot.h"
 #include "core/widgets/DesktopFullScreen.h"
 #include "features/video_player/MediaPlayer.h"
 #include "features/video_player/VideoPlayerController.h"
@@ -304,14 +305,20 @@ QCoro::Task<void> VideoPlayerScreenState::playNextAndWait()
         co_return;
     m_exiting = true; // this screen is on its way out
     if (VideoPlayerController *controller = m_controller) {
-        QPointer<VideoPlayerController> guard(controller);
-        m_controller = nullptr;
-        Q_EMIT controllerChanged();
-        co_await controller->dispose();
-        if (guard)
-            guard->deleteLater();
+        // The next file opens as soon as this one has stopped (its video stays on screen until
+        // then); the engine is destroyed meanwhile, beside the next file's start.
+        OneShot<bool> stopped;
+        MediaPlayer *player = controller->player();
+        if (!player->isDisposed())
+            connect(player, &MediaPlayer::disposed, player, [stopped]() mutable { stopped.resolve(true); });
+        else
+            stopped.resolve(true);
+        controller->close(); // saves once more, stops the file, releases the engine, deletes itself
+        co_await stopped;
         if (!self)
             co_return;
+        m_controller = nullptr;
+        Q_EMIT controllerChanged();
     }
     updateDisplayHold();
     if (m_registry) {
@@ -465,6 +472,7 @@ void VideoPlayerScreenState::closeController()
 {
     if (VideoPlayerController *controller = m_controller) {
         m_controller = nullptr;
-        controller->close(); // pauses, saves once more, releases the engine, then deletes itself
+        if (!controller->isDisposed()) // else already closing (on the way to the next file)
+            controller->close(); // pauses, saves once more, releases the engine, then deletes itself
     }
 }

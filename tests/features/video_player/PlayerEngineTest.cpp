@@ -121,6 +121,28 @@ private Q_SLOTS:
         QVERIFY(controller->player()->isDisposed());
     }
 
+    // Disposing a playing file stops it before the player reports itself disposed (and the surface
+    // lets the engine go): the position saved is the one before the stop, and the engine is
+    // released after.
+    void disposingStopsTheFileFirst()
+    {
+        PlayerHarness harness(m_container.get(), fileFor(m_clips->plain()));
+        VideoPlayerController *controller = harness.controller();
+        MediaPlayer *player = controller->player();
+        await(controller->init());
+        QTRY_VERIFY_WITH_TIMEOUT(player->hasShownFirstFrame(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(player->position() > 1.0, 5000);
+        std::optional<bool> loadedWhenDisposed;
+        connect(player, &MediaPlayer::disposed, this, [&] { loadedWhenDisposed = player->isLoaded(); });
+        const double before = player->position();
+        await(controller->dispose());
+        QVERIFY(loadedWhenDisposed.has_value());
+        QVERIFY(!*loadedWhenDisposed);
+        const double saved = *prefs()->getDouble(QStringLiteral("video_pos_plain.mp4"));
+        QVERIFY2(saved >= std::trunc(before) && saved < before + 1.0, qPrintable(QString::number(saved)));
+        QVERIFY(player->isDisposed());
+    }
+
     // A spare engine made with the player's options is the next player's engine at once (opening
     // waits for no engine to be made) and plays; it is never handed out twice, the next spare is
     // made once that player's first frame shows, and a player with other options never takes it.

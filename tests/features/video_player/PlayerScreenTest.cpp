@@ -284,6 +284,7 @@ private Q_SLOTS:
         VideoPlayerScreenState *next = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((next = screen()) && next != state && next->player() && next->player()->position() >= 19.5, 15000);
         QCOMPARE(next->title(), QStringLiteral("Show S01E02"));
+        QTRY_VERIFY_WITH_TIMEOUT(next->player()->hasShownFirstFrame(), 10000);
         QVERIFY(!m_container->preferences()->contains(QStringLiteral("lastOpenedFile")));
     }
 
