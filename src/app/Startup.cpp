@@ -29,6 +29,9 @@ Q_LOGGING_CATEGORY(lcStartup, "ciravo.startup")
 
 namespace {
 
+// The latest the media engine starts after the first frame (see startMediaEngineAfterHome).
+constexpr int kLatestEngineStartMs = 2000;
+
 // Uncaught errors of the screen toolkit: one line with the tag and the text, then where it happened.
 void installErrorHook(QQmlApplicationEngine &engine)
 {
@@ -68,6 +71,36 @@ void captureFirstFrame(QQuickWindow *window, const QString &file)
     }, Qt::QueuedConnection);
 }
 
+// Whether the device check let the user in and the library has been read: the next frame shows it.
+bool homeShowsLibrary(AppContainer *container)
+{
+    const HomeNotifier *home = container->home();
+    return container->deviceGate()->phase() == DeviceGateState::Phase::Home && home->isInitialized()
+        && !home->state().isLoading();
+}
+
+// Starts the media engine once the home screen shows the library. Loading the engine holds the
+// dynamic loader and a core for a few hundred milliseconds; begun at the first frame, it held up
+// the screens behind the splash (the loaded home appeared about 250 ms later). At the latest it
+// starts 2 s after the first frame: a player opened at start, a barred device, a slow device check.
+// A player that opens before then makes its engine itself.
+void startMediaEngineAfterHome(QQuickWindow *window, AppContainer *container)
+{
+    auto started = std::make_shared<bool>(false);
+    auto start = [container, started] {
+        if (std::exchange(*started, true))
+            return;
+        container->startMediaEngine();
+    };
+    auto firstFrame = std::make_shared<bool>(true);
+    QObject::connect(window, &QQuickWindow::frameSwapped, container, [container, start, firstFrame] {
+        if (std::exchange(*firstFrame, false))
+            QTimer::singleShot(kLatestEngineStartMs, container, start);
+        if (homeShowsLibrary(container))
+            start();
+    }, Qt::QueuedConnection);
+}
+
 // Renders the first frame in which the home screen shows its loaded library (tiles, or the empty
 // library): the first frame begun after the device check let the user in and the library finished
 // loading (which happens after the home screen's first frame).
@@ -81,8 +114,8 @@ void captureLoadedHome(QQuickWindow *window, AppContainer *container, const QStr
     auto progress = std::make_shared<Progress>();
     HomeNotifier *home = container->home();
     DeviceGateState *gate = container->deviceGate();
-    auto check = [window, home, gate, progress] {
-        if (progress->loaded || gate->phase() != DeviceGateState::Phase::Home || !home->isInitialized() || home->state().isLoading())
+    auto check = [window, container, progress] {
+        if (progress->loaded || !homeShowsLibrary(container))
             return;
         progress->loaded = true;
         window->update();
@@ -148,8 +181,8 @@ int runCiravoApp(QGuiApplication &app, const CommandLine &commandLine)
     engine.setOutputWarningsToStandardError(false);
     installErrorHook(engine);
 
-    // 4. The media engine, once for the process: started as soon as the window has shown its first
-    //    frame (below), because loading its library holds the dynamic loader for a long while.
+    // 4. The media engine, once for the process: started once the home screen shows the library
+    //    (below), because loading its library holds the dynamic loader for a long while.
 
     // The library is read beside the interface thread while the screens load and the device check
     // runs, rather than once the home screen appears; the home screen finds it loaded or loading.
@@ -184,13 +217,7 @@ int runCiravoApp(QGuiApplication &app, const CommandLine &commandLine)
             captureFirstFrame(window, commandLine.screenshotFile);
         else if (!commandLine.homeScreenshotFile.isEmpty())
             captureLoadedHome(window, &container, commandLine.homeScreenshotFile);
-        auto engineStarted = std::make_shared<bool>(false);
-        QObject::connect(window, &QQuickWindow::frameSwapped, &container, [&container, engineStarted] {
-            if (*engineStarted)
-                return;
-            *engineStarted = true;
-            container.startMediaEngine();
-        }, Qt::QueuedConnection);
+        startMediaEngineAfterHome(window, &container);
     } else {
         container.startMediaEngine();
     }
