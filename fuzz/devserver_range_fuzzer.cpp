@@ -43,8 +43,8 @@ ByteRange expected(const QByteArray &header, qint64 size)
     const QByteArray range = header.trimmed();
     if (!range.startsWith("bytes=") || range.count('-') != 1)
         return {};
-    const QByteArray spec = range.mid(6);
-    const QByteArray first = spec.left(spec.indexOf('-')), last = spec.mid(spec.indexOf('-') + 1);
+    const QByteArray positions = range.mid(6);
+    const QByteArray first = positions.left(positions.indexOf('-')), last = positions.mid(positions.indexOf('-') + 1);
     if (!allDigits(first) || !allDigits(last) || (first.isEmpty() && last.isEmpty()))
         return {};
     const ByteRange none{ByteRange::Kind::Unsatisfiable, 0, -1};
