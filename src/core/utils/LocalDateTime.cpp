@@ -44,13 +44,13 @@ std::optional<StoredDateTime> fromStoredForm(QStringView text)
         const qsizetype digits = text.size() - 20;
         if ((text[19] != u'.' && text[19] != u',') || digits < 1)
             return std::nullopt;
-        for (qsizetype i = 0; i < digits; ++i) {
-            const int digit = digitsAt(text, 20 + i, 1);
-            if (digit < 0)
+        for (qsizetype i = 20; i < text.size(); ++i) {
+            if (text[i] < u'0' || text[i] > u'9')
                 return std::nullopt;
-            if (i < 6)
-                micros += digit * (i == 0 ? 100000 : i == 1 ? 10000 : i == 2 ? 1000 : i == 3 ? 100 : i == 4 ? 10 : 1);
         }
+        // The first six digits, without rounding.
+        for (qsizetype i = 0; i < 6; ++i)
+            micros = micros * 10 + (i < digits ? text[20 + i].unicode() - u'0' : 0);
     }
     const QDate date(year, month, day);
     const QTime time(hour, minute, second, micros / 1000);
