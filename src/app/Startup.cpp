@@ -79,24 +79,35 @@ bool homeShowsLibrary(AppContainer *container)
         && !home->state().isLoading();
 }
 
-// Starts the media engine once the home screen shows the library. Loading the engine holds the
-// dynamic loader and a core for a few hundred milliseconds; begun at the first frame, it held up
-// the screens behind the splash (the loaded home appeared about 250 ms later). At the latest it
-// starts 2 s after the first frame: a player opened at start, a barred device, a slow device check.
-// A player that opens before then makes its engine itself.
+// Starts the media engine once a frame showing the library is on screen. Loading the engine holds
+// the dynamic loader and a core for a few hundred milliseconds; begun at the first frame, it held up
+// the screens behind the splash, and begun as soon as the library was loaded, it held up the frame
+// with the tiles (and the image decoder their covers need). A frame begun after the library was
+// there may still be queued behind one begun before, so the engine waits for the second swap. At
+// the latest it starts 2 s after the first frame: a player opened at start, a barred device, a slow
+// device check. A player that opens before then makes its engine itself.
 void startMediaEngineAfterHome(QQuickWindow *window, AppContainer *container)
 {
-    auto started = std::make_shared<bool>(false);
-    auto start = [container, started] {
-        if (std::exchange(*started, true))
+    struct Progress {
+        bool started = false;
+        bool firstFrame = true;
+        bool libraryFrameBegun = false;
+        int swapsSinceLibrary = 0;
+    };
+    auto progress = std::make_shared<Progress>();
+    auto start = [container, progress] {
+        if (std::exchange(progress->started, true))
             return;
         container->startMediaEngine();
     };
-    auto firstFrame = std::make_shared<bool>(true);
-    QObject::connect(window, &QQuickWindow::frameSwapped, container, [container, start, firstFrame] {
-        if (std::exchange(*firstFrame, false))
+    QObject::connect(window, &QQuickWindow::afterAnimating, container, [container, progress] {
+        if (!progress->libraryFrameBegun && homeShowsLibrary(container))
+            progress->libraryFrameBegun = true;
+    });
+    QObject::connect(window, &QQuickWindow::frameSwapped, container, [container, start, progress] {
+        if (std::exchange(progress->firstFrame, false))
             QTimer::singleShot(kLatestEngineStartMs, container, start);
-        if (homeShowsLibrary(container))
+        if (progress->libraryFrameBegun && ++progress->swapsSinceLibrary >= 2)
             start();
     }, Qt::QueuedConnection);
 }
