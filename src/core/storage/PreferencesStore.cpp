@@ -15,6 +15,28 @@
 
 Q_LOGGING_CATEGORY(lcPrefs, "ciravo.preferences")
 
+namespace {
+
+// Lists shorter than this are read with the rest of the file: keeping them as text gains nothing.
+constexpr qsizetype kListKeptAsTextFrom = 32 * 1024;
+
+std::optional<QStringList> stringListOf(const QJsonValue &v)
+{
+    if (!v.isArray())
+        return std::nullopt;
+    QStringList out;
+    const QJsonArray array = v.toArray();
+    out.reserve(array.size());
+    for (const QJsonValue &e : array) {
+        if (!e.isString())
+            return std::nullopt;
+        out.append(e.toString());
+    }
+    return out;
+}
+
+} // namespace
+
 PreferencesStore::PreferencesStore(QString filePath, QObject *parent)
     : QObject(parent)
     , m_filePath(std::move(filePath))
@@ -33,6 +55,7 @@ PreferencesStore::~PreferencesStore()
 void PreferencesStore::load()
 {
     m_values = {};
+    m_lists.clear();
     m_writable = true;
     QFile file(m_filePath);
     if (!file.exists())
@@ -42,15 +65,17 @@ void PreferencesStore::load()
         setAside();
         return;
     }
-    QJsonParseError error;
-    const QJsonDocument doc = QJsonDocument::fromJson(file.readAll(), &error);
+    PreferencesFile::Split split = PreferencesFile::split(file.readAll(), kListKeptAsTextFrom);
     file.close();
+    QJsonParseError error;
+    const QJsonDocument doc = QJsonDocument::fromJson(split.rest, &error);
     if (error.error != QJsonParseError::NoError || !doc.isObject()) {
         qCWarning(lcPrefs).noquote() << "[Preferences] unreadable store:" << error.errorString();
         setAside();
         return;
     }
     m_values = doc.object();
+    m_lists = std::move(split.lists);
 }
 
 QString PreferencesStore::setAsideName(const QString &filePath)
@@ -103,18 +128,15 @@ std::optional<QString> PreferencesStore::getString(const QString &key) const
 
 std::optional<QStringList> PreferencesStore::getStringList(const QString &key) const
 {
-    const QJsonValue v = m_values.value(key);
-    if (!v.isArray())
-        return std::nullopt;
-    QStringList out;
-    const QJsonArray array = v.toArray();
-    out.reserve(array.size());
-    for (const QJsonValue &e : array) {
-        if (!e.isString())
-            return std::nullopt;
-        out.append(e.toString());
-    }
-    return out;
+    return stringListReader(key)();
+}
+
+PreferencesStore::StringListReader PreferencesStore::stringListReader(const QString &key) const
+{
+    const auto list = m_lists.constFind(key);
+    if (list != m_lists.constEnd())
+        return [text = *list] { return text.decode(); };
+    return [value = m_values.value(key)] { return stringListOf(value); };
 }
 
 std::optional<qint64> PreferencesStore::getInt(const QString &key) const
@@ -158,6 +180,7 @@ void PreferencesStore::setStringList(const QString &key, const QStringList &valu
 
 void PreferencesStore::set(const QString &key, const QJsonValue &value)
 {
+    m_lists.remove(key);
     m_values.insert(key, value);
     scheduleWrite();
     Q_EMIT changed(key);
@@ -168,6 +191,7 @@ void PreferencesStore::remove(const QString &key)
     if (!m_values.contains(key))
         return;
     m_values.remove(key);
+    m_lists.remove(key);
     scheduleWrite();
     Q_EMIT changed(key);
 }
@@ -181,12 +205,13 @@ void PreferencesStore::removeIf(const std::function<bool(const QString &)> &pred
     }
 }
 
-static void writeSnapshot(const QJsonObject &snapshot, const QString &path)
+static void writeSnapshot(const QJsonObject &snapshot, const QHash<QString, PreferencesFile::ListText> &lists,
+                          const QString &path)
 {
     const QString folder = QFileInfo(path).absolutePath();
     QString error;
     if ((!QFileInfo::exists(folder) && !PrivateFiles::makePrivateDir(folder, &error))
-        || !PrivateFiles::write(path, QJsonDocument(snapshot).toJson(QJsonDocument::Compact), &error))
+        || !PrivateFiles::write(path, PreferencesFile::compose(snapshot, lists), &error))
         qCWarning(lcPrefs).noquote() << "[Preferences]" << error;
 }
 
@@ -195,9 +220,11 @@ void PreferencesStore::startWrite()
     m_writeScheduled = false;
     if (!m_writable || m_readOnly)
         return;
-    const QJsonObject snapshot = m_values; // implicitly shared; the writer serialises its own copy
+    // Implicitly shared: the writer serialises its own copies.
+    const QJsonObject snapshot = m_values;
+    const QHash<QString, PreferencesFile::ListText> lists = m_lists;
     const QString path = m_filePath;
-    m_writer->start([snapshot, path] { writeSnapshot(snapshot, path); });
+    m_writer->start([snapshot, lists, path] { writeSnapshot(snapshot, lists, path); });
 }
 
 void PreferencesStore::scheduleWrite()

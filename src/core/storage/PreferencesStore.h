@@ -1,5 +1,8 @@
 #pragma once
 
+#include "core/storage/PreferencesFile.h"
+
+#include <QHash>
 #include <QJsonObject>
 #include <QObject>
 #include <QString>
@@ -13,7 +16,9 @@ class QThreadPool;
 // Reads come from memory; every change is written to one JSON file (atomically, off the interface
 // thread, coalesced) as an owner-only file, so callers never wait on the disk. A file that cannot be
 // opened or read starts empty and is set aside as "<file>.corrupt.N" (the first free N), never
-// overwritten: when it cannot be moved, nothing of the run is written over it.
+// overwritten: when it cannot be moved, nothing of the run is written over it. Long string lists
+// of the file stay as their text until they are read (see PreferencesFile), so opening a large
+// library costs little; `stringListReader` reads one on another thread.
 class PreferencesStore : public QObject {
     Q_OBJECT
 public:
@@ -25,6 +30,10 @@ public:
 
     std::optional<QString> getString(const QString &key) const;
     std::optional<QStringList> getStringList(const QString &key) const;
+    // The string list under `key`, read when the answer is called, on any thread: taking it here
+    // costs nothing even for a long list. It reads the value as it was when it was taken.
+    using StringListReader = std::function<std::optional<QStringList>()>;
+    StringListReader stringListReader(const QString &key) const;
     std::optional<qint64> getInt(const QString &key) const;
     std::optional<double> getDouble(const QString &key) const;
     std::optional<bool> getBool(const QString &key) const;
@@ -61,7 +70,8 @@ private:
     static QString setAsideName(const QString &filePath);
 
     QString m_filePath;
-    QJsonObject m_values;
+    QJsonObject m_values; // a list kept as text holds an empty list here
+    QHash<QString, PreferencesFile::ListText> m_lists;
     QThreadPool *m_writer;
     bool m_writeScheduled = false;
     bool m_writable = true; // false when an unreadable file could not be set aside

@@ -202,10 +202,9 @@ Item {
             height: column.height - topBar.height - (continueCard.visible ? continueCard.height + 12 : 0)
                     - tabBar.height - sortBar.height - 1
 
-            BusyIndicator {
+            WaitSpinner {
                 anchors.centerIn: parent
-                visible: HomeNotifier.isLoading
-                running: visible
+                waiting: HomeNotifier.isLoading
             }
             Label {
                 anchors.centerIn: parent

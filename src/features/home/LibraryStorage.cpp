@@ -54,8 +54,7 @@ QList<MediaFile> readFiles(const PreferencesStore &prefs)
 
 StoredTexts readTexts(const PreferencesStore &prefs)
 {
-    return {prefs.getStringList(kSavedMovieFiles).value_or(QStringList()),
-            prefs.getStringList(kSavedTvGroups).value_or(QStringList())};
+    return {prefs.stringListReader(kSavedMovieFiles), prefs.stringListReader(kSavedTvGroups)};
 }
 
 Lists readRebasedLists(const PreferencesStore &prefs, const QString &documentsDir)
@@ -65,7 +64,8 @@ Lists readRebasedLists(const PreferencesStore &prefs, const QString &documentsDi
 
 Lists parseRebasedLists(const StoredTexts &texts, const QString &documentsDir)
 {
-    Lists lists{parseList<MediaFile>(texts.files, kSavedMovieFiles), parseList<MediaGroup>(texts.groups, kSavedTvGroups)};
+    Lists lists{parseList<MediaFile>(texts.files().value_or(QStringList()), kSavedMovieFiles),
+                parseList<MediaGroup>(texts.groups().value_or(QStringList()), kSavedTvGroups)};
     for (MediaFile &f : lists.files)
         f = LocalPathRebase::file(f, documentsDir);
     for (MediaGroup &g : lists.groups)

@@ -8,6 +8,8 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <functional>
+#include <optional>
 
 class PreferencesStore;
 
@@ -32,10 +34,10 @@ struct Lists {
     QList<MediaGroup> groups;
 };
 Lists readRebasedLists(const PreferencesStore &prefs, const QString &documentsDir);
-// The stored texts of both lists, as the preferences store holds them (cheap to read).
+// The stored texts of both lists, read only when called (on any thread): cheap to take.
 struct StoredTexts {
-    QStringList files;
-    QStringList groups;
+    std::function<std::optional<QStringList>()> files;
+    std::function<std::optional<QStringList>()> groups;
 };
 StoredTexts readTexts(const PreferencesStore &prefs);
 // The records of stored texts with local paths re-based; touches no store, so it may run on any thread.

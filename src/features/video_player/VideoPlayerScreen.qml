@@ -85,10 +85,9 @@ Rectangle {
             onDoubleClicked: playerState.toggleFullScreen()
         }
 
-        BusyIndicator {
+        WaitSpinner {
             anchors.centerIn: parent
-            running: playerState.player !== null && !playerState.player.loaded
-            visible: running
+            waiting: playerState.player !== null && !playerState.player.loaded
         }
 
         PlayerControls {
@@ -118,11 +117,10 @@ Rectangle {
     }
 
     // Loading: no player yet.
-    BusyIndicator {
+    WaitSpinner {
         objectName: "loadingIndicator"
         anchors.centerIn: parent
-        running: !playerState.hasError && playerState.controller === null
-        visible: running
+        waiting: !playerState.hasError && playerState.controller === null
     }
 
     // The error page: a back arrow and the message, centred.

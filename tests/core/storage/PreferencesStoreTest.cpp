@@ -4,12 +4,15 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <limits>
 #include <optional>
+#include <thread>
 
 #include <sys/stat.h>
 
@@ -193,6 +196,51 @@ private Q_SLOTS:
         }
         QVERIFY(QFileInfo(file + ".corrupt.1/inside").isDir());
         QCOMPARE(*PreferencesStore(file).getString("appLocale"), QStringLiteral("en"));
+    }
+
+    // A library's long lists: read on another thread, kept through writes of other keys, replaced
+    // and removed like any value, and a broken file with one is still set aside whole.
+    void longListsOfALargeLibrary()
+    {
+        QTemporaryDir dir;
+        const QString file = dir.filePath("p.json");
+        QStringList records;
+        for (int i = 0; i < 2000; ++i)
+            records.append(QStringLiteral("{\"id\":\"%1\",\"name\":\"T\u1eadp %1\"}").arg(i));
+        {
+            PreferencesStore store(file);
+            store.setStringList("savedMovieFiles", records);
+            store.setStringList("savedTvGroups", records.mid(0, 1000));
+            store.setString("appLocale", "vi");
+        }
+        std::optional<QStringList> readElsewhere;
+        {
+            PreferencesStore store(file);
+            const PreferencesStore::StringListReader reader = store.stringListReader("savedMovieFiles");
+            store.setStringList("savedMovieFiles", {"changed"}); // the reader keeps what it took
+            std::thread([&] { readElsewhere = reader(); }).join();
+            QCOMPARE(*store.getStringList("savedTvGroups"), records.mid(0, 1000));
+            QVERIFY(!store.getString("savedTvGroups"));
+            store.setString("appLocale", "en");
+        }
+        QCOMPARE(*readElsewhere, records);
+        {
+            PreferencesStore store(file);
+            QCOMPARE(*store.getStringList("savedMovieFiles"), QStringList{"changed"});
+            QCOMPARE(*store.getStringList("savedTvGroups"), records.mid(0, 1000));
+            QCOMPARE(*store.getString("appLocale"), QStringLiteral("en"));
+            QCOMPARE(store.keys(), (QStringList{"appLocale", "savedMovieFiles", "savedTvGroups"}));
+            store.remove("savedTvGroups");
+        }
+        QCOMPARE(PreferencesStore(file).keys(), (QStringList{"appLocale", "savedMovieFiles"}));
+
+        QByteArray broken = readBytes(file);
+        broken.replace("\"changed\"", QJsonDocument(QJsonArray::fromStringList(records)).toJson(QJsonDocument::Compact)
+                                           .sliced(1).chopped(1));
+        broken.append(" trailing");
+        writeBytes(file, broken);
+        QVERIFY(PreferencesStore(file).keys().isEmpty());
+        QCOMPARE(readBytes(file + ".corrupt.1"), broken);
     }
 
     void changeSignal()
