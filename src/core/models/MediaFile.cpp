@@ -80,6 +80,11 @@ ReadResult<MediaFile> MediaFile::fromJsonString(const QString &text)
     return RecordJson::fromText<MediaFile>(text, "MediaFile");
 }
 
+ReadResult<MediaFile> MediaFile::fromJsonUtf8(const QByteArray &text)
+{
+    return RecordJson::fromUtf8Text<MediaFile>(text, "MediaFile");
+}
+
 QString MediaFile::displayName() const
 {
     if (title)

@@ -43,6 +43,7 @@ struct MediaFile {
     QJsonObject toJson() const;
     static ReadResult<MediaFile> fromJson(const QJsonValue &json);
     static ReadResult<MediaFile> fromJsonString(const QString &text);
+    static ReadResult<MediaFile> fromJsonUtf8(const QByteArray &text);
 
     // `title` when present, else the name without its extension.
     QString displayName() const;

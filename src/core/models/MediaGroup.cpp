@@ -158,6 +158,11 @@ ReadResult<MediaGroup> MediaGroup::fromJsonString(const QString &text)
     return RecordJson::fromText<MediaGroup>(text, "MediaGroup");
 }
 
+ReadResult<MediaGroup> MediaGroup::fromJsonUtf8(const QByteArray &text)
+{
+    return RecordJson::fromUtf8Text<MediaGroup>(text, "MediaGroup");
+}
+
 int MediaGroup::displayEpisodeCount() const
 {
     if (preloadedEpisodes)

@@ -52,6 +52,7 @@ struct MediaGroup {
     QJsonObject toJson() const;
     static ReadResult<MediaGroup> fromJson(const QJsonValue &json);
     static ReadResult<MediaGroup> fromJsonString(const QString &text);
+    static ReadResult<MediaGroup> fromJsonUtf8(const QByteArray &text);
 
     // Number of preloaded episodes when they are held, else the known episode count, else 0.
     int displayEpisodeCount() const;

@@ -11,12 +11,12 @@
 // Shared plumbing of the records' JSON text forms.
 namespace RecordJson {
 
-// Parses JSON text and hands the top-level value to a record's fromJson.
+// Parses UTF-8 JSON text and hands the top-level value to a record's fromJson.
 template <typename Record>
-ReadResult<Record> fromText(const QString &text, const char *recordName)
+ReadResult<Record> fromUtf8Text(const QByteArray &text, const char *recordName)
 {
     QJsonParseError error{};
-    const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8(), &error);
+    const QJsonDocument document = QJsonDocument::fromJson(text, &error);
     if (error.error != QJsonParseError::NoError) {
         return ReadResult<Record>::failure(QStringLiteral("%1: not JSON text (%2 at offset %3)")
                                                .arg(QLatin1String(recordName), error.errorString())
@@ -25,6 +25,12 @@ ReadResult<Record> fromText(const QString &text, const char *recordName)
     if (!document.isObject())
         return ReadResult<Record>::failure(QStringLiteral("%1: expected an object").arg(QLatin1String(recordName)));
     return Record::fromJson(document.object());
+}
+
+template <typename Record>
+ReadResult<Record> fromText(const QString &text, const char *recordName)
+{
+    return fromUtf8Text<Record>(text.toUtf8(), recordName);
 }
 
 // A record's ordered JSON text, from its writeJson.

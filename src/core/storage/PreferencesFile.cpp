@@ -109,36 +109,6 @@ bool skipPlainString(Cursor &c)
     return false;
 }
 
-// The bytes of a plain string, escapes resolved (its opening quote already read); the cursor ends
-// past the closing quote.
-bool readPlainString(Cursor &c, QByteArray &out)
-{
-    out.clear();
-    const char *run = c.p;
-    while (c.p != c.end) {
-        const char ch = *c.p;
-        if (ch == '"') {
-            out.append(run, c.p - run);
-            ++c.p;
-            return true;
-        }
-        if (ch == '\\') {
-            out.append(run, c.p - run);
-            if (c.p + 1 == c.end)
-                return false;
-            const char resolved = unescaped(c.p[1]);
-            if (!resolved)
-                return false;
-            out.append(resolved);
-            c.p += 2;
-            run = c.p;
-        } else {
-            ++c.p;
-        }
-    }
-    return false;
-}
-
 // Moves past any string (its opening quote already read), as a JSON reader splits strings.
 bool skipString(Cursor &c)
 {
@@ -153,6 +123,32 @@ bool skipString(Cursor &c)
         }
     }
     return false;
+}
+
+// The bytes of a plain string, escapes resolved (its opening quote already read); the cursor ends
+// past the closing quote.
+bool readPlainString(Cursor &c, QByteArray &out)
+{
+    const char *start = c.p;
+    Cursor end = c;
+    if (!skipString(end))
+        return false;
+    out = QByteArray(end.p - 1 - start, Qt::Uninitialized); // escapes only ever shorten it
+    char *w = out.data();
+    for (const char *p = start; p != end.p - 1; ++p) {
+        if (*p != '\\') {
+            *w++ = *p;
+            continue;
+        }
+        const char resolved = unescaped(p[1]);
+        if (!resolved)
+            return false;
+        *w++ = resolved;
+        ++p;
+    }
+    out.truncate(w - out.constData());
+    c = end;
+    return true;
 }
 
 // Moves past a value without reading it: strings as a JSON reader splits them, brackets counted.
@@ -244,21 +240,33 @@ ListText::ListText(QByteArray document, qsizetype begin, qsizetype length)
 
 std::optional<QStringList> ListText::decode() const
 {
+    const std::optional<QList<QByteArray>> utf8 = decodeUtf8();
+    if (!utf8)
+        return std::nullopt;
+    QStringList out;
+    out.reserve(utf8->size());
+    for (const QByteArray &bytes : *utf8)
+        out.append(QString::fromUtf8(bytes));
+    return out;
+}
+
+std::optional<QList<QByteArray>> ListText::decodeUtf8() const
+{
     const QByteArrayView json = text();
     Cursor c{json.data(), json.data() + json.size()};
     c.skipSpace();
     if (!c.eat('['))
         return std::nullopt;
-    QStringList out;
-    QByteArray bytes;
+    QList<QByteArray> out;
     c.skipSpace();
     if (c.eat(']'))
         return out;
     for (;;) {
         c.skipSpace();
+        QByteArray bytes;
         if (!c.eat('"') || !readPlainString(c, bytes))
             return std::nullopt;
-        out.append(QString::fromUtf8(bytes));
+        out.append(std::move(bytes));
         c.skipSpace();
         if (c.eat(']'))
             break;

@@ -23,6 +23,8 @@ public:
     QByteArrayView text() const { return QByteArrayView(m_document).sliced(m_begin, m_length); }
     // The strings of a text `split` kept; nothing for any other text. Safe on any thread.
     std::optional<QStringList> decode() const;
+    // The same strings as UTF-8.
+    std::optional<QList<QByteArray>> decodeUtf8() const;
 
 private:
     QByteArray m_document; // shared by every list of one file

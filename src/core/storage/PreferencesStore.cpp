@@ -128,15 +128,27 @@ std::optional<QString> PreferencesStore::getString(const QString &key) const
 
 std::optional<QStringList> PreferencesStore::getStringList(const QString &key) const
 {
-    return stringListReader(key)();
+    const auto list = m_lists.constFind(key);
+    if (list != m_lists.constEnd())
+        return list->decode();
+    return stringListOf(m_values.value(key));
 }
 
-PreferencesStore::StringListReader PreferencesStore::stringListReader(const QString &key) const
+PreferencesStore::Utf8ListReader PreferencesStore::utf8StringListReader(const QString &key) const
 {
     const auto list = m_lists.constFind(key);
     if (list != m_lists.constEnd())
-        return [text = *list] { return text.decode(); };
-    return [value = m_values.value(key)] { return stringListOf(value); };
+        return [text = *list] { return text.decodeUtf8(); };
+    return [value = m_values.value(key)]() -> std::optional<QList<QByteArray>> {
+        const std::optional<QStringList> strings = stringListOf(value);
+        if (!strings)
+            return std::nullopt;
+        QList<QByteArray> utf8;
+        utf8.reserve(strings->size());
+        for (const QString &s : *strings)
+            utf8.append(s.toUtf8());
+        return utf8;
+    };
 }
 
 std::optional<qint64> PreferencesStore::getInt(const QString &key) const

@@ -30,10 +30,10 @@ public:
 
     std::optional<QString> getString(const QString &key) const;
     std::optional<QStringList> getStringList(const QString &key) const;
-    // The string list under `key`, read when the answer is called, on any thread: taking it here
-    // costs nothing even for a long list. It reads the value as it was when it was taken.
-    using StringListReader = std::function<std::optional<QStringList>()>;
-    StringListReader stringListReader(const QString &key) const;
+    // The string list under `key` as UTF-8 texts, read when the answer is called, on any thread:
+    // taking it here costs nothing even for a long list. It reads the value as it was when taken.
+    using Utf8ListReader = std::function<std::optional<QList<QByteArray>>()>;
+    Utf8ListReader utf8StringListReader(const QString &key) const;
     std::optional<qint64> getInt(const QString &key) const;
     std::optional<double> getDouble(const QString &key) const;
     std::optional<bool> getBool(const QString &key) const;

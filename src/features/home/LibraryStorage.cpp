@@ -12,13 +12,25 @@ namespace LibraryStorage {
 namespace {
 
 template <typename Record>
-QList<Record> parseList(const QStringList &texts, const QString &key)
+ReadResult<Record> readRecord(const QString &text)
+{
+    return Record::fromJsonString(text);
+}
+
+template <typename Record>
+ReadResult<Record> readRecord(const QByteArray &utf8Text)
+{
+    return Record::fromJsonUtf8(utf8Text);
+}
+
+template <typename Record, typename Text>
+QList<Record> parseList(const QList<Text> &texts, const QString &key)
 {
     QList<Record> records;
     records.reserve(texts.size());
     int dropped = 0;
-    for (const QString &text : texts) {
-        if (auto record = Record::fromJsonString(text))
+    for (const Text &text : texts) {
+        if (auto record = readRecord<Record>(text))
             records.append(std::move(record).value());
         else if (++dropped == 1)
             qCWarning(lcLibraryStorage).noquote() << "[HomeScreen] dropped an unreadable entry of" << key << "-"
@@ -54,7 +66,7 @@ QList<MediaFile> readFiles(const PreferencesStore &prefs)
 
 StoredTexts readTexts(const PreferencesStore &prefs)
 {
-    return {prefs.stringListReader(kSavedMovieFiles), prefs.stringListReader(kSavedTvGroups)};
+    return {prefs.utf8StringListReader(kSavedMovieFiles), prefs.utf8StringListReader(kSavedTvGroups)};
 }
 
 Lists readRebasedLists(const PreferencesStore &prefs, const QString &documentsDir)
@@ -64,8 +76,8 @@ Lists readRebasedLists(const PreferencesStore &prefs, const QString &documentsDi
 
 Lists parseRebasedLists(const StoredTexts &texts, const QString &documentsDir)
 {
-    Lists lists{parseList<MediaFile>(texts.files().value_or(QStringList()), kSavedMovieFiles),
-                parseList<MediaGroup>(texts.groups().value_or(QStringList()), kSavedTvGroups)};
+    Lists lists{parseList<MediaFile>(texts.files().value_or(QList<QByteArray>()), kSavedMovieFiles),
+                parseList<MediaGroup>(texts.groups().value_or(QList<QByteArray>()), kSavedTvGroups)};
     for (MediaFile &f : lists.files)
         f = LocalPathRebase::file(f, documentsDir);
     for (MediaGroup &g : lists.groups)

@@ -34,10 +34,10 @@ struct Lists {
     QList<MediaGroup> groups;
 };
 Lists readRebasedLists(const PreferencesStore &prefs, const QString &documentsDir);
-// The stored texts of both lists, read only when called (on any thread): cheap to take.
+// The stored texts of both lists (UTF-8), read only when called (on any thread): cheap to take.
 struct StoredTexts {
-    std::function<std::optional<QStringList>()> files;
-    std::function<std::optional<QStringList>()> groups;
+    std::function<std::optional<QList<QByteArray>>()> files;
+    std::function<std::optional<QList<QByteArray>>()> groups;
 };
 StoredTexts readTexts(const PreferencesStore &prefs);
 // The records of stored texts with local paths re-based; touches no store, so it may run on any thread.

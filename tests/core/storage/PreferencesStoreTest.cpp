@@ -213,17 +213,19 @@ private Q_SLOTS:
             store.setStringList("savedTvGroups", records.mid(0, 1000));
             store.setString("appLocale", "vi");
         }
-        std::optional<QStringList> readElsewhere;
+        std::optional<QList<QByteArray>> readElsewhere;
         {
             PreferencesStore store(file);
-            const PreferencesStore::StringListReader reader = store.stringListReader("savedMovieFiles");
+            const PreferencesStore::Utf8ListReader reader = store.utf8StringListReader("savedMovieFiles");
             store.setStringList("savedMovieFiles", {"changed"}); // the reader keeps what it took
             std::thread([&] { readElsewhere = reader(); }).join();
             QCOMPARE(*store.getStringList("savedTvGroups"), records.mid(0, 1000));
             QVERIFY(!store.getString("savedTvGroups"));
             store.setString("appLocale", "en");
         }
-        QCOMPARE(*readElsewhere, records);
+        QCOMPARE(readElsewhere->size(), records.size());
+        for (qsizetype i = 0; i < records.size(); ++i)
+            QCOMPARE(QString::fromUtf8(readElsewhere->at(i)), records.at(i));
         {
             PreferencesStore store(file);
             QCOMPARE(*store.getStringList("savedMovieFiles"), QStringList{"changed"});
