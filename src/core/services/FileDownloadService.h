@@ -14,7 +14,6 @@
 #include <functional>
 #include <optional>
 
-class HttpClient;
 class PreferencesStore;
 class ResolverService;
 
@@ -56,7 +55,6 @@ public:
     QCoro::Task<QList<MediaFile>> listDownloadedFiles(QList<MediaFile> films);
 
     QString downloadDir() const { return m_downloadDir; }
-    HttpClient *http() const { return m_http; }
 
     static QString _offlineKey(const QString &id) { return QStringLiteral("offline_") + id; }
     static QString _offlineMetaKey(const QString &id) { return QStringLiteral("offline_meta_") + id; }
@@ -86,6 +84,5 @@ private:
     QPointer<ResolverService> m_resolver;
     QPointer<PreferencesStore> m_preferences;
     QString m_downloadDir;
-    HttpClient *m_http;
     QSet<QString> m_activeParts; // temporary files of transfers under way
 };
