@@ -25,8 +25,10 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// What libcurl reads from the socket at once, and so the largest piece written to the file.
-constexpr long kReceiveBuffer = 512 * 1024;
+// What libcurl reads from the socket at once. Measured on the loopback, larger reads (512 KiB and
+// more) made the transfer slower, not faster.
+constexpr long kReceiveBuffer = 128 * 1024;
+constexpr std::chrono::milliseconds kReportEvery{50};
 
 bool isRedirect(int status)
 {
@@ -51,7 +53,8 @@ void postToCaller(Call call)
         QMetaObject::invokeMethod(app, std::move(call), Qt::QueuedConnection);
 }
 
-// The file an answer goes to; opened when the answer is accepted.
+// The file an answer goes to; opened when the answer is accepted. libcurl hands the body over in
+// pieces of at most 16 KiB: they are gathered and written 1 MiB at a time.
 class PartFile {
 public:
     ~PartFile() { close(); }
@@ -69,52 +72,72 @@ public:
             if (::ftruncate(m_fd, keep) != 0 || ::lseek(m_fd, keep, SEEK_SET) != keep)
                 return systemError(errno);
         }
-        m_size = keep;
+        m_written = keep;
+        m_buffer.reserve(kGather);
         return std::nullopt;
     }
 
     bool isOpen() const { return m_fd >= 0; }
-    qint64 size() const { return m_size; }
+    // The bytes of the file, including those still gathered.
+    qint64 size() const { return m_written + qint64(m_buffer.size()); }
 
-    // A short write is tried again for the rest, so that the system names the cause (a full disk
-    // answers the second write with "No space left on device").
-    std::optional<QString> write(const char *data, size_t length)
+    std::optional<QString> append(const char *data, size_t length)
     {
+        m_buffer.insert(m_buffer.end(), data, data + length);
+        if (m_buffer.size() < kGather)
+            return std::nullopt;
+        return flush();
+    }
+
+    // Writes what was gathered. A short write is tried again for the rest, so that the system names
+    // the cause (a full disk answers the second write with "No space left on device").
+    std::optional<QString> flush()
+    {
+        const char *data = m_buffer.data();
+        size_t length = m_buffer.size();
         while (length > 0) {
             const ssize_t written = ::write(m_fd, data, length);
             if (written < 0 && errno == EINTR)
                 continue;
-            if (written <= 0)
+            if (written <= 0) {
+                m_buffer.clear();
                 return systemError(written < 0 ? errno : ENOSPC);
+            }
             data += written;
             length -= size_t(written);
-            m_size += written;
+            m_written += written;
         }
+        m_buffer.clear();
         return std::nullopt;
     }
 
-    // Makes the data durable before the file is renamed into place: a crash right after the rename
-    // must not leave an empty or short copy under the final name.
-    std::optional<QString> syncAndClose()
+    // Writes the rest and makes the data durable before the file is renamed into place: a crash
+    // right after the rename must not leave an empty or short copy under the final name.
+    std::optional<QString> finish()
     {
-        const bool synced = ::fsync(m_fd) == 0;
-        const int closed = ::close(std::exchange(m_fd, -1));
-        if (!synced)
-            return QStringLiteral("the file could not be flushed to the disk");
-        if (closed != 0)
-            return systemError(errno);
-        return std::nullopt;
+        std::optional<QString> failure = flush();
+        if (!failure && ::fsync(m_fd) != 0)
+            failure = QStringLiteral("the file could not be flushed to the disk");
+        if (::close(std::exchange(m_fd, -1)) != 0 && !failure)
+            failure = systemError(errno);
+        return failure;
     }
 
-    void close()
+    // Writes the rest (what came stays for a later try to continue from) and closes the file.
+    std::optional<QString> close()
     {
-        if (m_fd >= 0)
-            ::close(std::exchange(m_fd, -1));
+        if (m_fd < 0)
+            return std::nullopt;
+        std::optional<QString> failure = flush();
+        ::close(std::exchange(m_fd, -1));
+        return failure;
     }
 
 private:
+    static constexpr size_t kGather = 1024 * 1024;
     int m_fd = -1;
-    qint64 m_size = 0;
+    qint64 m_written = 0;
+    std::vector<char> m_buffer;
 };
 
 // Shared by the caller and the transfer's thread.
@@ -153,6 +176,7 @@ struct Hop {
     std::optional<QString> diskFailure;
     bool idleExpired = false;
     std::optional<Clock::time_point> lastByte; // since the connection stood
+    Clock::time_point lastReport; // of the bytes in the file
 
     bool halted() const { return redirect || rejectedStatus || refusal || diskFailure; }
 
@@ -233,13 +257,16 @@ size_t onBody(char *data, size_t size, size_t count, void *user)
     hop.sawBytes();
     if (!hop.accepted || hop.halted() || hop.shared.cancelled)
         return 0;
-    if (auto failure = hop.file.write(data, length)) {
+    if (auto failure = hop.file.append(data, length)) {
         hop.diskFailure = failure;
         return 0;
     }
     Shared &shared = hop.shared;
     shared.bytesInFile = hop.file.size();
-    if (!shared.progressPosted.exchange(true)) {
+    // A few reports a second are enough for any progress bar, and spare the caller's thread.
+    const Clock::time_point now = Clock::now();
+    if (now - hop.lastReport >= kReportEvery && !shared.progressPosted.exchange(true)) {
+        hop.lastReport = now;
         postToCaller([shared = hop.sharedPtr] {
             shared->progressPosted = false;
             // Nothing more is reported once the caller cancelled.
@@ -379,11 +406,16 @@ CurlDownload::Result transfer(const std::shared_ptr<Shared> &shared)
             break;
         Hop hop(shared, easy.curl, url, file);
         const CURLcode code = perform(easy, hop, errorText);
-        if (file.isOpen() || hop.accepted)
+        const bool complete = code == CURLE_OK && hop.accepted && !hop.halted() && !shared->cancelled;
+        if (hop.accepted) {
+            // What came stays on the disk (a later try may continue from it), durable once complete.
+            std::optional<QString> failure = complete ? file.finish() : file.close();
+            if (!hop.diskFailure)
+                hop.diskFailure = failure;
             result.bytesInFile = file.size();
+        }
 
         if (hop.diskFailure) {
-            file.close();
             result.diskFailure = hop.diskFailure;
             result.outcome = HttpFailure(Kind::Cancelled, *hop.diskFailure, request);
             return result;
@@ -428,27 +460,18 @@ CurlDownload::Result transfer(const std::shared_ptr<Shared> &shared)
             continue;
         }
         if (hop.idleExpired) {
-            file.close();
             result.outcome = HttpFailure(Kind::ReceiveTimeout,
                                          QStringLiteral("No data received for ") + seconds(shared->job.clocks.idle), request);
             return result;
         }
-        if (code != CURLE_OK || !hop.accepted) {
-            file.close();
+        if (!complete) {
             result.outcome = code != CURLE_OK ? transportFailure(code, errorText, shared->job.clocks, request)
                                               : HttpFailure(Kind::Connection, QStringLiteral("The answer had no head"), request);
             return result;
         }
-        if (auto failure = file.syncAndClose()) {
-            result.diskFailure = failure;
-            result.outcome = HttpFailure(Kind::Cancelled, *failure, request);
-            return result;
-        }
-        result.bytesInFile = file.size();
         result.outcome = hop.head;
         return result;
     }
-    file.close();
     result.outcome = HttpFailure(Kind::Cancelled, QString(), request); // the reason is the token's
     return result;
 }
