@@ -12,14 +12,15 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cerrno>
 #include <chrono>
-#include <cstring>
 #include <mutex>
 #include <thread>
 
-#include <fcntl.h>
+#if defined(Q_OS_UNIX)
 #include <unistd.h>
+#elif defined(Q_OS_WIN)
+#include <io.h>
+#endif
 
 namespace {
 
@@ -40,11 +41,6 @@ QString seconds(std::chrono::milliseconds ms)
     return QString::number(ms.count() / 1000.0, 'g', 3) + QStringLiteral(" s");
 }
 
-QString systemError(int error)
-{
-    return QString::fromLocal8Bit(std::strerror(error));
-}
-
 // Runs `call` on the caller's (interface) thread, after whatever was posted before it.
 template<typename Call>
 void postToCaller(Call call)
@@ -53,37 +49,46 @@ void postToCaller(Call call)
         QMetaObject::invokeMethod(app, std::move(call), Qt::QueuedConnection);
 }
 
+// Makes written data durable before the file is renamed into place: a crash right after the
+// rename must not leave an empty or short copy under the final name.
+bool syncToDisk(QFile &file)
+{
+#if defined(Q_OS_UNIX)
+    return ::fsync(file.handle()) == 0;
+#elif defined(Q_OS_WIN)
+    return ::_commit(file.handle()) == 0;
+#else
+    return true;
+#endif
+}
+
 // The file an answer goes to; opened when the answer is accepted. libcurl hands the body over in
 // pieces of at most 16 KiB: they are gathered and written 1 MiB at a time.
 class PartFile {
 public:
-    ~PartFile() { close(); }
-
-    // Opens the file (created when missing, 0600) and cuts it after `keep` bytes.
+    // Opens the file (created when missing) and cuts it after `keep` bytes.
     std::optional<QString> open(const QString &path, qint64 keep)
     {
-        const int truncate = keep == 0 ? O_TRUNC : 0;
-        m_fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_CLOEXEC | truncate, 0600);
-        if (m_fd < 0)
-            return systemError(errno);
-        if (keep > 0) {
-            if (::lseek(m_fd, 0, SEEK_END) < keep)
-                return QStringLiteral("the partial file is shorter than expected");
-            if (::ftruncate(m_fd, keep) != 0 || ::lseek(m_fd, keep, SEEK_SET) != keep)
-                return systemError(errno);
-        }
+        m_file.setFileName(path);
+        const QIODevice::OpenMode mode = keep > 0 ? QIODevice::ReadWrite : (QIODevice::WriteOnly | QIODevice::Truncate);
+        if (!m_file.open(mode | QIODevice::Unbuffered))
+            return m_file.errorString();
+        if (keep > 0 && m_file.size() < keep)
+            return QStringLiteral("the partial file is shorter than expected");
+        if (keep > 0 && (!m_file.resize(keep) || !m_file.seek(keep)))
+            return m_file.errorString();
         m_written = keep;
         m_buffer.reserve(kGather);
         return std::nullopt;
     }
 
-    bool isOpen() const { return m_fd >= 0; }
+    bool isOpen() const { return m_file.isOpen(); }
     // The bytes of the file, including those still gathered.
-    qint64 size() const { return m_written + qint64(m_buffer.size()); }
+    qint64 size() const { return m_written + m_buffer.size(); }
 
     std::optional<QString> append(const char *data, size_t length)
     {
-        m_buffer.insert(m_buffer.end(), data, data + length);
+        m_buffer.append(data, qsizetype(length));
         if (m_buffer.size() < kGather)
             return std::nullopt;
         return flush();
@@ -93,51 +98,48 @@ public:
     // the cause (a full disk answers the second write with "No space left on device").
     std::optional<QString> flush()
     {
-        const char *data = m_buffer.data();
-        size_t length = m_buffer.size();
-        while (length > 0) {
-            const ssize_t written = ::write(m_fd, data, length);
-            if (written < 0 && errno == EINTR)
-                continue;
+        qint64 done = 0;
+        std::optional<QString> failure;
+        while (done < m_buffer.size()) {
+            const qint64 written = m_file.write(m_buffer.constData() + done, m_buffer.size() - done);
             if (written <= 0) {
-                m_buffer.clear();
-                return systemError(written < 0 ? errno : ENOSPC);
+                failure = m_file.errorString();
+                break;
             }
-            data += written;
-            length -= size_t(written);
-            m_written += written;
+            done += written;
         }
+        m_written += done;
         m_buffer.clear();
-        return std::nullopt;
+        return failure;
     }
 
-    // Writes the rest and makes the data durable before the file is renamed into place: a crash
-    // right after the rename must not leave an empty or short copy under the final name.
+    // Writes the rest, makes it durable and closes the file.
     std::optional<QString> finish()
     {
         std::optional<QString> failure = flush();
-        if (!failure && ::fsync(m_fd) != 0)
+        if (!failure && !syncToDisk(m_file))
             failure = QStringLiteral("the file could not be flushed to the disk");
-        if (::close(std::exchange(m_fd, -1)) != 0 && !failure)
-            failure = systemError(errno);
+        m_file.close();
+        if (!failure && m_file.error() != QFileDevice::NoError)
+            failure = m_file.errorString();
         return failure;
     }
 
     // Writes the rest (what came stays for a later try to continue from) and closes the file.
     std::optional<QString> close()
     {
-        if (m_fd < 0)
+        if (!m_file.isOpen())
             return std::nullopt;
         std::optional<QString> failure = flush();
-        ::close(std::exchange(m_fd, -1));
+        m_file.close();
         return failure;
     }
 
 private:
-    static constexpr size_t kGather = 1024 * 1024;
-    int m_fd = -1;
+    static constexpr qsizetype kGather = 1024 * 1024;
+    QFile m_file;
     qint64 m_written = 0;
-    std::vector<char> m_buffer;
+    QByteArray m_buffer;
 };
 
 // Shared by the caller and the transfer's thread.
