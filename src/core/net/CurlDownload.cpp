@@ -62,8 +62,9 @@ bool syncToDisk(QFile &file)
 #endif
 }
 
-// The file an answer goes to; opened when the answer is accepted. libcurl hands the body over in
-// pieces of at most 16 KiB: they are gathered and written 1 MiB at a time.
+// The file an answer goes to; opened when the answer is accepted. Each piece libcurl hands over
+// (at most 16 KiB) is written at once: gathering them into larger writes cost an extra copy of
+// every byte and made the transfer slower, as measured on the loopback.
 class PartFile {
 public:
     // Opens the file (created when missing) and cuts it after `keep` bytes.
@@ -77,47 +78,32 @@ public:
             return QStringLiteral("the partial file is shorter than expected");
         if (keep > 0 && (!m_file.resize(keep) || !m_file.seek(keep)))
             return m_file.errorString();
-        m_written = keep;
-        m_buffer.reserve(kGather);
+        m_size = keep;
         return std::nullopt;
     }
 
-    bool isOpen() const { return m_file.isOpen(); }
-    // The bytes of the file, including those still gathered.
-    qint64 size() const { return m_written + m_buffer.size(); }
+    qint64 size() const { return m_size; }
 
-    std::optional<QString> append(const char *data, size_t length)
+    // A short write is tried again for the rest, so that the system names the cause (a full disk
+    // answers the second write with "No space left on device").
+    std::optional<QString> write(const char *data, qint64 length)
     {
-        m_buffer.append(data, qsizetype(length));
-        if (m_buffer.size() < kGather)
-            return std::nullopt;
-        return flush();
-    }
-
-    // Writes what was gathered. A short write is tried again for the rest, so that the system names
-    // the cause (a full disk answers the second write with "No space left on device").
-    std::optional<QString> flush()
-    {
-        qint64 done = 0;
-        std::optional<QString> failure;
-        while (done < m_buffer.size()) {
-            const qint64 written = m_file.write(m_buffer.constData() + done, m_buffer.size() - done);
-            if (written <= 0) {
-                failure = m_file.errorString();
-                break;
-            }
-            done += written;
+        while (length > 0) {
+            const qint64 written = m_file.write(data, length);
+            if (written <= 0)
+                return m_file.errorString();
+            data += written;
+            length -= written;
+            m_size += written;
         }
-        m_written += done;
-        m_buffer.clear();
-        return failure;
+        return std::nullopt;
     }
 
-    // Writes the rest, makes it durable and closes the file.
+    // Makes the data durable and closes the file.
     std::optional<QString> finish()
     {
-        std::optional<QString> failure = flush();
-        if (!failure && !syncToDisk(m_file))
+        std::optional<QString> failure;
+        if (!syncToDisk(m_file))
             failure = QStringLiteral("the file could not be flushed to the disk");
         m_file.close();
         if (!failure && m_file.error() != QFileDevice::NoError)
@@ -125,21 +111,12 @@ public:
         return failure;
     }
 
-    // Writes the rest (what came stays for a later try to continue from) and closes the file.
-    std::optional<QString> close()
-    {
-        if (!m_file.isOpen())
-            return std::nullopt;
-        std::optional<QString> failure = flush();
-        m_file.close();
-        return failure;
-    }
+    // Closes the file; what came stays for a later try to continue from.
+    void close() { m_file.close(); }
 
 private:
-    static constexpr qsizetype kGather = 1024 * 1024;
     QFile m_file;
-    qint64 m_written = 0;
-    QByteArray m_buffer;
+    qint64 m_size = 0;
 };
 
 // Shared by the caller and the transfer's thread.
@@ -259,7 +236,7 @@ size_t onBody(char *data, size_t size, size_t count, void *user)
     hop.sawBytes();
     if (!hop.accepted || hop.halted() || hop.shared.cancelled)
         return 0;
-    if (auto failure = hop.file.append(data, length)) {
+    if (auto failure = hop.file.write(data, qint64(length))) {
         hop.diskFailure = failure;
         return 0;
     }
@@ -411,9 +388,10 @@ CurlDownload::Result transfer(const std::shared_ptr<Shared> &shared)
         const bool complete = code == CURLE_OK && hop.accepted && !hop.halted() && !shared->cancelled;
         if (hop.accepted) {
             // What came stays on the disk (a later try may continue from it), durable once complete.
-            std::optional<QString> failure = complete ? file.finish() : file.close();
-            if (!hop.diskFailure)
-                hop.diskFailure = failure;
+            if (complete)
+                hop.diskFailure = file.finish();
+            else
+                file.close();
             result.bytesInFile = file.size();
         }
 
