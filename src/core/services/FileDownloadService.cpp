@@ -244,7 +244,12 @@ FileDownloadService::FileDownloadService(ResolverService *resolver, PreferencesS
     CurlDownload::initialise();
 }
 
-FileDownloadService::~FileDownloadService() = default;
+FileDownloadService::~FileDownloadService()
+{
+    // A transfer runs on a thread of its own: without this it would go on to its end.
+    for (CancelToken &transfer : m_activeParts)
+        transfer.cancel(kClosed);
+}
 
 QString FileDownloadService::invalidIdMessage(const QString &id)
 {
@@ -313,7 +318,7 @@ QCoro::Task<QString> FileDownloadService::downloadToLocal(MediaFile file, std::o
     const QString copyName = OfflineCopyNames::fileName(id, file.name);
     const QString target = folder + QLatin1Char('/') + copyName;
     const QString part = target + QLatin1Char('.') + randomSuffix() + QStringLiteral(".part");
-    auto prepare = [folder, copyName, busy = m_activeParts.values()] { return prepareFolder(folder, copyName, busy); };
+    auto prepare = [folder, copyName, busy = m_activeParts.keys()] { return prepareFolder(folder, copyName, busy); };
     const QString prepareError = co_await inBackground(std::move(prepare));
     ensureAlive(self);
     if (!prepareError.isEmpty()) {
@@ -323,7 +328,7 @@ QCoro::Task<QString> FileDownloadService::downloadToLocal(MediaFile file, std::o
     throwIfCancelled(cancel);
 
     qCDebug(lcDownload).noquote() << "[Download]" << id << "from" << redactUrls(source.url);
-    m_activeParts.insert(part);
+    m_activeParts.insert(part, cancel);
     std::exception_ptr error;
     bool lengthKnown = false;
     try {

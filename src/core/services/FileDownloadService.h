@@ -8,7 +8,7 @@
 #include <QList>
 #include <QObject>
 #include <QPointer>
-#include <QSet>
+#include <QHash>
 #include <QString>
 #include <exception>
 #include <functional>
@@ -84,5 +84,5 @@ private:
     QPointer<ResolverService> m_resolver;
     QPointer<PreferencesStore> m_preferences;
     QString m_downloadDir;
-    QSet<QString> m_activeParts; // temporary files of transfers under way
+    QHash<QString, CancelToken> m_activeParts; // temporary files of transfers under way, and their tokens
 };
