@@ -147,7 +147,6 @@ struct Hop {
 
     HttpResponse head; // the answer's head as it arrives
     QByteArray reason; // the status line's reason phrase
-    bool headDone = false;
     bool accepted = false;
     std::optional<QUrl> redirect;
     std::optional<int> rejectedStatus;
@@ -164,7 +163,6 @@ struct Hop {
     // The head is complete: follow, refuse or accept the answer. Answers whether to go on.
     bool decide()
     {
-        headDone = true;
         long status = 0;
         curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
         head.statusCode = int(status);

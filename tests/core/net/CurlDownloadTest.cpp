@@ -288,6 +288,22 @@ private Q_SLOTS:
         QCOMPARE(contentsOf(target()), QByteArray(100, 't'));
     }
 
+    // A server that takes the connection and never answers is the receive clock's too: the
+    // connection stood, so it is no connect failure.
+    void aServerThatNeverAnswersFailsOnTheReceiveClock()
+    {
+        ScriptedHttpServer server;
+        server.setAnswering(false);
+        Download download(server.baseUrl() + "/film.mkv", target());
+        download.job.clocks.idle = 1000ms;
+        const CurlDownload::Result result = download.run();
+        const HttpFailure failure = failureOf(result);
+        QCOMPARE(failure.kind, HttpFailure::Kind::ReceiveTimeout);
+        QCOMPARE(server.connections(), 1);
+        QVERIFY(!result.bytesInFile);
+        QVERIFY(!QFile::exists(target()));
+    }
+
     void cancellingStopsTheTransferWithTheReason()
     {
         ScriptedHttpServer server;
