@@ -3,9 +3,8 @@
 //   bench_download CONFIG DATA_DIR idle
 //       builds the services and stops (the idle program, for a memory baseline)
 //   bench_download CONFIG DATA_DIR download SERVER_KEY PATH
-//       downloads that index-server file and prints {"ms": ..., "bytes": ..., "readBytes": ...}:
-//       milliseconds from the request for its address to the copy in place, the copy's size, and
-//       every byte the process read (sockets included), from /proc/self/io.
+//       downloads that index-server file and prints {"ms": ..., "bytes": ...}: milliseconds from
+//       the request for its address to the copy in place, and the copy's size.
 // The documents folder (where the copy lands) is CIRAVO_DOCUMENTS_DIR.
 
 #include "app/AppContainer.h"
@@ -15,23 +14,8 @@
 #include <QCoroTask>
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QFileInfo>
-#include <QRegularExpression>
 #include <cstdio>
-
-namespace {
-
-qint64 bytesReadByProcess()
-{
-    QFile io(QStringLiteral("/proc/self/io"));
-    if (!io.open(QIODevice::ReadOnly))
-        return -1;
-    const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("rchar: (\\d+)")).match(QString::fromLatin1(io.readAll()));
-    return m.hasMatch() ? m.captured(1).toLongLong() : -1;
-}
-
-} // namespace
 
 int main(int argc, char **argv)
 {
@@ -67,7 +51,7 @@ int main(int argc, char **argv)
         return 1;
     }
     const qint64 ms = clock.elapsed();
-    std::printf("{\"ms\": %lld, \"bytes\": %lld, \"readBytes\": %lld}\n", static_cast<long long>(ms),
-                static_cast<long long>(QFileInfo(path).size()), static_cast<long long>(bytesReadByProcess()));
+    std::printf("{\"ms\": %lld, \"bytes\": %lld}\n", static_cast<long long>(ms),
+                static_cast<long long>(QFileInfo(path).size()));
     return 0;
 }

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "core/net/CancelToken.h"
 #include "core/net/HttpTypes.h"
 
 #include <QCoroTask>
@@ -27,25 +26,6 @@ public:
     virtual QCoro::Task<> onRequest(HttpRequest &request);
     // After a failure: answers a response to resolve the request, or a failure to pass on.
     virtual QCoro::Task<HttpOutcome> onError(HttpFailure failure);
-};
-
-// Takes a streamed answer body piece by piece (HttpClient::stream), so that a large body never has
-// to fit in memory.
-class HttpBodySink {
-public:
-    virtual ~HttpBodySink() = default;
-    // The status and headers of an accepted answer, before its first byte. An error text refuses
-    // the answer: the transfer stops and fails (as cancelled) with that text.
-    virtual std::optional<QString> begin(const HttpResponse &head) = 0;
-    // Whether the sink takes another piece now. While it does not, reading pauses (the network
-    // layer stops at its buffer limit) until the sink calls `resume`.
-    virtual bool ready() const = 0;
-    virtual void write(QByteArray piece) = 0;
-    // A failure of the sink (for example a full disk): the transfer stops and fails with it.
-    virtual std::optional<QString> failure() const = 0;
-
-    // Set by HttpClient::stream for the length of the transfer.
-    std::function<void()> resume;
 };
 
 // The clocks of the program's own service requests (the back end and the cloud document): a
@@ -81,14 +61,6 @@ public:
     // Like fetch, but throws the failure.
     QCoro::Task<HttpResponse> send(std::shared_ptr<HttpRequest> request);
 
-    // Sends the request (through the interceptors' request step only) and hands the body of an
-    // accepted answer to `sink` as it arrives. Answers the status and headers (with an empty
-    // body) once the whole body went to the sink; otherwise the failure: a clock, the transport,
-    // an unaccepted status (its body is not read), the sink's own failure or the token's
-    // cancellation (Kind::Cancelled with the sink's text or the token's reason). Never throws.
-    QCoro::Task<HttpOutcome> stream(std::shared_ptr<HttpRequest> request, HttpBodySink &sink,
-                                    CancelToken cancel = CancelToken());
-
     QUrl urlFor(const HttpRequest &request) const;
 
 private:
@@ -99,10 +71,6 @@ private:
                                       QNetworkRequest::RedirectPolicy redirects) const;
     QNetworkReply *sendOnNetwork(const QNetworkRequest &networkRequest, const QByteArray &method,
                                  const QByteArray &body) const;
-    // One request of a stream, to `url` with `headers`; a redirect answer (when the request follows
-    // them) sets `redirect` and sends nothing to the sink.
-    QCoro::Task<HttpOutcome> streamHop(std::shared_ptr<HttpRequest> request, QUrl url, HttpHeaders headers,
-                                       HttpBodySink &sink, CancelToken cancel, std::optional<QUrl> &redirect);
 
     HttpClientOptions m_options;
     QNetworkAccessManager *m_network;

@@ -2,12 +2,11 @@
 
 #include "core/l10n/FixedTexts.h"
 #include "core/net/ApiExceptions.h"
-#include "core/net/HttpClient.h"
+#include "core/net/CurlDownload.h"
 #include "core/services/OfflineCopyNames.h"
 #include "core/services/ResolverService.h"
 #include "core/services/WebDavResolverService.h"
 #include "core/storage/PreferencesStore.h"
-#include "core/utils/BackgroundFileWriter.h"
 #include "core/utils/InBackground.h"
 #include "core/utils/UrlRedaction.h"
 #include "core/utils/VideoFormat.h"
@@ -31,6 +30,9 @@ using namespace std::chrono_literals;
 namespace {
 
 const QString kClosed = QStringLiteral("The download service was closed");
+
+// A connection within 30 s; then a transfer fails only after an hour without a single byte.
+const CurlDownload::Clocks kClocks{30s, 3600s};
 
 QString diskMessage(const QString &reason)
 {
@@ -90,88 +92,46 @@ QByteArray validatorOf(const HttpResponse &head)
     return head.header("last-modified").trimmed();
 }
 
-// Receives one try's answer into the temporary file, through a writer on its own thread.
-class PartFileSink : public HttpBodySink {
-public:
-    explicit PartFileSink(TransferState &state)
-        : m_state(state)
-    {
+// Where one try's answer goes in the temporary file: a part continues the bytes on disk (when it
+// starts right after them), the whole file starts from the top. Runs on the transfer's thread.
+CurlDownload::Placement placeAnswer(const HttpResponse &head, qint64 onDisk)
+{
+    if (head.statusCode != 206)
+        return qint64(0);
+    const auto range = parseContentRange(head.header("content-range"));
+    if (!range || range->first != onDisk)
+        return QStringLiteral("The server answered with another part of the file");
+    return onDisk;
+}
+
+// Learns from an accepted answer's head what the file is and whether a broken transfer may continue.
+void takeHead(TransferState &state, const HttpResponse &head, qint64 kept)
+{
+    if (head.statusCode == 206) {
+        if (const auto range = parseContentRange(head.header("content-range")))
+            state.total = range->total;
+    } else {
+        // The whole file: a first try, a server without ranges, or a file that changed.
+        bool ok = false;
+        const qint64 length = head.header("content-length").trimmed().toLongLong(&ok);
+        state.total = ok && length > 0 ? std::optional<qint64>(length) : std::nullopt;
+        state.validator = validatorOf(head);
+        state.acceptsRanges = head.header("accept-ranges").trimmed().compare("bytes", Qt::CaseInsensitive) == 0;
     }
+    state.onDisk = kept;
+}
 
-    std::optional<QString> begin(const HttpResponse &head) override
-    {
-        qint64 keep = 0;
-        if (head.statusCode == 206) {
-            const auto range = parseContentRange(head.header("content-range"));
-            if (!range || range->first != m_state.onDisk)
-                return QStringLiteral("The server answered with another part of the file");
-            keep = m_state.onDisk;
-            m_state.total = range->total;
-        } else {
-            // The whole file: a first try, a server without ranges, or a file that changed.
-            bool ok = false;
-            const qint64 length = head.header("content-length").trimmed().toLongLong(&ok);
-            m_state.total = ok && length > 0 ? std::optional<qint64>(length) : std::nullopt;
-            m_state.validator = validatorOf(head);
-            m_state.acceptsRanges = head.header("accept-ranges").trimmed().compare("bytes", Qt::CaseInsensitive) == 0;
-        }
-        m_began = true;
-        m_state.onDisk = keep;
-        m_base = keep;
-        m_received = 0;
-        m_writer = std::make_unique<BackgroundFileWriter>(m_state.partPath, keep);
-        m_writer->onDrained = [this] {
-            if (resume)
-                resume();
-        };
-        return std::nullopt;
-    }
-
-    bool ready() const override { return m_writer && m_writer->ready(); }
-
-    void write(QByteArray piece) override
-    {
-        m_received += piece.size();
-        m_writer->write(std::move(piece));
-        report();
-    }
-
-    std::optional<QString> failure() const override { return m_writer ? m_writer->failure() : std::nullopt; }
-
-    qint64 bytesSoFar() const { return m_base + m_received; }
-    // Whether an answer began (its body went, or was going, to the file).
-    bool began() const { return m_began; }
-
-    // Puts what this try received on disk; answers the disk's failure, if any.
-    QCoro::Task<std::optional<QString>> finish()
-    {
-        if (!m_writer)
-            co_return std::nullopt;
-        const std::optional<QString> failure = co_await m_writer->close();
-        m_writer.reset();
-        m_state.onDisk = m_base + m_received;
-        co_return failure;
-    }
-
-private:
-    void report()
-    {
-        if (!m_state.total || !m_state.onProgress)
-            return;
-        const double fraction = double(bytesSoFar()) / double(*m_state.total);
-        // 1 is reported once the copy is in place; small steps are not worth a redraw.
-        if (fraction >= 1.0 || fraction < m_state.reported + 0.001)
-            return;
-        m_state.reported = fraction;
-        m_state.onProgress(fraction);
-    }
-
-    TransferState &m_state;
-    std::unique_ptr<BackgroundFileWriter> m_writer;
-    qint64 m_base = 0;
-    qint64 m_received = 0;
-    bool m_began = false;
-};
+void reportProgress(TransferState &state, qint64 bytesInFile)
+{
+    if (!state.total || !state.onProgress)
+        return;
+    const double fraction = double(bytesInFile) / double(*state.total);
+    // 1 is reported once the copy is in place; small steps are not worth a redraw.
+    if (fraction >= 1.0 || fraction < state.reported + 0.001)
+        return;
+    state.reported = fraction;
+    state.onProgress(fraction);
+}
 
 bool isBrokenTransfer(const HttpFailure &failure)
 {
@@ -201,7 +161,7 @@ QString prepareFolder(const QString &folder, const QString &copyName, const QStr
 
 // Streams the address into the temporary file, trying a broken transfer again (from the bytes on
 // disk when the server allows) up to FileDownloadService::kRetries times.
-QCoro::Task<> transferInto(QPointer<HttpClient> http, QString url, HttpHeaders headers, CancelToken cancel,
+QCoro::Task<> transferInto(QString url, HttpHeaders headers, CancelToken cancel, CurlDownload::Clocks clocks,
                            TransferState &state)
 {
     for (int attempt = 0;; ++attempt) {
@@ -222,15 +182,26 @@ QCoro::Task<> transferInto(QPointer<HttpClient> http, QString url, HttpHeaders h
         request->followRedirects = headers.isEmpty();
         request->validateStatus = [](int status) { return status == 200 || status == 206; };
 
-        if (!http)
-            throw ApiException(std::nullopt, kClosed);
-        PartFileSink sink(state);
-        HttpOutcome outcome = co_await http->stream(request, sink, cancel);
-        const std::optional<QString> diskFailure = co_await sink.finish();
-        if (diskFailure) {
-            qCDebug(lcDownload).noquote() << "[Download] writing failed:" << *diskFailure;
-            throw ApiException(std::nullopt, diskMessage(*diskFailure));
+        CurlDownload::Job job;
+        job.request = request;
+        job.filePath = state.partPath;
+        job.placement = [onDisk = state.onDisk](const HttpResponse &head) { return placeAnswer(head, onDisk); };
+        bool began = false;
+        job.onHead = [&state, &began](const HttpResponse &head, qint64 kept) {
+            began = true;
+            takeHead(state, head, kept);
+        };
+        job.onProgress = [&state](qint64 bytesInFile) { reportProgress(state, bytesInFile); };
+        job.cancel = cancel;
+        job.clocks = clocks;
+        CurlDownload::Result result = co_await CurlDownload::run(std::move(job));
+        if (result.diskFailure) {
+            qCDebug(lcDownload).noquote() << "[Download] writing failed:" << *result.diskFailure;
+            throw ApiException(std::nullopt, diskMessage(*result.diskFailure));
         }
+        if (result.bytesInFile)
+            state.onDisk = *result.bytesInFile;
+        HttpOutcome outcome = std::move(result.outcome);
         if (const auto *response = std::get_if<HttpResponse>(&outcome)) {
             if (!state.total || state.onDisk == *state.total)
                 co_return;
@@ -248,7 +219,7 @@ QCoro::Task<> transferInto(QPointer<HttpClient> http, QString url, HttpHeaders h
         if (cancel.isCancelled())
             throw HttpFailure(HttpFailure::Kind::Cancelled, cancel.reason(), request);
         // A server that never answered is not tried again; one that broke off mid-answer is.
-        const bool broke = isBrokenTransfer(failure) && (sink.began() || attempt > 0);
+        const bool broke = isBrokenTransfer(failure) && (began || attempt > 0);
         if (!broke || attempt >= FileDownloadService::kRetries)
             throw failure;
         qCDebug(lcDownload).noquote() << "[Download] transfer broke (" << failure.message << ") at" << state.onDisk
@@ -269,11 +240,16 @@ FileDownloadService::FileDownloadService(ResolverService *resolver, PreferencesS
     , m_resolver(resolver)
     , m_preferences(preferences)
     , m_downloadDir(QDir::cleanPath(downloadDir))
-    , m_http(new HttpClient(HttpClientOptions{{}, {}, 30s, 3600s}, this))
 {
+    CurlDownload::initialise();
 }
 
-FileDownloadService::~FileDownloadService() = default;
+FileDownloadService::~FileDownloadService()
+{
+    // A transfer runs on a thread of its own: without this it would go on to its end.
+    for (CancelToken &transfer : m_activeParts)
+        transfer.cancel(kClosed);
+}
 
 QString FileDownloadService::invalidIdMessage(const QString &id)
 {
@@ -342,7 +318,7 @@ QCoro::Task<QString> FileDownloadService::downloadToLocal(MediaFile file, std::o
     const QString copyName = OfflineCopyNames::fileName(id, file.name);
     const QString target = folder + QLatin1Char('/') + copyName;
     const QString part = target + QLatin1Char('.') + randomSuffix() + QStringLiteral(".part");
-    auto prepare = [folder, copyName, busy = m_activeParts.values()] { return prepareFolder(folder, copyName, busy); };
+    auto prepare = [folder, copyName, busy = m_activeParts.keys()] { return prepareFolder(folder, copyName, busy); };
     const QString prepareError = co_await inBackground(std::move(prepare));
     ensureAlive(self);
     if (!prepareError.isEmpty()) {
@@ -352,15 +328,14 @@ QCoro::Task<QString> FileDownloadService::downloadToLocal(MediaFile file, std::o
     throwIfCancelled(cancel);
 
     qCDebug(lcDownload).noquote() << "[Download]" << id << "from" << redactUrls(source.url);
-    m_activeParts.insert(part);
+    m_activeParts.insert(part, cancel);
     std::exception_ptr error;
     bool lengthKnown = false;
     try {
         TransferState state;
         state.partPath = part;
         state.onProgress = onProgress;
-        const QPointer<HttpClient> http = m_http;
-        co_await transferInto(http, source.url, source.headers, cancel, state);
+        co_await transferInto(source.url, source.headers, cancel, kClocks, state);
         lengthKnown = state.total.has_value();
     } catch (...) {
         error = std::current_exception();

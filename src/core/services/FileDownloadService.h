@@ -8,13 +8,12 @@
 #include <QList>
 #include <QObject>
 #include <QPointer>
-#include <QSet>
+#include <QHash>
 #include <QString>
 #include <exception>
 #include <functional>
 #include <optional>
 
-class HttpClient;
 class PreferencesStore;
 class ResolverService;
 
@@ -56,7 +55,6 @@ public:
     QCoro::Task<QList<MediaFile>> listDownloadedFiles(QList<MediaFile> films);
 
     QString downloadDir() const { return m_downloadDir; }
-    HttpClient *http() const { return m_http; }
 
     static QString _offlineKey(const QString &id) { return QStringLiteral("offline_") + id; }
     static QString _offlineMetaKey(const QString &id) { return QStringLiteral("offline_meta_") + id; }
@@ -86,6 +84,5 @@ private:
     QPointer<ResolverService> m_resolver;
     QPointer<PreferencesStore> m_preferences;
     QString m_downloadDir;
-    HttpClient *m_http;
-    QSet<QString> m_activeParts; // temporary files of transfers under way
+    QHash<QString, CancelToken> m_activeParts; // temporary files of transfers under way, and their tokens
 };

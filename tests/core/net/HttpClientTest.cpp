@@ -3,18 +3,11 @@
 
 #include "core/net/HttpClient.h"
 #include "support/ScriptedHttpServer.h"
+#include "support/SelfSignedTlsServer.h"
 #include "support/TestAwait.h"
 #include "support/TestTokens.h"
 
 #include <QElapsedTimer>
-#include <QFile>
-#include <QProcess>
-#include <QSslCertificate>
-#include <QSslConfiguration>
-#include <QSslKey>
-#include <QSslServer>
-#include <QSslSocket>
-#include <QTemporaryDir>
 #include <QTest>
 
 using namespace std::chrono_literals;
@@ -39,31 +32,6 @@ HttpFailure failureOf(HttpOutcome outcome)
         return *failure;
     return HttpFailure(HttpFailure::Kind::Cancelled, QStringLiteral("expected a failure, got a response"), nullptr);
 }
-
-// Takes a streamed body; after `pauseAfter` bytes it takes no more (until `pauseAfter` changes and
-// `resume` is called). Keeps the bytes only when asked.
-class CollectingSink : public HttpBodySink {
-public:
-    std::optional<QString> begin(const HttpResponse &h) override
-    {
-        head = h;
-        return std::nullopt;
-    }
-    bool ready() const override { return pauseAfter < 0 || received < pauseAfter; }
-    void write(QByteArray piece) override
-    {
-        received += piece.size();
-        if (keep)
-            body += piece;
-    }
-    std::optional<QString> failure() const override { return std::nullopt; }
-
-    std::optional<HttpResponse> head;
-    QByteArray body;
-    qint64 received = 0;
-    qint64 pauseAfter = -1;
-    bool keep = true;
-};
 
 // Adds a tag to a header on the way out and counts failures on the way back.
 class TaggingInterceptor : public HttpInterceptor {
@@ -164,107 +132,6 @@ private Q_SLOTS:
         QVERIFY(failure.message.contains(QString::number(status)));
     }
 
-    // A streamed answer follows redirects (relative and absolute) hop by hop, and only the last
-    // answer's body reaches the sink; a request that says no gets the redirect as a failure.
-    void streamFollowsRedirects()
-    {
-        ScriptedHttpServer server;
-        const QByteArray payload(300000, 'p');
-        QList<QByteArray> targets;
-        server.onRequest([&](auto &x) {
-            targets.append(x.request.target);
-            if (x.request.target == "/a")
-                x.reply(302, "moved", "text/plain", {{"Location", "/b?x=1"}});
-            else if (x.request.target == "/b?x=1")
-                x.reply(307, "moved", "text/plain", {{"Location", (server.baseUrl() + "/c").toUtf8()}});
-            else
-                x.reply(200, payload, "video/mp4");
-        });
-        HttpClient client(options(server.baseUrl()));
-        CollectingSink sink;
-        const HttpOutcome outcome = await(client.stream(HttpRequest::make("GET", "/a"), sink));
-        QVERIFY(std::holds_alternative<HttpResponse>(outcome));
-        QCOMPARE(std::get<HttpResponse>(outcome).url.path(), QStringLiteral("/c"));
-        QCOMPARE(sink.head->statusCode, 200);
-        QCOMPARE(sink.body, payload);
-        QCOMPARE(targets, (QList<QByteArray>{"/a", "/b?x=1", "/c"}));
-
-        auto manual = HttpRequest::make("GET", "/a");
-        manual->followRedirects = false;
-        CollectingSink untouched;
-        const HttpFailure failure = failureOf(await(client.stream(manual, untouched)));
-        QCOMPARE(failure.kind, HttpFailure::Kind::BadResponse);
-        QCOMPARE(failure.statusCode(), std::optional<int>(302));
-        QVERIFY(!untouched.head);
-        QVERIFY(untouched.body.isEmpty());
-    }
-
-    void streamGivesUpOnEndlessRedirects()
-    {
-        ScriptedHttpServer server;
-        int requests = 0;
-        server.onRequest([&](auto &x) {
-            ++requests;
-            x.reply(302, "", "text/plain", {{"Location", "/loop"}});
-        });
-        HttpClient client(options(server.baseUrl()));
-        CollectingSink sink;
-        const HttpFailure failure = failureOf(await(client.stream(HttpRequest::make("GET", "/loop"), sink)));
-        QCOMPARE(failure.kind, HttpFailure::Kind::Connection);
-        QCOMPARE(failure.message, QStringLiteral("Too many redirects"));
-        QCOMPARE(requests, 11);
-        QVERIFY(!sink.head);
-    }
-
-    // While the sink takes nothing, the client stops reading: the server can hand over no more
-    // than the buffers in between hold, also when the answer came through a redirect. Then the
-    // sink takes the rest and the whole body arrives.
-    void aPausedStreamHoldsTheServerBack_data()
-    {
-        QTest::addColumn<QByteArray>("path");
-        QTest::newRow("direct") << QByteArray("/big");
-        QTest::newRow("after a redirect") << QByteArray("/a");
-    }
-
-    void aPausedStreamHoldsTheServerBack()
-    {
-        QFETCH(QByteArray, path);
-        static constexpr qint64 kMiB = 1024 * 1024;
-        static constexpr qint64 total = 256 * kMiB;
-        ScriptedHttpServer server;
-        qint64 sent = 0;
-        server.onRequest([&](auto &x) {
-            if (x.request.target == "/a") {
-                x.reply(302, "", "text/plain", {{"Location", "/big"}});
-                return;
-            }
-            x.beginReply(200, total);
-            QPointer<QTcpSocket> socket = x.socket;
-            auto pump = [socket, &sent] {
-                while (socket && socket->bytesToWrite() < 4 * kMiB && sent < total) {
-                    socket->write(QByteArray(kMiB, 'b'));
-                    sent += kMiB;
-                }
-            };
-            QObject::connect(x.socket, &QTcpSocket::bytesWritten, x.socket, pump);
-            pump();
-        });
-        HttpClient client(options(server.baseUrl(), 2000ms, 0ms));
-        CollectingSink sink;
-        sink.keep = false;
-        sink.pauseAfter = kMiB;
-        auto transfer = client.stream(HttpRequest::make("GET", QString::fromLatin1(path)), sink);
-        QTRY_VERIFY(sink.received >= kMiB);
-        QTest::qWait(1000);
-        QVERIFY2(sent <= 48 * kMiB, qPrintable(QStringLiteral("%1 MiB sent to a paused client").arg(sent / kMiB)));
-
-        sink.pauseAfter = -1;
-        sink.resume();
-        const HttpOutcome outcome = await(std::move(transfer));
-        QVERIFY(std::holds_alternative<HttpResponse>(outcome));
-        QCOMPARE(sink.received, total);
-    }
-
     void redirectsAreFollowedUnlessTheRequestSaysNo()
     {
         ScriptedHttpServer server;
@@ -336,37 +203,6 @@ private Q_SLOTS:
             QVERIFY2(!there.hasHeader(secret), secret);
         QCOMPARE(there.header("User-Agent"), QByteArray("Ciravo-Test"));
         QCOMPARE(there.header("Range"), QByteArray("bytes=0-"));
-    }
-
-    // A stream resumes where it broke off, so it is never re-sent without its credentials: one
-    // that carries any ends at a redirect to another origin and says why; one with plain headers
-    // only follows it.
-    void aStreamTakesNoCredentialsToAnotherOrigin()
-    {
-        ScriptedHttpServer elsewhere;
-        elsewhere.onRequest([](auto &x) { x.reply(200, "there", "video/mp4"); });
-        ScriptedHttpServer home;
-        home.onRequest([&](auto &x) { x.reply(302, "", "text/plain", {{"Location", (elsewhere.baseUrl() + "/landed").toUtf8()}}); });
-        HttpClientOptions plainOptions = options(home.baseUrl());
-        plainOptions.defaultHeaders.clear();
-        HttpClient client(plainOptions);
-
-        auto withToken = HttpRequest::make("GET", "/a");
-        withToken->setHeader("Authorization", "Bearer stream-token-x9");
-        CollectingSink refused;
-        const HttpFailure failure = failureOf(await(client.stream(withToken, refused)));
-        QVERIFY2(failure.message.contains(QStringLiteral("Redirect to another origin refused")), qPrintable(failure.message));
-        QVERIFY(!refused.head);
-        QCOMPARE(elsewhere.requests().size(), 0);
-
-        auto plain = HttpRequest::make("GET", "/a");
-        plain->setHeader("Range", "bytes=0-");
-        CollectingSink followed;
-        const HttpOutcome outcome = await(client.stream(plain, followed));
-        QVERIFY(std::holds_alternative<HttpResponse>(outcome));
-        QCOMPARE(followed.body, QByteArray("there"));
-        QCOMPARE(elsewhere.requests().size(), 1);
-        QCOMPARE(elsewhere.requests().at(0).header("Range"), QByteArray("bytes=0-"));
     }
 
     // An answer longer than the request takes fails as soon as that shows, whether its length is
@@ -521,37 +357,13 @@ private Q_SLOTS:
 
     void certificateErrorsAreNeverIgnored()
     {
-        if (!QSslSocket::supportsSsl())
-            QFAIL("this Qt has no TLS backend");
-        QTemporaryDir dir;
-        QProcess openssl;
-        openssl.start("openssl", {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "1", "-subj",
-                                  "/CN=127.0.0.1", "-keyout", dir.filePath("key.pem"), "-out", dir.filePath("cert.pem")});
-        QVERIFY2(openssl.waitForFinished(30000) && openssl.exitCode() == 0, openssl.readAllStandardError().constData());
-        QFile certFile(dir.filePath("cert.pem")), keyFile(dir.filePath("key.pem"));
-        QVERIFY(certFile.open(QIODevice::ReadOnly) && keyFile.open(QIODevice::ReadOnly));
-
-        QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
-        tls.setLocalCertificate(QSslCertificate(certFile.readAll()));
-        tls.setPrivateKey(QSslKey(keyFile.readAll(), QSsl::Rsa));
-        QSslServer server;
-        server.setSslConfiguration(tls);
-        int served = 0;
-        QObject::connect(&server, &QSslServer::pendingConnectionAvailable, [&] {
-            while (auto *socket = server.nextPendingConnection()) {
-                QObject::connect(socket, &QIODevice::readyRead, socket, [socket, &served] {
-                    ++served;
-                    socket->write("HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\n{}");
-                });
-            }
-        });
-        QVERIFY(server.listen(QHostAddress::LocalHost, 0));
-
-        HttpClient client(options(QStringLiteral("https://127.0.0.1:%1").arg(server.serverPort())));
+        SelfSignedTlsServer server;
+        QVERIFY2(server.start(), qPrintable(server.error()));
+        HttpClient client(options(server.baseUrl()));
         const HttpFailure failure = failureOf(await(client.fetch(HttpRequest::make("GET", "/secret"))));
         QCOMPARE(failure.kind, HttpFailure::Kind::BadCertificate);
         QVERIFY2(failure.message.startsWith("Certificate refused: "), qPrintable(failure.message));
-        QCOMPARE(served, 0); // the request itself never went out
+        QCOMPARE(server.served(), 0); // the request itself never went out
     }
 
     void interceptorsRunInOrderAndMayResendTheSameRequest()

@@ -252,6 +252,24 @@ private Q_SLOTS:
         QCOMPARE(await(service()->getLocalPath(file.id)), std::optional<QString>());
     }
 
+    // Closing the service (the program quitting) stops a transfer under way at once instead of
+    // letting its thread run to the end, and the temporary file goes.
+    void closingTheServiceStopsATransferUnderWay()
+    {
+        const MediaFile file = indexRecord();
+        m_server.addFault({{"path", "/files/"}, {"bytesPerSecond", 8192}});
+        bool progressed = false;
+        auto download = service()->downloadToLocal(file, std::nullopt, [&](double) { progressed = true; });
+        QTRY_VERIFY(progressed);
+        const QString folder = downloadDir();
+        m_profile.container.reset(); // the services go, as when the program quits
+        const auto failure = failureOf<HttpFailure>(std::move(download));
+        QVERIFY(failure);
+        QCOMPARE(failure->kind, HttpFailure::Kind::Cancelled);
+        QCOMPARE(failure->message, QStringLiteral("The download service was closed"));
+        QTRY_COMPARE(filesUnder(folder), QStringList());
+    }
+
     // Downloading again and giving up half-way keeps the copy that was there, untouched.
     void aCancelledDownloadAgainKeepsTheFinishedCopy()
     {
