@@ -346,6 +346,9 @@ CURLcode perform(EasyHandle &easy, Hop &hop, char *errorText)
     curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers.list);
     if (request->method != "GET")
         curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, request->method.constData());
+    // Hosts have always seen this program's downloads under the name Qt's network stack gives
+    // them; a User-Agent header of the request takes its place.
+    curl_easy_setopt(curl, CURLOPT_USERAGENT, "Mozilla/5.0");
     curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);

@@ -105,6 +105,8 @@ private Q_SLOTS:
         QCOMPARE(head.url.path(), QStringLiteral("/c"));
         QCOMPARE(head.header("content-type"), QByteArray("video/mp4"));
         QCOMPARE(targets, (QList<QByteArray>{"/a", "/b?x=1", "/c"}));
+        for (const auto &seen : server.requests()) // the name hosts have always seen
+            QCOMPARE(seen.header("User-Agent"), QByteArray("Mozilla/5.0"));
         QCOMPARE(download.heads, (QList<std::pair<int, qint64>>{{200, 0}}));
         QCOMPARE(result.bytesInFile, std::optional<qint64>(payload.size()));
         QVERIFY(contentsOf(target()) == payload);
@@ -178,6 +180,7 @@ private Q_SLOTS:
         Download plain(home.baseUrl() + "/a", target());
         plain.job.request->setHeader("Range", "bytes=0-");
         plain.job.request->setHeader("Accept-Encoding", "identity");
+        plain.job.request->setHeader("User-Agent", "Ciravo-Test");
         const CurlDownload::Result result = plain.run();
         QVERIFY2(std::holds_alternative<HttpResponse>(result.outcome), qPrintable(failureOf(result).message));
         QCOMPARE(contentsOf(target()), QByteArray("there"));
@@ -185,6 +188,7 @@ private Q_SLOTS:
         const auto &there = elsewhere.requests().at(0);
         QCOMPARE(there.header("Range"), QByteArray("bytes=0-"));
         QCOMPARE(there.header("Accept-Encoding"), QByteArray("identity"));
+        QCOMPARE(there.header("User-Agent"), QByteArray("Ciravo-Test"));
         QVERIFY(!there.hasHeader("Authorization"));
     }
 
