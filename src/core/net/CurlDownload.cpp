@@ -1,5 +1,7 @@
 #include "core/net/CurlDownload.h"
 
+#include "core/net/CurlApi.h"
+
 #include "core/net/Origins.h"
 #include "core/utils/OneShot.h"
 
@@ -8,12 +10,10 @@
 #include <QMetaObject>
 #include <QUrl>
 
-#include <curl/curl.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <mutex>
 #include <thread>
 
 #if defined(Q_OS_UNIX)
@@ -23,6 +23,12 @@
 #endif
 
 namespace {
+
+// The library's functions; loaded before the first transfer starts (see CurlDownload::run).
+const CurlApi &lib()
+{
+    return *CurlApi::load();
+}
 
 using Clock = std::chrono::steady_clock;
 
@@ -164,7 +170,7 @@ struct Hop {
     bool decide()
     {
         long status = 0;
-        curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+        lib().easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
         head.statusCode = int(status);
         head.url = url;
         const HttpRequest &request = *shared.job.request;
@@ -220,7 +226,7 @@ size_t onHeaderLine(char *data, size_t size, size_t count, void *user)
         return length;
     }
     long status = 0;
-    curl_easy_getinfo(hop.curl, CURLINFO_RESPONSE_CODE, &status);
+    lib().easy_getinfo(hop.curl, CURLINFO_RESPONSE_CODE, &status);
     if (status >= 100 && status < 200)
         return length; // an interim answer; the real head follows
     // Any other count than `length` stops the transfer.
@@ -266,7 +272,7 @@ int onTick(void *user, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
     if (!hop.lastByte) {
         // The connect clock is libcurl's own; this one starts once the request could go out.
         curl_off_t ready = 0;
-        curl_easy_getinfo(hop.curl, CURLINFO_PRETRANSFER_TIME_T, &ready);
+        lib().easy_getinfo(hop.curl, CURLINFO_PRETRANSFER_TIME_T, &ready);
         if (ready > 0)
             hop.sawBytes();
         return 0;
@@ -314,19 +320,19 @@ HttpFailure transportFailure(CURLcode code, const char *detail, const CurlDownlo
     case CURLE_PARTIAL_FILE:
         return HttpFailure(Kind::Connection, QStringLiteral("The server closed the connection"), request);
     default:
-        return HttpFailure(Kind::Connection, QStringLiteral("Network error (%1)").arg(QString::fromUtf8(curl_easy_strerror(code))),
+        return HttpFailure(Kind::Connection, QStringLiteral("Network error (%1)").arg(QString::fromUtf8(lib().easy_strerror(code))),
                            request);
     }
 }
 
 struct HeaderList {
     curl_slist *list = nullptr;
-    ~HeaderList() { curl_slist_free_all(list); }
+    ~HeaderList() { lib().slist_free_all(list); }
 };
 
 struct EasyHandle {
-    CURL *curl = curl_easy_init();
-    ~EasyHandle() { curl_easy_cleanup(curl); }
+    CURL *curl = lib().easy_init();
+    ~EasyHandle() { lib().easy_cleanup(curl); }
 };
 
 // Sends one request to `url` and takes its answer; `hop` holds what became of it.
@@ -334,38 +340,38 @@ CURLcode perform(EasyHandle &easy, Hop &hop, char *errorText)
 {
     CURL *curl = easy.curl;
     const std::shared_ptr<HttpRequest> &request = hop.shared.job.request;
-    curl_easy_reset(curl);
+    lib().easy_reset(curl);
     HeaderList headers;
     for (const auto &[name, value] : request->headers) {
         // "Name;" sends a header with an empty value; "Name:" would remove it.
         const QByteArray line = value.isEmpty() ? name + ';' : name + ": " + value;
-        headers.list = curl_slist_append(headers.list, line.constData());
+        headers.list = lib().slist_append(headers.list, line.constData());
     }
     const QByteArray url = hop.url.toEncoded();
-    curl_easy_setopt(curl, CURLOPT_URL, url.constData());
-    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers.list);
+    lib().easy_setopt(curl, CURLOPT_URL, url.constData());
+    lib().easy_setopt(curl, CURLOPT_HTTPHEADER, headers.list);
     if (request->method != "GET")
-        curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, request->method.constData());
+        lib().easy_setopt(curl, CURLOPT_CUSTOMREQUEST, request->method.constData());
     // Hosts have always seen this program's downloads under the name Qt's network stack gives
     // them; a User-Agent header of the request takes its place.
-    curl_easy_setopt(curl, CURLOPT_USERAGENT, "Mozilla/5.0");
-    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
-    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(curl, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
-    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, long(hop.shared.job.clocks.connect.count()));
-    curl_easy_setopt(curl, CURLOPT_BUFFERSIZE, kReceiveBuffer);
-    curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorText);
-    curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, &onHeaderLine);
-    curl_easy_setopt(curl, CURLOPT_HEADERDATA, &hop);
-    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &onBody);
-    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &hop);
-    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, &onTick);
-    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &hop);
+    lib().easy_setopt(curl, CURLOPT_USERAGENT, "Mozilla/5.0");
+    lib().easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+    lib().easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    lib().easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
+    lib().easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    lib().easy_setopt(curl, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
+    lib().easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, long(hop.shared.job.clocks.connect.count()));
+    lib().easy_setopt(curl, CURLOPT_BUFFERSIZE, kReceiveBuffer);
+    lib().easy_setopt(curl, CURLOPT_ERRORBUFFER, errorText);
+    lib().easy_setopt(curl, CURLOPT_HEADERFUNCTION, &onHeaderLine);
+    lib().easy_setopt(curl, CURLOPT_HEADERDATA, &hop);
+    lib().easy_setopt(curl, CURLOPT_WRITEFUNCTION, &onBody);
+    lib().easy_setopt(curl, CURLOPT_WRITEDATA, &hop);
+    lib().easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+    lib().easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, &onTick);
+    lib().easy_setopt(curl, CURLOPT_XFERINFODATA, &hop);
     errorText[0] = '\0';
-    return curl_easy_perform(curl);
+    return lib().easy_perform(curl);
 }
 
 // The whole transfer, on its own thread: hop after hop until an answer ends or fails.
@@ -459,15 +465,8 @@ CurlDownload::Result transfer(const std::shared_ptr<Shared> &shared)
 
 } // namespace
 
-void CurlDownload::initialise()
-{
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
-
 QCoro::Task<CurlDownload::Result> CurlDownload::run(Job job)
 {
-    initialise();
     const CancelToken cancel = job.cancel;
     auto shared = std::make_shared<Shared>();
     shared->job = std::move(job);
@@ -478,7 +477,11 @@ QCoro::Task<CurlDownload::Result> CurlDownload::run(Job job)
         cancel.notifier(), &CancelTokenSignal::cancelled, cancel.notifier(), [shared] { shared->cancelled = true; });
     // The thread holds what it needs; a caller that goes away before the end lets it finish alone.
     std::thread([shared] {
-        Result result = transfer(shared);
+        // The first transfer of the run loads the library, here rather than on the caller's thread.
+        QString unavailable;
+        Result result = CurlApi::load(&unavailable)
+            ? transfer(shared)
+            : Result{HttpFailure(HttpFailure::Kind::Connection, unavailable, shared->job.request), {}, {}};
         postToCaller([shared, result = std::move(result)]() mutable { shared->done.resolve(std::move(result)); });
     }).detach();
 

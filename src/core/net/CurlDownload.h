@@ -69,10 +69,6 @@ public:
         std::optional<qint64> bytesInFile;
     };
 
-    // Prepares libcurl for the whole process; called once before the first transfer (calling it
-    // again does nothing).
-    static void initialise();
-
     // Never throws.
     static QCoro::Task<Result> run(Job job);
 };

@@ -241,7 +241,6 @@ FileDownloadService::FileDownloadService(ResolverService *resolver, PreferencesS
     , m_preferences(preferences)
     , m_downloadDir(QDir::cleanPath(downloadDir))
 {
-    CurlDownload::initialise();
 }
 
 FileDownloadService::~FileDownloadService()

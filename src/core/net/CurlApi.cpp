@@ -1,0 +1,82 @@
+#include "core/net/CurlApi.h"
+
+#include <QLibrary>
+#include <QStringList>
+#include <mutex>
+
+namespace {
+
+struct Loaded {
+    CurlApi api{};
+    QString error;
+    bool ok = false;
+};
+
+template <typename Fn>
+void resolve(QLibrary &library, const char *name, Fn &target, QString *missing)
+{
+    target = reinterpret_cast<Fn>(library.resolve(name));
+    if (!target && missing->isEmpty())
+        *missing = QString::fromLatin1(name);
+}
+
+Loaded loadLibrary()
+{
+    Loaded loaded;
+    // File names of the libcurl 4 ABI: Linux, then Windows builds.
+    const QStringList candidates{QStringLiteral("curl"), QStringLiteral("libcurl-x64"), QStringLiteral("libcurl")};
+    auto *library = new QLibrary; // kept loaded for the life of the process
+    QStringList failures;
+    bool opened = false;
+    for (const QString &name : candidates) {
+        library->setFileNameAndVersion(name, name == QLatin1String("curl") ? 4 : -1);
+        if (library->load()) {
+            opened = true;
+            break;
+        }
+        failures.append(library->errorString());
+    }
+    if (!opened) {
+        loaded.error = QStringLiteral("libcurl could not be loaded (%1)").arg(failures.join(QStringLiteral("; ")));
+        delete library;
+        return loaded;
+    }
+    QString missing;
+    CurlApi &a = loaded.api;
+    resolve(*library, "curl_global_init", a.global_init, &missing);
+    resolve(*library, "curl_easy_init", a.easy_init, &missing);
+    resolve(*library, "curl_easy_cleanup", a.easy_cleanup, &missing);
+    resolve(*library, "curl_easy_reset", a.easy_reset, &missing);
+    resolve(*library, "curl_easy_setopt", a.easy_setopt, &missing);
+    resolve(*library, "curl_easy_perform", a.easy_perform, &missing);
+    resolve(*library, "curl_easy_getinfo", a.easy_getinfo, &missing);
+    resolve(*library, "curl_easy_strerror", a.easy_strerror, &missing);
+    resolve(*library, "curl_slist_append", a.slist_append, &missing);
+    resolve(*library, "curl_slist_free_all", a.slist_free_all, &missing);
+    if (!missing.isEmpty()) {
+        loaded.error = QStringLiteral("%1 lacks the function %2").arg(library->fileName(), missing);
+        return loaded;
+    }
+    if (const CURLcode code = a.global_init(CURL_GLOBAL_DEFAULT); code != CURLE_OK) {
+        loaded.error = QStringLiteral("%1 could not be initialised (%2)")
+                           .arg(library->fileName(), QString::fromUtf8(a.easy_strerror(code)));
+        return loaded;
+    }
+    loaded.ok = true;
+    return loaded;
+}
+
+} // namespace
+
+const CurlApi *CurlApi::load(QString *error)
+{
+    static std::once_flag once;
+    static Loaded loaded;
+    std::call_once(once, [] { loaded = loadLibrary(); });
+    if (!loaded.ok) {
+        if (error)
+            *error = loaded.error;
+        return nullptr;
+    }
+    return &loaded.api;
+}
