@@ -80,9 +80,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             QFile::remove(setAside);
             return 0;
         }
-        keys = store.keys();
-        for (const QString &key : keys)
+        // A key the toolkit lists but cannot find is out of every reader's reach: its JSON reader
+        // drops a leading byte order mark from the name it answers, not from the one it keeps.
+        for (const QString &key : store.keys()) {
+            if (!store.contains(key))
+                continue;
+            keys.append(key);
             before.append(describe(store, key));
+        }
         lists = LibraryStorage::readRebasedLists(store, kDocuments);
         (void)LibraryStorage::readRecentEntries(store);
         LibraryStorage::writeLists(store, lists.files, lists.groups);
