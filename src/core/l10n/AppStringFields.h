@@ -149,4 +149,5 @@
     X(minimizeWindow) \
     X(maximizeWindow) \
     X(restoreWindow) \
-    X(closeWindow)
+    X(closeWindow) \
+    X(loading)

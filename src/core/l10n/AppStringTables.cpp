@@ -152,6 +152,7 @@ const AppStrings &AppStrings::english()
         .maximizeWindow = u"Maximize"_s,
         .restoreWindow = u"Restore down"_s,
         .closeWindow = u"Close"_s,
+        .loading = u"Loading"_s,
     };
     return table;
 }
@@ -303,6 +304,7 @@ const AppStrings &AppStrings::vietnamese()
         .maximizeWindow = u"Phóng to"_s,
         .restoreWindow = u"Khôi phục kích thước"_s,
         .closeWindow = u"Đóng"_s,
+        .loading = u"Đang tải"_s,
     };
     return table;
 }

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import Ciravo
 
 // A spinner for a wait that is often short: it shows only once the wait has lasted `delay` ms. A
 // quick wait flashes nothing, and a window without vertical sync (a virtual or remote display) is
@@ -15,6 +16,10 @@ BusyIndicator {
 
     running: waiting && _late
     visible: running
+
+    Accessible.role: Accessible.Animation
+    Accessible.name: Strings.loading
+    Accessible.ignored: !visible
 
     onWaitingChanged: {
         _late = false

@@ -128,6 +128,7 @@ Item {
     // A tap on nothing in particular takes the keyboard focus away from the fields.
     MouseArea {
         anchors.fill: parent
+        Accessible.ignored: true
         onPressed: function(mouse) { screen.forceActiveFocus(); mouse.accepted = false }
     }
 
@@ -214,6 +215,9 @@ Item {
                 color: Theme.primary
                 horizontalAlignment: Text.AlignHCenter
                 wrapMode: Text.Wrap
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
+                Accessible.ignored: !visible
             }
             GroupGrid {
                 id: grid

@@ -34,14 +34,14 @@ void AppStringsTest::bothTablesAreComplete()
     QFETCH(QString, language);
     const AppStrings &table = language == u"vi" ? AppStrings::vietnamese() : AppStrings::english();
     QCOMPARE(table.languageCode, language);
-    QCOMPARE(AppStrings::kFieldCount, std::size_t(144));
-    QCOMPARE(AppStrings::fields().size(), std::size_t(144));
+    QCOMPARE(AppStrings::kFieldCount, std::size_t(145));
+    QCOMPARE(AppStrings::fields().size(), std::size_t(145));
     for (const auto &field : AppStrings::fields()) {
         const QString &text = table.*field.member;
         QVERIFY2(!text.trimmed().isEmpty(), field.name);
     }
-    // The record is nothing but its 144 texts.
-    QCOMPARE(sizeof(AppStrings), 144 * sizeof(QString));
+    // The record is nothing but its 145 texts.
+    QCOMPARE(sizeof(AppStrings), 145 * sizeof(QString));
 }
 
 void AppStringsTest::fieldListHasTheTableOrder()
@@ -50,12 +50,12 @@ void AppStringsTest::fieldListHasTheTableOrder()
     QSet<QByteArray> names;
     for (const auto &field : fields)
         names.insert(field.name);
-    QCOMPARE(names.size(), 144);
+    QCOMPARE(names.size(), 145);
     QCOMPARE(fields.front().name, "languageCode");
     QCOMPARE(fields[1].name, "tabAll");
     QCOMPARE(fields[11].name, "delete");
     QCOMPARE(fields[74].name, "register");
-    QCOMPARE(fields.back().name, "closeWindow");
+    QCOMPARE(fields.back().name, "loading");
     QVERIFY(fields[11].member == &AppStrings::delete_);
     QVERIFY(fields[74].member == &AppStrings::register_);
 }

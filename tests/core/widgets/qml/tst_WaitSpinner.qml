@@ -22,8 +22,11 @@ Item {
             verify(!s.visible && !s.running)
             tryCompare(s, "visible", true, 3000)
             verify(s.running)
+            compare(s.Accessible.name, Strings.loading)
+            verify(!s.Accessible.ignored)
             s.waiting = false
             verify(!s.visible && !s.running)
+            verify(s.Accessible.ignored)
         }
 
         // A wait that ends before the delay shows nothing; the next wait starts its own delay.
