@@ -1,7 +1,7 @@
 #include "core/net/CurlApi.h"
 
-#include <QLibrary>
-#include <QStringList>
+#include "core/platform/RuntimeLibrary.h"
+
 #include <mutex>
 
 namespace {
@@ -12,35 +12,16 @@ struct Loaded {
     bool ok = false;
 };
 
-template <typename Fn>
-void resolve(QLibrary &library, const char *name, Fn &target, QString *missing)
-{
-    target = reinterpret_cast<Fn>(library.resolve(name));
-    if (!target && missing->isEmpty())
-        *missing = QString::fromLatin1(name);
-}
-
 Loaded loadLibrary()
 {
     Loaded loaded;
+    using RuntimeLibrary::resolve;
     // File names of the libcurl 4 ABI: Linux, then Windows builds.
-    const QStringList candidates{QStringLiteral("curl"), QStringLiteral("libcurl-x64"), QStringLiteral("libcurl")};
-    auto *library = new QLibrary; // kept loaded for the life of the process
-    QStringList failures;
-    bool opened = false;
-    for (const QString &name : candidates) {
-        library->setFileNameAndVersion(name, name == QLatin1String("curl") ? 4 : -1);
-        if (library->load()) {
-            opened = true;
-            break;
-        }
-        failures.append(library->errorString());
-    }
-    if (!opened) {
-        loaded.error = QStringLiteral("libcurl could not be loaded (%1)").arg(failures.join(QStringLiteral("; ")));
-        delete library;
+    QLibrary *library = RuntimeLibrary::openFirst(
+        {{QStringLiteral("curl"), 4}, {QStringLiteral("libcurl-x64")}, {QStringLiteral("libcurl")}},
+        QStringLiteral("libcurl"), &loaded.error);
+    if (!library)
         return loaded;
-    }
     QString missing;
     CurlApi &a = loaded.api;
     resolve(*library, "curl_global_init", a.global_init, &missing);

@@ -1,7 +1,7 @@
 #include "features/video_player/MpvApi.h"
 
-#include <QLibrary>
-#include <QStringList>
+#include "core/platform/RuntimeLibrary.h"
+
 #include <mutex>
 
 namespace {
@@ -12,36 +12,16 @@ struct Loaded {
     bool ok = false;
 };
 
-template<typename Fn>
-bool resolve(QLibrary &library, const char *name, Fn &target, QString *missing)
-{
-    target = reinterpret_cast<Fn>(library.resolve(name));
-    if (!target && missing->isEmpty())
-        *missing = QString::fromLatin1(name);
-    return target != nullptr;
-}
-
 Loaded loadLibrary()
 {
     Loaded loaded;
+    using RuntimeLibrary::resolve;
     // File names of the client API 2.x library: Linux, then Windows builds.
-    const QStringList candidates{QStringLiteral("mpv"), QStringLiteral("libmpv-2"), QStringLiteral("mpv-2")};
-    auto *library = new QLibrary; // kept loaded for the life of the process
-    QStringList failures;
-    bool opened = false;
-    for (const QString &name : candidates) {
-        library->setFileNameAndVersion(name, name == QLatin1String("mpv") ? 2 : -1);
-        if (library->load()) {
-            opened = true;
-            break;
-        }
-        failures.append(library->errorString());
-    }
-    if (!opened) {
-        loaded.error = QStringLiteral("libmpv could not be loaded (%1)").arg(failures.join(QStringLiteral("; ")));
-        delete library;
+    QLibrary *library = RuntimeLibrary::openFirst(
+        {{QStringLiteral("mpv"), 2}, {QStringLiteral("libmpv-2")}, {QStringLiteral("mpv-2")}},
+        QStringLiteral("libmpv"), &loaded.error);
+    if (!library)
         return loaded;
-    }
     QString missing;
     MpvApi &a = loaded.api;
     resolve(*library, "mpv_client_api_version", a.client_api_version, &missing);
