@@ -465,6 +465,13 @@ CurlDownload::Result transfer(const std::shared_ptr<Shared> &shared)
 
 } // namespace
 
+void CurlDownload::prepare()
+{
+    static std::atomic<bool> started{false};
+    if (!started.exchange(true))
+        std::thread([] { CurlApi::load(); }).detach();
+}
+
 QCoro::Task<CurlDownload::Result> CurlDownload::run(Job job)
 {
     const CancelToken cancel = job.cancel;

@@ -71,4 +71,8 @@ public:
 
     // Never throws.
     static QCoro::Task<Result> run(Job job);
+
+    // Starts loading the transport on a thread of its own, so that a caller that first has to look
+    // up the address (a round trip of its own) does not wait for both in turn. Cheap once loaded.
+    static void prepare();
 };

@@ -309,6 +309,7 @@ QCoro::Task<QString> FileDownloadService::downloadToLocal(MediaFile file, std::o
     const CancelToken cancel = cancelToken.value_or(CancelToken());
     const QString id = file.id;
 
+    CurlDownload::prepare();
     const Source source = co_await _sourceOf(file);
     ensureAlive(self);
     throwIfCancelled(cancel);
