@@ -31,19 +31,25 @@ Rectangle {
             width: 18
             height: 18
             anchors.verticalCenter: parent.verticalCenter
+            // Decoded beside the interface thread: the window's first frame does not wait for
+            // the image decoders, and the logo follows a frame or two later.
             Image {
                 id: logo
+                objectName: "titleBarLogo"
                 anchors.fill: parent
                 sourceSize: Qt.size(36, 36)
                 source: bar.logoSource
-                visible: status === Image.Ready
+                asynchronous: true
             }
-            Icon {
+            Loader { // in case the logo cannot be read
+                objectName: "logoFallback"
                 anchors.centerIn: parent
-                visible: logo.status !== Image.Ready
-                name: "play-circle"
-                color: Theme.accent
-                size: 18
+                active: logo.status === Image.Error
+                sourceComponent: Icon {
+                    name: "play-circle"
+                    color: Theme.accent
+                    size: 18
+                }
             }
         }
         Text {

@@ -148,6 +148,15 @@ Item {
             compare(close.hoverColor, Qt.color("#E81123"))
         }
 
+        function test_logoShowsWithoutTheFallbackIcon() {
+            const logo = findChild(frame.titleBar, "titleBarLogo")
+            verify(logo)
+            tryCompare(logo, "status", Image.Ready, 2000)
+            const loader = findChild(frame.titleBar, "logoFallback")
+            verify(loader)
+            compare(loader.item, null)
+        }
+
         function test_missingLogoFallsBackToIcon() {
             frame.logoSource = "qrc:/no/such/logo.png"
             const bar = frame.titleBar
