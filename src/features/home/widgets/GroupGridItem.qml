@@ -42,42 +42,53 @@ AbstractButton {
             scale: tile.hovered && !tile.selectionMode ? 1.02 : 1
             Behavior on scale { NumberAnimation { duration: 120 } }
 
-            TileBadge {
-                visible: !tile.isMovie && tile.episodeCount > 0
+            // The marks most tiles never show are made only when shown: a screen of tiles is
+            // built in one frame, and each of them costs items and an icon.
+            Loader {
+                active: !tile.isMovie && tile.episodeCount > 0
                 anchors.left: parent.left
                 anchors.top: parent.top
                 anchors.margins: 8
-                color: Theme.coverBadge
-                text: tile.episodeCount + Strings.episodeCountSuffix
+                sourceComponent: TileBadge {
+                    color: Theme.coverBadge
+                    text: tile.episodeCount + Strings.episodeCountSuffix
+                }
             }
-            TileBadge {
-                visible: !tile.isMovie && !tile.selectionMode
+            Loader {
+                active: !tile.isMovie && !tile.selectionMode
                 anchors.right: parent.right
                 anchors.top: parent.top
                 anchors.margins: 8
-                color: Theme.accent
-                text: Strings.seriesBadge
+                sourceComponent: TileBadge {
+                    color: Theme.accent
+                    text: Strings.seriesBadge
+                }
             }
-            LanBadge {
-                visible: tile.sourceHost === "webdav"
+            Loader {
+                active: tile.sourceHost === "webdav"
                 anchors.left: parent.left
                 anchors.bottom: parent.bottom
                 anchors.margins: 8
+                sourceComponent: LanBadge {}
             }
-            Rectangle {
+            Loader {
+                active: tile.selectionMode
                 anchors.fill: parent
-                visible: tile.selectionMode
-                radius: 10
-                color: tile.selected ? Theme.coverSelectedShade : Theme.none
-                border.width: tile.selected ? 2 : 0
-                border.color: Theme.accent
-            }
-            SelectionMark {
-                visible: tile.selectionMode
-                checked: tile.selected
-                anchors.right: parent.right
-                anchors.top: parent.top
-                anchors.margins: 8
+                sourceComponent: Item {
+                    Rectangle {
+                        anchors.fill: parent
+                        radius: 10
+                        color: tile.selected ? Theme.coverSelectedShade : Theme.none
+                        border.width: tile.selected ? 2 : 0
+                        border.color: Theme.accent
+                    }
+                    SelectionMark {
+                        checked: tile.selected
+                        anchors.right: parent.right
+                        anchors.top: parent.top
+                        anchors.margins: 8
+                    }
+                }
             }
         }
         Text {

@@ -68,18 +68,27 @@ AbstractButton {
             }
             Row {
                 spacing: 6
-                TileBadge {
-                    visible: !row.isMovie && row.episodeCount > 0
-                    color: Theme.container
-                    textColor: Theme.textSecondary
-                    text: row.episodeCount + Strings.episodeCountSuffix
+                // Marks that most rows never show are made only when shown (as on the tiles).
+                Loader {
+                    active: !row.isMovie && row.episodeCount > 0
+                    visible: active
+                    sourceComponent: TileBadge {
+                        color: Theme.container
+                        textColor: Theme.textSecondary
+                        text: row.episodeCount + Strings.episodeCountSuffix
+                    }
                 }
                 TileBadge {
                     color: row.isMovie ? Theme.container : Theme.accent
                     textColor: row.isMovie ? Theme.textSecondary : Theme.onMedia
                     text: row.isMovie ? Strings.filmBadge : Strings.seriesBadge
                 }
-                LanBadge { visible: row.sourceHost === "webdav"; anchors.verticalCenter: parent.verticalCenter }
+                Loader {
+                    active: row.sourceHost === "webdav"
+                    visible: active
+                    anchors.verticalCenter: parent.verticalCenter
+                    sourceComponent: LanBadge {}
+                }
             }
             Text {
                 visible: row.sourceCode.length > 0
@@ -98,7 +107,10 @@ AbstractButton {
             anchors.verticalCenter: parent.verticalCenter
             width: 24
             height: 24
-            SelectionMark { visible: row.selectionMode; checked: row.selected }
+            Loader {
+                active: row.selectionMode
+                sourceComponent: SelectionMark { checked: row.selected }
+            }
             Icon {
                 visible: !row.selectionMode
                 name: "chevron-right"
