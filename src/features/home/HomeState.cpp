@@ -3,7 +3,7 @@
 #include "features/home/LibraryIndex.h"
 
 struct HomeState::IndexSlot {
-    std::unique_ptr<LibraryIndex> index;
+    std::shared_ptr<const LibraryIndex> index;
 };
 
 HomeState::HomeState()
@@ -18,8 +18,10 @@ HomeState HomeState::copyWith(const Changes &c) const
         s.m_movieFiles = *c.movieFiles;
     if (c.tvGroups)
         s.m_tvGroups = *c.tvGroups;
-    if (c.movieFiles || c.tvGroups)
+    if (c.movieFiles || c.tvGroups) {
         s.m_index = std::make_shared<IndexSlot>();
+        s.m_index->index = c.index;
+    }
     if (c.lastOpenedFile)
         s.m_lastOpenedFile = c.lastOpenedFile;
     if (c.lastProgress)
@@ -50,7 +52,7 @@ HomeState HomeState::copyWith(const Changes &c) const
 const LibraryIndex &HomeState::index() const
 {
     if (!m_index->index)
-        m_index->index = std::make_unique<LibraryIndex>(m_movieFiles, m_tvGroups);
+        m_index->index = std::make_shared<const LibraryIndex>(m_movieFiles, m_tvGroups);
     return *m_index->index;
 }
 

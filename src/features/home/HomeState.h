@@ -21,6 +21,9 @@ public:
     struct Changes {
         std::optional<QList<MediaFile>> movieFiles = {};
         std::optional<QList<MediaGroup>> tvGroups = {};
+        // The search and sort keys of exactly the movieFiles and tvGroups given here, when they were
+        // already made (on the loading thread); otherwise they are made on first use.
+        std::shared_ptr<const LibraryIndex> index = {};
         std::optional<MediaFile> lastOpenedFile = {};
         std::optional<ReadingProgress> lastProgress = {};
         std::optional<QList<RecentEntry>> recentEntries = {};

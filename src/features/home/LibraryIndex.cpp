@@ -52,6 +52,12 @@ const std::vector<qsizetype> &LibraryIndex::order(const std::vector<Keys> &keys,
     return *slot;
 }
 
+void LibraryIndex::prepareOrder(SortOrder sortOrder) const
+{
+    order(m_files, m_fileOrders, sortOrder);
+    order(m_groups, m_groupOrders, sortOrder);
+}
+
 QList<qsizetype> LibraryIndex::fileRows(SortOrder sortOrder, QStringView queryLower) const
 {
     const std::vector<qsizetype> &sorted = order(m_files, m_fileOrders, sortOrder);

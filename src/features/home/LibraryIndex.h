@@ -26,6 +26,9 @@ public:
 
     int movieGroupCount() const { return m_movieGroupCount; }
 
+    // Sorts both lists by `order` now rather than on first use (on a loading thread, for the first view).
+    void prepareOrder(SortOrder order) const;
+
 private:
     struct Keys {
         QString name;  // lower case

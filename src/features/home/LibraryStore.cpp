@@ -2,6 +2,7 @@
 
 #include "core/storage/PreferencesStore.h"
 #include "core/utils/InBackground.h"
+#include "features/home/LibraryIndex.h"
 #include "features/home/LocalPathRebase.h"
 
 #include <QDateTime>
@@ -74,29 +75,43 @@ QCoro::Task<std::optional<Lists>> LibraryStore::loadInBackground()
     QPointer<LibraryStore> self(this);
     const StoredTexts texts = readTexts(*m_preferences);
     const QString docs = m_documentsDir;
-    auto parse = [texts, docs]() -> std::variant<Lists, QString> {
+    const SortOrder order = m_state.sortOrder();
+    struct Parsed {
+        Lists lists;
+        std::shared_ptr<const LibraryIndex> index;
+    };
+    // The keys and the first view's order are made here too, so that the first frame of the
+    // library does not sort it on the interface thread.
+    auto parse = [texts, docs, order]() -> std::variant<Parsed, QString> {
         try {
-            return parseRebasedLists(texts, docs);
+            Lists lists = parseRebasedLists(texts, docs);
+            auto index = std::make_shared<const LibraryIndex>(lists.files, lists.groups);
+            index->prepareOrder(order);
+            return Parsed{std::move(lists), std::move(index)};
         } catch (const std::exception &e) {
             return QString::fromUtf8(e.what());
         }
     };
-    std::variant<Lists, QString> parsed = co_await inBackground(parse);
+    std::variant<Parsed, QString> parsed = co_await inBackground(parse);
     if (!self || m_disposed)
         co_return std::nullopt;
     if (const QString *error = std::get_if<QString>(&parsed)) {
         publish(m_state.copyWith({.isLoading = false, .errorMessage = *error}));
         co_return std::nullopt;
     }
-    Lists lists = std::get<Lists>(std::move(parsed));
-    // Whatever arrived while the records were parsed stays, after them.
-    lists.files += withNewIds(m_state.movieFiles(), idsOf(lists.files));
-    lists.groups += withNewIds(m_state.tvGroups(), idsOf(lists.groups));
-    finishLoading(lists);
+    auto [lists, index] = std::get<Parsed>(std::move(parsed));
+    // Whatever arrived while the records were parsed stays, after them (and the keys are made anew).
+    const QList<MediaFile> newFiles = withNewIds(m_state.movieFiles(), idsOf(lists.files));
+    const QList<MediaGroup> newGroups = withNewIds(m_state.tvGroups(), idsOf(lists.groups));
+    if (!newFiles.isEmpty() || !newGroups.isEmpty())
+        index.reset();
+    lists.files += newFiles;
+    lists.groups += newGroups;
+    finishLoading(lists, std::move(index));
     co_return lists;
 }
 
-void LibraryStore::finishLoading(const Lists &lists)
+void LibraryStore::finishLoading(const Lists &lists, std::shared_ptr<const LibraryIndex> index)
 {
     PreferencesStore &prefs = *m_preferences;
     const QString &docs = m_documentsDir;
@@ -119,8 +134,8 @@ void LibraryStore::finishLoading(const Lists &lists)
     }
     const QList<RecentEntry> recent = readRecentEntries(prefs);
 
-    HomeState::Changes loaded{.movieFiles = lists.files, .tvGroups = lists.groups, .recentEntries = recent,
-                              .isLoading = false, .clearError = true};
+    HomeState::Changes loaded{.movieFiles = lists.files, .tvGroups = lists.groups, .index = std::move(index),
+                              .recentEntries = recent, .isLoading = false, .clearError = true};
     loaded.lastOpenedFile = lastOpened;
     loaded.lastProgress = lastProgress;
     loaded.clearLastOpened = !lastOpened;

@@ -102,7 +102,8 @@ private:
     void publish(const HomeState &state);
     void beginLoading();
     // Publishes loaded lists with the last opened file, its progress and the recent entries.
-    void finishLoading(const LibraryStorage::Lists &lists);
+    // `index`: the keys of exactly these lists when already made, else none.
+    void finishLoading(const LibraryStorage::Lists &lists, std::shared_ptr<const LibraryIndex> index = {});
     std::optional<ReadingProgress> readProgress(const MediaFile &file) const;
     void deleteLocalCopy(const MediaFile &file) const;
 

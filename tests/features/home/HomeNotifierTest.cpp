@@ -238,6 +238,34 @@ private Q_SLOTS:
     }
 
     // Loading again (another screen, a command) keeps changes that were still waiting to be saved.
+    // The records are read, and their sort keys made, beside the interface thread; a film added
+    // while that runs is shown and counted with them, in the order the view asks for.
+    void loadingBesideTheInterfaceThreadKeepsWhatArrivedMeanwhile()
+    {
+        const MediaFile b = film(QStringLiteral("b.mkv"), 1), a = film(QStringLiteral("a.mkv"), 3);
+        const MediaGroup show = series(QStringLiteral("Show"), 2);
+        prefs()->setStringList(kSavedMovieFiles, {b.toJsonString(), a.toJsonString()});
+        prefs()->setStringList(kSavedTvGroups, {show.toJsonString()});
+        home()->setSortOrder(SortOrder::nameAZ);
+
+        QCoro::Task<> loading = home()->initInBackground();
+        QVERIFY(home()->state().isLoading());
+        const MediaFile c = film(QStringLiteral("c.mkv"), 2);
+        home()->addFiles({c});
+        TestAwait::await(std::move(loading));
+
+        const HomeState &s = home()->state();
+        QVERIFY(!s.isLoading());
+        QCOMPARE(LibraryFixtures::idsOf(s.currentTabFiles()), (QStringList{a.id, b.id, c.id}));
+        QCOMPARE(LibraryFixtures::idsOf(s.currentTabGroups()), QStringList{show.id});
+        QCOMPARE(s.allTabCount(), 4);
+        QCOMPARE(s.moviesTabCount(), 3);
+
+        // Another order of the same lists is made on demand.
+        home()->setSortOrder(SortOrder::dateNew);
+        QCOMPARE(LibraryFixtures::idsOf(home()->state().currentTabFiles()), (QStringList{a.id, c.id, b.id}));
+    }
+
     void loadingAgainKeepsPendingChanges()
     {
         home()->init();
