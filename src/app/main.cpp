@@ -3,6 +3,7 @@
 #include "app/cli/CommandLine.h"
 #include "core/config/AppPaths.h"
 #include "core/config/AppSettings.h"
+#include "core/storage/PreferencesStore.h"
 #include "core/utils/ProcessClock.h"
 #include "features/video_player/MediaEngine.h"
 
@@ -75,6 +76,9 @@ int main(int argc, char *argv[])
         std::setlocale(LC_NUMERIC, "C");
         return runCommandLine(commandLine);
     }
+
+    // The library's file is read while the window system and the screens get ready.
+    PreferencesStore::readAhead(AppPaths(commandLine.dataDir).preferencesFile());
 
     // The media engine renders through OpenGL; this must be chosen before any window exists.
     QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);

@@ -12,6 +12,8 @@
 #include <QTimer>
 
 #include <cmath>
+#include <future>
+#include <mutex>
 
 Q_LOGGING_CATEGORY(lcPrefs, "ciravo.preferences")
 
@@ -35,7 +37,79 @@ std::optional<QStringList> stringListOf(const QJsonValue &v)
     return out;
 }
 
+// What opening the file found; made on any thread.
+struct FileContents {
+    enum class Outcome { Missing, CannotOpen, Unreadable, Read };
+    Outcome outcome = Outcome::Missing;
+    QString problem; // why it could not be opened or read
+    QJsonObject values;
+    QHash<QString, PreferencesFile::ListText> lists;
+};
+
+FileContents readContents(const QString &filePath, qsizetype listKeptAsTextFrom)
+{
+    FileContents contents;
+    QFile file(filePath);
+    if (!file.exists())
+        return contents;
+    if (!file.open(QIODevice::ReadOnly)) {
+        contents.outcome = FileContents::Outcome::CannotOpen;
+        contents.problem = file.errorString();
+        return contents;
+    }
+    PreferencesFile::Split split = PreferencesFile::split(file.readAll(), listKeptAsTextFrom);
+    file.close();
+    QJsonParseError error;
+    const QJsonDocument doc = QJsonDocument::fromJson(split.rest, &error);
+    if (error.error != QJsonParseError::NoError || !doc.isObject()) {
+        contents.outcome = FileContents::Outcome::Unreadable;
+        contents.problem = error.errorString();
+        return contents;
+    }
+    contents.outcome = FileContents::Outcome::Read;
+    contents.values = doc.object();
+    contents.lists = std::move(split.lists);
+    return contents;
+}
+
+// The one read ahead of the program's start, until a store takes it.
+struct ReadAhead {
+    std::mutex mutex;
+    QString filePath;
+    std::future<FileContents> contents;
+};
+
+ReadAhead &readAheadSlot()
+{
+    static ReadAhead slot;
+    return slot;
+}
+
+std::optional<FileContents> takeReadAhead(const QString &filePath)
+{
+    ReadAhead &slot = readAheadSlot();
+    std::future<FileContents> contents;
+    {
+        const std::lock_guard lock(slot.mutex);
+        if (!slot.contents.valid() || slot.filePath != filePath)
+            return std::nullopt;
+        contents = std::move(slot.contents);
+        slot.filePath.clear();
+    }
+    return contents.get();
+}
+
 } // namespace
+
+void PreferencesStore::readAhead(const QString &filePath)
+{
+    ReadAhead &slot = readAheadSlot();
+    const std::lock_guard lock(slot.mutex);
+    if (slot.contents.valid())
+        return;
+    slot.filePath = filePath;
+    slot.contents = std::async(std::launch::async, readContents, filePath, kListKeptAsTextFrom);
+}
 
 PreferencesStore::PreferencesStore(QString filePath, QObject *parent)
     : QObject(parent)
@@ -57,25 +131,24 @@ void PreferencesStore::load()
     m_values = {};
     m_lists.clear();
     m_writable = true;
-    QFile file(m_filePath);
-    if (!file.exists())
+    std::optional<FileContents> readAhead = takeReadAhead(m_filePath);
+    FileContents contents = readAhead ? std::move(*readAhead) : readContents(m_filePath, kListKeptAsTextFrom);
+    switch (contents.outcome) {
+    case FileContents::Outcome::Missing:
         return;
-    if (!file.open(QIODevice::ReadOnly)) {
-        qCWarning(lcPrefs).noquote() << "[Preferences] cannot open" << m_filePath << "-" << file.errorString();
+    case FileContents::Outcome::CannotOpen:
+        qCWarning(lcPrefs).noquote() << "[Preferences] cannot open" << m_filePath << "-" << contents.problem;
         setAside();
         return;
-    }
-    PreferencesFile::Split split = PreferencesFile::split(file.readAll(), kListKeptAsTextFrom);
-    file.close();
-    QJsonParseError error;
-    const QJsonDocument doc = QJsonDocument::fromJson(split.rest, &error);
-    if (error.error != QJsonParseError::NoError || !doc.isObject()) {
-        qCWarning(lcPrefs).noquote() << "[Preferences] unreadable store:" << error.errorString();
+    case FileContents::Outcome::Unreadable:
+        qCWarning(lcPrefs).noquote() << "[Preferences] unreadable store:" << contents.problem;
         setAside();
         return;
+    case FileContents::Outcome::Read:
+        m_values = std::move(contents.values);
+        m_lists = std::move(contents.lists);
+        return;
     }
-    m_values = doc.object();
-    m_lists = std::move(split.lists);
 }
 
 QString PreferencesStore::setAsideName(const QString &filePath)

@@ -25,6 +25,11 @@ public:
     explicit PreferencesStore(QString filePath, QObject *parent = nullptr);
     ~PreferencesStore() override;
 
+    // Starts reading the file at `filePath` on a thread of its own, at the start of the program,
+    // while the window system and the screens get ready. The first store opened on that file takes
+    // what was read (waiting for the rest if need be) instead of reading the file itself.
+    static void readAhead(const QString &filePath);
+
     bool contains(const QString &key) const;
     QStringList keys() const;
 

@@ -181,6 +181,37 @@ private Q_SLOTS:
             QCOMPARE(readBytes(file + ".corrupt." + QString::number(i + 1)), broken.at(i));
     }
 
+    // The file read at the start of the program is what the first store on that file holds; a store
+    // on another file, and a later store on the same one, read their own.
+    void aStoreTakesTheFileReadAhead()
+    {
+        QTemporaryDir dir;
+        const QString file = dir.filePath("p.json"), other = dir.filePath("q.json");
+        const QString longItem(40 * 1024, QLatin1Char('x'));
+        writeBytes(file, "{\"appLocale\": \"vi\", \"long\": [\"" + longItem.toUtf8() + "\"]}");
+        writeBytes(other, "{\"appLocale\": \"en\"}");
+        PreferencesStore::readAhead(file);
+        const PreferencesStore elsewhere(other);
+        QCOMPARE(*elsewhere.getString("appLocale"), QStringLiteral("en"));
+        const PreferencesStore first(file);
+        QCOMPARE(*first.getString("appLocale"), QStringLiteral("vi"));
+        QCOMPARE(*first.getStringList("long"), QStringList{longItem});
+        writeBytes(file, "{\"appLocale\": \"fr\"}");
+        QCOMPARE(*PreferencesStore(file).getString("appLocale"), QStringLiteral("fr"));
+    }
+
+    void anUnreadableFileReadAheadIsSetAside()
+    {
+        QTemporaryDir dir;
+        const QString file = dir.filePath("p.json");
+        writeBytes(file, "{\"appLocale\": trunc");
+        PreferencesStore::readAhead(file);
+        const PreferencesStore store(file);
+        QVERIFY(store.keys().isEmpty());
+        QVERIFY(!QFile::exists(file));
+        QCOMPARE(readBytes(file + ".corrupt.1"), QByteArray("{\"appLocale\": trunc"));
+    }
+
     // A store file that cannot even be opened (here a folder took its name) is moved aside, not
     // taken as an empty store and then overwritten.
     void fileThatCannotBeOpenedIsSetAside()
