@@ -3,6 +3,7 @@
 
 #include "app/AppContainer.h"
 #include "app/EngineSetup.h"
+#include "core/utils/LocalDateTime.h"
 #include "features/film_info/FilmInfoItemsModel.h"
 #include "features/film_info/FilmInfoState.h"
 #include "features/home/MediaGroupRegistry.h"
@@ -142,6 +143,7 @@ void visibleRows(const MediaGroup &group)
 
 int main(int argc, char *argv[])
 {
+    LocalDateTime::pinTimeZone(); // as the program does
     QGuiApplication app(argc, argv);
     const MediaGroup group = bigSeries();
     derivedLists(group);

@@ -13,6 +13,7 @@
 #include "app/AppContainer.h"
 #include "app/EngineSetup.h"
 #include "core/storage/PreferencesStore.h"
+#include "core/utils/LocalDateTime.h"
 #include "features/home/HomeNotifier.h"
 #include "features/home/LibraryStorage.h"
 #include "support/LibraryFixtures.h"
@@ -247,6 +248,7 @@ int interact(QGuiApplication &app, const QString &configFile, const QString &dat
 
 int main(int argc, char *argv[])
 {
+    LocalDateTime::pinTimeZone(); // as the program does
     QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
     QSurfaceFormat format = QSurfaceFormat::defaultFormat();
     format.setSwapInterval(0);

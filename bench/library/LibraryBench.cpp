@@ -3,6 +3,7 @@
 
 #include "core/services/CloudDocumentCodec.h"
 #include "core/storage/PreferencesStore.h"
+#include "core/utils/LocalDateTime.h"
 #include "features/home/HomeNotifier.h"
 #include "features/home/LibraryStorage.h"
 #include "features/home/MediaFileListModel.h"
@@ -64,6 +65,7 @@ QJsonArray asJson(const QList<Record> &records)
 
 int main(int argc, char *argv[])
 {
+    LocalDateTime::pinTimeZone(); // as the program does
     QCoreApplication app(argc, argv);
     QTemporaryDir dir;
     const LibraryFixtures::Library library = LibraryFixtures::large(10000, 1000, 20);

@@ -4,6 +4,7 @@
 #include "core/config/AppPaths.h"
 #include "core/config/AppSettings.h"
 #include "core/storage/PreferencesStore.h"
+#include "core/utils/LocalDateTime.h"
 #include "core/utils/ProcessClock.h"
 #include "features/video_player/MediaEngine.h"
 
@@ -47,21 +48,10 @@ static int runCommandLine(const CommandLine &cl)
     return 2;
 }
 
-// With TZ unset, the C library looks at the zone file again on every local-time conversion (a file
-// status call each, and reading a library converts one date-time per record). Naming the system
-// zone file it already uses keeps the zone for the run; a zone change shows after a restart.
-static void pinLocalTimeZone()
-{
-#if defined(Q_OS_LINUX)
-    if (!qEnvironmentVariableIsSet("TZ"))
-        qputenv("TZ", ":/etc/localtime");
-#endif
-}
-
 int main(int argc, char *argv[])
 {
     millisecondsSinceProcessStart();
-    pinLocalTimeZone();
+    LocalDateTime::pinTimeZone();
     QStringList arguments;
     for (int i = 0; i < argc; ++i)
         arguments.append(QString::fromLocal8Bit(argv[i]));

@@ -4,6 +4,17 @@
 
 namespace LocalDateTime {
 
+// With TZ unset, the C library looks at the zone file again on every local-time conversion (a file
+// status call each, and reading a library converts one date-time per record). Naming the system
+// zone file it already uses keeps the zone for the run; a zone change shows after a restart.
+void pinTimeZone()
+{
+#if defined(Q_OS_LINUX)
+    if (!qEnvironmentVariableIsSet("TZ"))
+        qputenv("TZ", ":/etc/localtime");
+#endif
+}
+
 QString toText(const StoredDateTime &dateTime)
 {
     QString text = dateTime.toLocalTime().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"));

@@ -28,6 +28,10 @@ private:
 // "2024-05-01T20:15:03.250123"). Reading accepts any ISO-8601 date-time (with or without fraction
 // or zone), keeps up to six fraction digits without rounding, and gives local time.
 namespace LocalDateTime {
+// Keeps the system's time zone of the program's start for the whole run, so that converting a
+// date-time to local time does not look at the zone file again each time. First thing in main().
+void pinTimeZone();
+
 QString toText(const StoredDateTime &dateTime);
 std::optional<StoredDateTime> fromText(const QString &text);
 }
