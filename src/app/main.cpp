@@ -76,6 +76,7 @@ int main(int argc, char *argv[])
     // libmpv refuses to start under a numeric locale other than "C".
     std::setlocale(LC_NUMERIC, "C");
     const int exitCode = runCiravoApp(app, commandLine);
+    PreferencesStore::settleReadAhead();
     MediaEngine::waitForReleases(3000);
     return exitCode;
 }

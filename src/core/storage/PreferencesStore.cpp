@@ -111,6 +111,19 @@ void PreferencesStore::readAhead(const QString &filePath)
     slot.contents = std::async(std::launch::async, readContents, filePath, kListKeptAsTextFrom);
 }
 
+void PreferencesStore::settleReadAhead()
+{
+    ReadAhead &slot = readAheadSlot();
+    std::future<FileContents> contents;
+    {
+        const std::lock_guard lock(slot.mutex);
+        contents = std::move(slot.contents);
+        slot.filePath.clear();
+    }
+    if (contents.valid())
+        contents.wait();
+}
+
 PreferencesStore::PreferencesStore(QString filePath, QObject *parent)
     : QObject(parent)
     , m_filePath(std::move(filePath))

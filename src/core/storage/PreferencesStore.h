@@ -29,6 +29,9 @@ public:
     // while the window system and the screens get ready. The first store opened on that file takes
     // what was read (waiting for the rest if need be) instead of reading the file itself.
     static void readAhead(const QString &filePath);
+    // Waits for a read ahead that no store took (a start that ends early, such as one handing its
+    // link to the running window), so that the reading thread is done before the program ends.
+    static void settleReadAhead();
 
     bool contains(const QString &key) const;
     QStringList keys() const;

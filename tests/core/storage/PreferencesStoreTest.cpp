@@ -200,6 +200,18 @@ private Q_SLOTS:
         QCOMPARE(*PreferencesStore(file).getString("appLocale"), QStringLiteral("fr"));
     }
 
+    // A start that ends before opening a store waits for its read ahead; that read is never used.
+    void aReadAheadNoStoreTookIsSettled()
+    {
+        QTemporaryDir dir;
+        const QString file = dir.filePath("p.json");
+        writeBytes(file, "{\"appLocale\": \"vi\"}");
+        PreferencesStore::readAhead(file);
+        PreferencesStore::settleReadAhead();
+        writeBytes(file, "{\"appLocale\": \"fr\"}");
+        QCOMPARE(*PreferencesStore(file).getString("appLocale"), QStringLiteral("fr"));
+    }
+
     void anUnreadableFileReadAheadIsSetAside()
     {
         QTemporaryDir dir;
