@@ -2,15 +2,9 @@
 
 #include "core/platform/RuntimeLibrary.h"
 
-#include <mutex>
-
 namespace {
 
-struct Loaded {
-    CurlApi api{};
-    QString error;
-    bool ok = false;
-};
+using Loaded = RuntimeLibrary::Loaded<CurlApi>;
 
 Loaded loadLibrary()
 {
@@ -35,7 +29,7 @@ Loaded loadLibrary()
     resolve(*library, "curl_slist_append", a.slist_append, &missing);
     resolve(*library, "curl_slist_free_all", a.slist_free_all, &missing);
     if (!missing.isEmpty()) {
-        loaded.error = QStringLiteral("%1 lacks the function %2").arg(library->fileName(), missing);
+        loaded.error = RuntimeLibrary::lacksFunction(*library, missing);
         return loaded;
     }
     if (const CURLcode code = a.global_init(CURL_GLOBAL_DEFAULT); code != CURLE_OK) {
@@ -51,13 +45,5 @@ Loaded loadLibrary()
 
 const CurlApi *CurlApi::load(QString *error)
 {
-    static std::once_flag once;
-    static Loaded loaded;
-    std::call_once(once, [] { loaded = loadLibrary(); });
-    if (!loaded.ok) {
-        if (error)
-            *error = loaded.error;
-        return nullptr;
-    }
-    return &loaded.api;
+    return RuntimeLibrary::loadOnce(&loadLibrary, error);
 }

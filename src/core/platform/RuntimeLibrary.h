@@ -3,6 +3,7 @@
 #include <QLibrary>
 #include <QList>
 #include <QString>
+#include <mutex>
 
 // A shared library the program does not link but opens when it first needs it (the media engine,
 // the download transport), so that it costs a start nothing and its absence only fails the feature.
@@ -24,6 +25,36 @@ void resolve(QLibrary &library, const char *name, Fn &target, QString *missing)
     target = reinterpret_cast<Fn>(library.resolve(name));
     if (!target && missing->isEmpty())
         *missing = QString::fromLatin1(name);
+}
+
+// What loading a library's function table came to: the table, or why it is not there.
+template <typename Api>
+struct Loaded {
+    Api api{};
+    QString error;
+    bool ok = false;
+};
+
+// The table `load` makes, made once for the process by whichever thread asks first. Null, with
+// *error saying why, when loading failed.
+template <typename Api>
+const Api *loadOnce(Loaded<Api> (*load)(), QString *error)
+{
+    static std::once_flag once;
+    static Loaded<Api> loaded;
+    std::call_once(once, [load] { loaded = load(); });
+    if (!loaded.ok) {
+        if (error)
+            *error = loaded.error;
+        return nullptr;
+    }
+    return &loaded.api;
+}
+
+// The failure text for a library that lacks the function `missing`.
+inline QString lacksFunction(const QLibrary &library, const QString &missing)
+{
+    return QStringLiteral("%1 lacks the function %2").arg(library.fileName(), missing);
 }
 
 } // namespace RuntimeLibrary

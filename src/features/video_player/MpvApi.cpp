@@ -2,15 +2,9 @@
 
 #include "core/platform/RuntimeLibrary.h"
 
-#include <mutex>
-
 namespace {
 
-struct Loaded {
-    MpvApi api{};
-    QString error;
-    bool ok = false;
-};
+using Loaded = RuntimeLibrary::Loaded<MpvApi>;
 
 Loaded loadLibrary()
 {
@@ -46,7 +40,7 @@ Loaded loadLibrary()
     resolve(*library, "mpv_render_context_render", a.render_context_render, &missing);
     resolve(*library, "mpv_render_context_free", a.render_context_free, &missing);
     if (!missing.isEmpty()) {
-        loaded.error = QStringLiteral("%1 lacks the function %2").arg(library->fileName(), missing);
+        loaded.error = RuntimeLibrary::lacksFunction(*library, missing);
         return loaded;
     }
     const unsigned long version = a.client_api_version();
@@ -66,13 +60,5 @@ Loaded loadLibrary()
 
 const MpvApi *MpvApi::load(QString *error)
 {
-    static std::once_flag once;
-    static Loaded loaded;
-    std::call_once(once, [] { loaded = loadLibrary(); });
-    if (!loaded.ok) {
-        if (error)
-            *error = loaded.error;
-        return nullptr;
-    }
-    return &loaded.api;
+    return RuntimeLibrary::loadOnce(&loadLibrary, error);
 }
