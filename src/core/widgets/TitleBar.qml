@@ -13,9 +13,13 @@ Rectangle {
 
     height: 32
     color: Theme.surface
+    Accessible.role: Accessible.TitleBar
+    Accessible.name: Strings.brandName
 
+    // Dragging and double clicking are for the pointer; the window buttons carry the same actions.
     MouseArea {
         anchors.fill: parent
+        Accessible.ignored: true
         acceptedButtons: Qt.LeftButton
         onPressed: bar.dragRequested()
         onDoubleClicked: bar.toggleMaximizeRequested()
@@ -40,11 +44,13 @@ Rectangle {
                 sourceSize: Qt.size(36, 36)
                 source: bar.logoSource
                 asynchronous: true
+                Accessible.ignored: true // the name beside it says the same
             }
             Loader { // in case the logo cannot be read
                 objectName: "logoFallback"
                 anchors.centerIn: parent
                 active: logo.status === Image.Error
+                Accessible.ignored: true
                 sourceComponent: Icon {
                     name: "play-circle"
                     color: Theme.accent
@@ -54,6 +60,8 @@ Rectangle {
         }
         Text {
             anchors.verticalCenter: parent.verticalCenter
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
             text: Strings.brandName
             color: Theme.text
             font.family: Theme.fontFamily

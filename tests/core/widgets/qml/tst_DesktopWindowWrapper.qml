@@ -148,6 +148,11 @@ Item {
             compare(close.hoverColor, Qt.color("#E81123"))
         }
 
+        function test_titleBarReachesScreenReaders() {
+            compare(frame.titleBar.Accessible.role, Accessible.TitleBar)
+            compare(frame.titleBar.Accessible.name, Strings.brandName)
+        }
+
         function test_logoShowsWithoutTheFallbackIcon() {
             const logo = findChild(frame.titleBar, "titleBarLogo")
             verify(logo)
