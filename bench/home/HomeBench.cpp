@@ -12,6 +12,7 @@
 
 #include "app/AppContainer.h"
 #include "app/EngineSetup.h"
+#include "app/platform/GraphicsApiChoice.h"
 #include "core/storage/PreferencesStore.h"
 #include "core/utils/LocalDateTime.h"
 #include "features/home/HomeNotifier.h"
@@ -249,7 +250,7 @@ int interact(QGuiApplication &app, const QString &configFile, const QString &dat
 int main(int argc, char *argv[])
 {
     LocalDateTime::pinTimeZone(); // as the program does
-    QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
+    QQuickWindow::setGraphicsApi(GraphicsApiChoice::choose(GraphicsApiChoice::thisMachine())); // as the program does
     QSurfaceFormat format = QSurfaceFormat::defaultFormat();
     format.setSwapInterval(0);
     QSurfaceFormat::setDefaultFormat(format);

@@ -1,5 +1,6 @@
 // The baseline for start-up figures: the smallest Qt Quick window this toolchain can show, measured
-// the same way as the program (milliseconds from process start to the first frame).
+// the same way as the program (milliseconds from process start to the first frame). Drawn through
+// OpenGL, Qt's default here, or with the software renderer when MINIMAL_WINDOW_GRAPHICS is "software".
 #include "core/utils/ProcessClock.h"
 
 #include <QGuiApplication>
@@ -10,7 +11,8 @@
 int main(int argc, char *argv[])
 {
     millisecondsSinceProcessStart();
-    QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
+    QQuickWindow::setGraphicsApi(qgetenv("MINIMAL_WINDOW_GRAPHICS") == "software" ? QSGRendererInterface::Software
+                                                                                  : QSGRendererInterface::OpenGL);
     QGuiApplication app(argc, argv);
     QQmlApplicationEngine engine;
     engine.loadData(R"(

@@ -1,6 +1,7 @@
 #include "app/Startup.h"
 #include "app/cli/CliCommand.h"
 #include "app/cli/CommandLine.h"
+#include "app/platform/GraphicsApiChoice.h"
 #include "core/config/AppPaths.h"
 #include "core/config/AppSettings.h"
 #include "core/storage/PreferencesStore.h"
@@ -70,8 +71,8 @@ int main(int argc, char *argv[])
     // The library's file is read while the window system and the screens get ready.
     PreferencesStore::readAhead(AppPaths(commandLine.dataDir).preferencesFile());
 
-    // The media engine renders through OpenGL; this must be chosen before any window exists.
-    QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
+    // Before any window exists.
+    QQuickWindow::setGraphicsApi(GraphicsApiChoice::choose(GraphicsApiChoice::thisMachine()));
     QGuiApplication app(argc, argv);
     // libmpv refuses to start under a numeric locale other than "C".
     std::setlocale(LC_NUMERIC, "C");

@@ -129,7 +129,7 @@ void MpvCore::onRenderUpdate(void *self)
         core->m_frameNotifier();
 }
 
-bool MpvCore::ensureRenderContext()
+bool MpvCore::ensureRenderContext(RenderApi api)
 {
     {
         std::lock_guard lock(m_stateMutex);
@@ -140,10 +140,12 @@ bool MpvCore::ensureRenderContext()
         m_creatingRenderContext = true;
     }
     mpv_opengl_init_params glInit{&glProcAddress, nullptr};
-    char apiType[] = MPV_RENDER_API_TYPE_OPENGL;
+    char openGl[] = MPV_RENDER_API_TYPE_OPENGL;
+    char software[] = MPV_RENDER_API_TYPE_SW;
+    const bool useOpenGl = api == RenderApi::OpenGL;
     mpv_render_param params[] = {
-        {MPV_RENDER_PARAM_API_TYPE, apiType},
-        {MPV_RENDER_PARAM_OPENGL_INIT_PARAMS, &glInit},
+        {MPV_RENDER_PARAM_API_TYPE, useOpenGl ? openGl : software},
+        {useOpenGl ? MPV_RENDER_PARAM_OPENGL_INIT_PARAMS : MPV_RENDER_PARAM_INVALID, &glInit},
         {MPV_RENDER_PARAM_INVALID, nullptr},
     };
     mpv_render_context *context = nullptr;
@@ -185,7 +187,7 @@ bool MpvCore::hasRenderContext() const
     return m_renderContext != nullptr;
 }
 
-bool MpvCore::render(int fbo, int width, int height)
+mpv_render_context *MpvCore::contextToDraw()
 {
     mpv_render_context *context = nullptr;
     bool releasing = false;
@@ -194,13 +196,25 @@ bool MpvCore::render(int fbo, int width, int height)
         context = m_renderContext;
         releasing = m_releasing;
     }
+    if (context && releasing) {
+        freeRenderContext();
+        return nullptr;
+    }
+    return context;
+}
+
+bool MpvCore::draw(mpv_render_context *context, mpv_render_param *params)
+{
+    const uint64_t flags = m_api->render_context_update(context);
+    m_api->render_context_render(context, params);
+    return (flags & MPV_RENDER_UPDATE_FRAME) != 0;
+}
+
+bool MpvCore::render(int fbo, int width, int height)
+{
+    mpv_render_context *context = contextToDraw();
     if (!context)
         return false;
-    if (releasing) {
-        freeRenderContext();
-        return false;
-    }
-    const uint64_t flags = m_api->render_context_update(context);
     mpv_opengl_fbo target{fbo, width, height, 0};
     int flipY = 0; // the framebuffer object is shown the way OpenGL draws into it
     mpv_render_param params[] = {
@@ -208,8 +222,24 @@ bool MpvCore::render(int fbo, int width, int height)
         {MPV_RENDER_PARAM_FLIP_Y, &flipY},
         {MPV_RENDER_PARAM_INVALID, nullptr},
     };
-    m_api->render_context_render(context, params);
-    return (flags & MPV_RENDER_UPDATE_FRAME) != 0;
+    return draw(context, params);
+}
+
+bool MpvCore::renderInto(void *pixels, int width, int height, size_t stride)
+{
+    mpv_render_context *context = contextToDraw();
+    if (!context)
+        return false;
+    int size[] = {width, height};
+    char format[] = "bgr0";
+    mpv_render_param params[] = {
+        {MPV_RENDER_PARAM_SW_SIZE, size},
+        {MPV_RENDER_PARAM_SW_FORMAT, format},
+        {MPV_RENDER_PARAM_SW_STRIDE, &stride},
+        {MPV_RENDER_PARAM_SW_POINTER, pixels},
+        {MPV_RENDER_PARAM_INVALID, nullptr},
+    };
+    return draw(context, params);
 }
 
 void MpvCore::freeRenderContext()

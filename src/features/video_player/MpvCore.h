@@ -16,7 +16,8 @@
 //
 // Ordering rules of libmpv that this class keeps:
 // - callbacks from the engine only post work to the interface or render side, never call the engine;
-// - the render context is created, used and freed on the render thread, with its GL context current;
+// - the render context is created, used and freed on one render thread (for OpenGL, with its GL
+//   context current);
 // - the render context is freed before the handle is destroyed; the handle is destroyed off the
 //   interface thread (mpv_terminate_destroy waits for the engine's threads).
 class MpvCore {
@@ -44,14 +45,20 @@ public:
     // must only post to the surface. Set and cleared by the surface on the interface thread.
     void setFrameDrawnNotifier(std::function<void()> drawn);
     void reportFrameDrawn();
-    // Render thread: creates the render context for the current GL context. False when the engine
-    // is being released or creation failed.
-    bool ensureRenderContext();
+    // How the render context draws: through the current OpenGL context, or into memory on the
+    // processor.
+    enum class RenderApi { OpenGL, Software };
+    // Render thread: creates the render context (for OpenGL, for the current GL context). False
+    // when the engine is being released or creation failed.
+    bool ensureRenderContext(RenderApi api = RenderApi::OpenGL);
     bool hasRenderContext() const;
     // Render thread: draws into the framebuffer object. Returns true when a new video frame was
     // drawn (as opposed to a redraw of the same one). Frees the render context instead when the
     // engine is being released.
     bool render(int fbo, int width, int height);
+    // Render thread, software contexts: the same into 4-byte B, G, R, unused pixels at `pixels`,
+    // `stride` bytes per line (both best aligned to 64 bytes).
+    bool renderInto(void *pixels, int width, int height, size_t stride);
     // Render thread: frees the render context (surface going away, or release requested).
     void freeRenderContext();
     // Called (on the render thread) once the render context exists, so that opening may proceed.
@@ -71,6 +78,9 @@ private:
     static void onWakeup(void *self);
     static void onRenderUpdate(void *self);
     void terminateOnce();
+    // The context to draw with, or null (after freeing it when the engine is being released).
+    mpv_render_context *contextToDraw();
+    bool draw(mpv_render_context *context, mpv_render_param *params);
 
     const MpvApi *m_api;
     mpv_handle *m_handle;

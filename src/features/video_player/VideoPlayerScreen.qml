@@ -65,11 +65,25 @@ Rectangle {
         anchors.fill: parent
         visible: !playerState.hasError && playerState.controller !== null
 
-        VideoSurface {
-            id: surface
-            objectName: "videoSurface"
+        // The surface for how the screens are drawn: through OpenGL, or on the processor.
+        Loader {
             anchors.fill: parent
-            player: playerState.player
+            active: GraphicsInfo.api !== GraphicsInfo.Unknown
+            sourceComponent: GraphicsInfo.api === GraphicsInfo.Software ? softwareSurface : openGlSurface
+        }
+        Component {
+            id: openGlSurface
+            VideoSurface {
+                objectName: "videoSurface"
+                player: playerState.player
+            }
+        }
+        Component {
+            id: softwareSurface
+            SoftwareVideoSurface {
+                objectName: "videoSurface"
+                player: playerState.player
+            }
         }
 
         MouseArea {

@@ -69,73 +69,21 @@ private:
 
 VideoSurface::VideoSurface(QQuickItem *parent)
     : QQuickFramebufferObject(parent)
+    , m_link(
+          this, [this] { QMetaObject::invokeMethod(this, &QQuickItem::update, Qt::QueuedConnection); },
+          [this] { update(); })
 {
 }
 
-VideoSurface::~VideoSurface()
-{
-    unbind();
-}
+VideoSurface::~VideoSurface() = default;
 
 void VideoSurface::setPlayer(MediaPlayer *player)
 {
-    if (player == m_player && (player || !m_core))
-        return;
-    unbind();
-    m_player = player;
-    if (m_player) {
-        m_player->attachSurface(this);
-        connect(m_player, &QObject::destroyed, this, [this] {
-            m_player = nullptr;
-            setPlayer(nullptr);
-        });
-        // The engine is made beside the interface thread; it may arrive after the player.
-        connect(m_player, &MediaPlayer::engineCreated, this, &VideoSurface::bindEngine);
-    }
-    bindEngine();
-    update(); // the renderer takes the new engine, or lets go of the old one
-    Q_EMIT playerChanged();
-}
-
-void VideoSurface::bindEngine()
-{
-    std::shared_ptr<MpvCore> core = m_player ? m_player->core() : nullptr;
-    if (core == m_core)
-        return;
-    if (m_core) {
-        m_core->setFrameNotifier(nullptr);
-        m_core->setFrameDrawnNotifier(nullptr);
-    }
-    m_core = std::move(core);
-    if (m_core) {
-        // Both run on engine or render threads and only post to this item; they are cleared (under
-        // the engine's lock) before the item goes away.
-        m_core->setFrameNotifier([this] { QMetaObject::invokeMethod(this, &QQuickItem::update, Qt::QueuedConnection); });
-        m_core->setFrameDrawnNotifier([this] { QMetaObject::invokeMethod(this, &VideoSurface::onFrameDrawn, Qt::QueuedConnection); });
-    }
-    update();
-}
-
-void VideoSurface::unbind()
-{
-    if (m_player) {
-        m_player->detachSurface(this);
-        disconnect(m_player, nullptr, this, nullptr);
-    }
-    if (m_core) {
-        m_core->setFrameNotifier(nullptr);
-        m_core->setFrameDrawnNotifier(nullptr);
-    }
-    m_core.reset();
+    if (m_link.setPlayer(player))
+        Q_EMIT playerChanged();
 }
 
 QQuickFramebufferObject::Renderer *VideoSurface::createRenderer() const
 {
     return new VideoSurfaceRenderer;
-}
-
-void VideoSurface::onFrameDrawn()
-{
-    if (m_player)
-        m_player->notifyFirstFrame();
 }

@@ -1,17 +1,18 @@
 #pragma once
 
 #include "features/video_player/MediaPlayer.h"
+#include "features/video_player/VideoPlayerLink.h"
 
-#include <QPointer>
 #include <QQuickFramebufferObject>
 #include <QtQml/qqmlregistration.h>
 #include <memory>
 
 class MpvCore;
 
-// The video of a MediaPlayer inside Qt Quick. The item lives on the interface thread; its renderer
-// lives on the render thread, where it creates the engine's render context, draws each frame into
-// the item's framebuffer object and frees the context again.
+// The video of a MediaPlayer inside an OpenGL scene graph. The item lives on the interface thread;
+// its renderer lives on the render thread, where it creates the engine's render context, draws each
+// frame into the item's framebuffer object and frees the context again. (SoftwareVideoSurface is
+// the same for the software scene graph.)
 class VideoSurface : public QQuickFramebufferObject {
     Q_OBJECT
     Q_MOC_INCLUDE("features/video_player/MediaPlayer.h")
@@ -22,23 +23,17 @@ public:
     explicit VideoSurface(QQuickItem *parent = nullptr);
     ~VideoSurface() override;
 
-    MediaPlayer *player() const { return m_player; }
+    MediaPlayer *player() const { return m_link.player(); }
     void setPlayer(MediaPlayer *player);
 
     Renderer *createRenderer() const override;
 
     // Render side: the engine behind the current player (read during synchronisation).
-    std::shared_ptr<MpvCore> core() const { return m_core; }
+    std::shared_ptr<MpvCore> core() const { return m_link.core(); }
 
 Q_SIGNALS:
     void playerChanged();
 
 private:
-    friend class VideoSurfaceRenderer;
-    void onFrameDrawn();
-    void unbind();
-    void bindEngine();
-
-    QPointer<MediaPlayer> m_player;
-    std::shared_ptr<MpvCore> m_core;
+    VideoPlayerLink m_link;
 };

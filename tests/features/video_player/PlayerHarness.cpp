@@ -4,6 +4,7 @@
 #include "core/models/MediaGroup.h"
 #include "features/video_player/MediaEngine.h"
 #include "features/video_player/VideoPlayerRegistry.h"
+#include "features/video_player/SoftwareVideoSurface.h"
 #include "features/video_player/VideoSurface.h"
 
 #include <QFileInfo>
@@ -12,9 +13,14 @@
 
 namespace PlayerTesting {
 
+bool softwareGraphics()
+{
+    return qgetenv("CIRAVO_TEST_GRAPHICS") == "software";
+}
+
 bool prepareEngine(QString *error)
 {
-    QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
+    QQuickWindow::setGraphicsApi(softwareGraphics() ? QSGRendererInterface::Software : QSGRendererInterface::OpenGL);
     std::setlocale(LC_NUMERIC, "C");
     return MediaEngine::initializeOnce(error);
 }
@@ -42,9 +48,17 @@ PlayerHarness::PlayerHarness(const VideoPlayerController::Setup &setup, const Me
     , m_controller(std::make_unique<VideoPlayerController>(setup, file, headers))
 {
     m_window->resize(640, 360);
-    m_surface = new VideoSurface(m_window->contentItem());
+    MediaPlayer *player = m_controller->player();
+    if (PlayerTesting::softwareGraphics()) {
+        auto *surface = new SoftwareVideoSurface(m_window->contentItem());
+        surface->setPlayer(player);
+        m_surface = surface;
+    } else {
+        auto *surface = new VideoSurface(m_window->contentItem());
+        surface->setPlayer(player);
+        m_surface = surface;
+    }
     m_surface->setSize(QSizeF(640, 360));
-    m_surface->setPlayer(m_controller->player());
     m_window->show();
 }
 

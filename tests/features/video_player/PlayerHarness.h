@@ -10,13 +10,16 @@
 #include <memory>
 
 class AppContainer;
-class VideoSurface;
+class QQuickItem;
 
 namespace PlayerTesting {
 
-// Once per test process, before any window exists: OpenGL for the scene graph, the "C" numeric
-// locale the engine needs, and the engine itself.
+// Once per test process, before any window exists: the scene graph's graphics API (OpenGL, or the
+// software renderer when CIRAVO_TEST_GRAPHICS is "software"), the "C" numeric locale the engine
+// needs, and the engine itself.
 bool prepareEngine(QString *error);
+// Whether this test process draws with the software renderer.
+bool softwareGraphics();
 
 // A file record for a path or address, named as the library would name it.
 MediaFile fileFor(const QString &pathOrUrl, const QString &name = {});
@@ -25,7 +28,8 @@ using TestAwait::await;
 
 } // namespace PlayerTesting
 
-// A window showing one controller's video, as the player screen does. The controller has the setup
+// A window showing one controller's video, as the player screen does (with the surface made for
+// the scene graph's graphics API). The controller has the setup
 // the container gives the player screen's controllers.
 class PlayerHarness {
 public:
@@ -36,10 +40,10 @@ public:
 
     VideoPlayerController *controller() const { return m_controller.get(); }
     QQuickWindow *window() const { return m_window.get(); }
-    VideoSurface *surface() const { return m_surface; }
+    QQuickItem *surface() const { return m_surface; }
 
 private:
     std::unique_ptr<QQuickWindow> m_window;
-    VideoSurface *m_surface = nullptr;
+    QQuickItem *m_surface = nullptr;
     std::unique_ptr<VideoPlayerController> m_controller;
 };

@@ -8,7 +8,6 @@
 #include "core/storage/PreferencesStore.h"
 #include "features/video_player/MediaPlayer.h"
 #include "app/PlayerLaunch.h"
-#include "features/video_player/VideoSurface.h"
 
 #include <QDir>
 #include <QQmlApplicationEngine>
@@ -47,7 +46,7 @@ QStringList textsUnder(QQuickItem *root)
     return texts;
 }
 
-// How many pixels of the image are close to each pure colour of the test picture's bars.
+// How many opaque pixels of the image are close to each pure colour of the test picture's bars.
 int barColoursSeen(const QImage &image)
 {
     const QList<QColor> bars{Qt::red, Qt::green, Qt::blue, Qt::yellow, Qt::cyan, Qt::magenta};
@@ -57,7 +56,7 @@ int barColoursSeen(const QImage &image)
         for (int y = 0; y < image.height(); y += 4) {
             for (int x = 0; x < image.width(); x += 4) {
                 const QColor c = image.pixelColor(x, y);
-                if (qAbs(c.red() - bar.red()) < 40 && qAbs(c.green() - bar.green()) < 40 && qAbs(c.blue() - bar.blue()) < 40)
+                if (c.alpha() == 255 && qAbs(c.red() - bar.red()) < 40 && qAbs(c.green() - bar.green()) < 40 && qAbs(c.blue() - bar.blue()) < 40)
                     ++count;
             }
         }
@@ -80,7 +79,7 @@ class PlayerPageTest : public QObject {
     {
         const QString dir = QStringLiteral(CIRAVO_BIN_DIR "/../test-output");
         QDir().mkpath(dir);
-        return dir + QLatin1Char('/') + name;
+        return dir + QLatin1Char('/') + (softwareGraphics() ? QStringLiteral("software-") : QString()) + name;
     }
 
 private Q_SLOTS:
@@ -106,18 +105,25 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(findItem<QQuickItem>(window->contentItem(), QStringLiteral("routeStack")), 10000);
 
         QVERIFY(PlayerLaunch::open(engine, *m_container->videoPlayers(), {m_clips->tracks()}));
-        VideoSurface *surface = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT((surface = findItem<VideoSurface>(window->contentItem(), QStringLiteral("videoSurface"))), 10000);
-        QTRY_VERIFY_WITH_TIMEOUT(surface->player(), 5000);
-        MediaPlayer *player = surface->player();
+        // The surface made for the scene graph's graphics API.
+        QQuickItem *surface = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((surface = findItem<QQuickItem>(window->contentItem(), QStringLiteral("videoSurface"))), 10000);
+        QCOMPARE(window->rendererInterface()->graphicsApi(),
+                 softwareGraphics() ? QSGRendererInterface::Software : QSGRendererInterface::OpenGL);
+        const char *expectedSurface = softwareGraphics() ? "SoftwareVideoSurface" : "VideoSurface";
+        QCOMPARE(surface->metaObject()->className(), expectedSurface);
+        QTRY_VERIFY_WITH_TIMEOUT(surface->property("player").value<MediaPlayer *>(), 5000);
+        MediaPlayer *player = surface->property("player").value<MediaPlayer *>();
         QSignalSpy firstFrame(player, &MediaPlayer::firstFrameRendered);
         QTRY_VERIFY_WITH_TIMEOUT(firstFrame.count() > 0 || player->position() > 0.5, 15000);
         QTRY_VERIFY_WITH_TIMEOUT(player->position() > 1.0, 10000);
 
         const QImage frame = window->grabWindow();
         QVERIFY(frame.save(outputFile(QStringLiteral("player-page.png"))));
+        // The middle of the picture, between the controls' shades at the top and the bottom.
         const QRect video = surface->mapRectToScene(surface->boundingRect()).toRect();
-        QVERIFY2(barColoursSeen(frame.copy(video)) >= 5, "the window does not show the test picture");
+        const QRect middle = video.adjusted(0, video.height() / 3, 0, -video.height() / 3);
+        QVERIFY2(barColoursSeen(frame.copy(middle)) >= 5, "the window does not show the test picture");
 
         auto *subtitles = findItem<QQuickItem>(window->contentItem(), QStringLiteral("subtitleButton"));
         QVERIFY(subtitles);
