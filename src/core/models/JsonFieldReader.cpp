@@ -145,6 +145,18 @@ template class BasicJsonFieldReader<JsonTextObject>;
 
 namespace JsonValues {
 
+namespace {
+template <typename List>
+QStringList textFormsOf(const List &list)
+{
+    QStringList out;
+    out.reserve(list.size());
+    for (const auto &element : list)
+        out.append(textForm(element));
+    return out;
+}
+} // namespace
+
 std::optional<qint64> asInteger(const QJsonValue &value)
 {
     if (!value.isDouble())
@@ -172,11 +184,7 @@ QString textForm(const QJsonValue &value)
 
 QStringList textForms(const QJsonArray &list)
 {
-    QStringList out;
-    out.reserve(list.size());
-    for (const QJsonValue &element : list)
-        out.append(textForm(element));
-    return out;
+    return textFormsOf(list);
 }
 
 QString kindName(const QJsonValue &value)
@@ -222,11 +230,7 @@ QString textForm(const JsonTextValue &value)
 
 QStringList textForms(const JsonTextArray &list)
 {
-    QStringList out;
-    out.reserve(list.size());
-    for (const JsonTextValue &element : list)
-        out.append(textForm(element));
-    return out;
+    return textFormsOf(list);
 }
 
 QString compactText(const JsonTextValue &value)

@@ -90,9 +90,9 @@ struct JsonTextScanner {
         case '"':
             return string(false);
         case '{':
-            return object(depth + 1);
+            return container(Kind::object, depth + 1);
         case '[':
-            return array(depth + 1);
+            return container(Kind::array, depth + 1);
         case 't':
             return literal("true", Kind::boolean, true);
         case 'f':
@@ -115,33 +115,31 @@ struct JsonTextScanner {
         return true;
     }
 
-    bool object(int depth)
+    // An object's members or an array's elements, at its opening bracket.
+    bool container(Kind kind, int depth)
     {
         if (depth > kDepthLimit)
             return false;
-        const qsizetype index = add(Kind::object, p++);
+        const bool isObject = kind == Kind::object;
+        const char closing = isObject ? '}' : ']';
+        const qsizetype index = add(kind, p++);
         qint32 count = 0;
         skipSpace();
-        if (p != end && *p == '}') {
+        if (p != end && *p == closing) {
             ++p;
             close(index);
             return true;
         }
         for (;;) {
-            if (p == end || *p != '"' || !string(true))
+            if (isObject && !key())
                 return false;
-            skipSpace();
-            if (p == end || *p != ':')
-                return false;
-            ++p;
-            skipSpace();
             if (!value(depth))
                 return false;
             ++count;
             skipSpace();
             if (p == end)
                 return false;
-            if (*p == '}')
+            if (*p == closing)
                 break;
             if (*p != ',')
                 return false;
@@ -153,34 +151,16 @@ struct JsonTextScanner {
         return true;
     }
 
-    bool array(int depth)
+    // A member's key and the colon after it, up to its value.
+    bool key()
     {
-        if (depth > kDepthLimit)
+        if (p == end || *p != '"' || !string(true))
             return false;
-        const qsizetype index = add(Kind::array, p++);
-        qint32 count = 0;
         skipSpace();
-        if (p != end && *p == ']') {
-            ++p;
-            close(index);
-            return true;
-        }
-        for (;;) {
-            if (!value(depth))
-                return false;
-            ++count;
-            skipSpace();
-            if (p == end)
-                return false;
-            if (*p == ']')
-                break;
-            if (*p != ',')
-                return false;
-            ++p;
-            skipSpace();
-        }
+        if (p == end || *p != ':')
+            return false;
         ++p;
-        close(index, count);
+        skipSpace();
         return true;
     }
 
@@ -288,7 +268,7 @@ JsonTextDocument::JsonTextDocument(QByteArrayView text) : m_text(text)
         return;
     JsonTextScanner scanner{text.data(), text.data(), text.data() + text.size(), m_nodes};
     scanner.skipSpace();
-    const bool taken = scanner.p != scanner.end && *scanner.p == '{' && scanner.object(1);
+    const bool taken = scanner.p != scanner.end && *scanner.p == '{' && scanner.container(Kind::object, 1);
     scanner.skipSpace();
     if (!taken || scanner.p != scanner.end)
         m_nodes.clear();
