@@ -1,6 +1,7 @@
 // Prints one JSON line per figure: {"bench", "metric", "value", "unit", "baseline", "ratio"}; each
 // value is the median of several runs, and its baseline is measured in the same run.
 
+#include "core/models/RecordJson.h"
 #include "core/services/CloudDocumentCodec.h"
 #include "core/storage/PreferencesStore.h"
 #include "core/utils/LocalDateTime.h"
@@ -95,6 +96,31 @@ int main(int argc, char *argv[])
     const double parse = measure([&] { (void)QJsonDocument::fromJson(stored); });
     figure("init", init, parse);
     if (home->state().movieFiles().size() != 10000 || home->state().tvGroups().size() != 1000)
+        return 1;
+
+    // The stored record texts read into records (the bulk of init), beside QJsonDocument reading
+    // the same texts into the same records.
+    QList<QByteArray> fileTexts;
+    QList<QByteArray> groupTexts;
+    for (const MediaFile &f : library.files)
+        fileTexts.append(f.toJsonString().toUtf8());
+    for (const MediaGroup &g : library.groups)
+        groupTexts.append(g.toJsonString().toUtf8());
+    int read = 0;
+    const double readTexts = measure([&] {
+        for (const QByteArray &text : fileTexts)
+            read += MediaFile::fromJsonUtf8(text).ok();
+        for (const QByteArray &text : groupTexts)
+            read += MediaGroup::fromJsonUtf8(text).ok();
+    });
+    const double readDocuments = measure([&] {
+        for (const QByteArray &text : fileTexts)
+            read += RecordJson::fromUtf8TextViaDocument<MediaFile>(text, "MediaFile").ok();
+        for (const QByteArray &text : groupTexts)
+            read += RecordJson::fromUtf8TextViaDocument<MediaGroup>(text, "MediaGroup").ok();
+    });
+    figure("read_record_texts", readTexts, readDocuments);
+    if (read != 2 * kRuns * (fileTexts.size() + groupTexts.size()))
         return 1;
 
     // One delayed save: the two lists written into the store (the disk write runs off this thread).

@@ -1,33 +1,38 @@
 #include "core/models/JsonFieldReader.h"
 
+#include "core/utils/JsonText.h"
 #include "core/utils/JsonWriter.h"
 #include "core/utils/LocalDateTime.h"
 
 #include <QJsonArray>
 #include <limits>
 
-JsonFieldReader::JsonFieldReader(const QJsonObject &object, QString recordName)
+template <typename Object>
+BasicJsonFieldReader<Object>::BasicJsonFieldReader(const Object &object, QString recordName)
     : m_object(object), m_recordName(std::move(recordName))
 {
 }
 
-JsonFieldReader JsonFieldReader::forValue(const QJsonValue &value, QString recordName)
+template <typename Object>
+BasicJsonFieldReader<Object> BasicJsonFieldReader<Object>::forValue(const Value &value, QString recordName)
 {
-    JsonFieldReader reader(value.toObject(), std::move(recordName));
+    BasicJsonFieldReader reader(value.toObject(), std::move(recordName));
     if (!value.isObject())
         reader.fail(QStringLiteral("expected an object, got %1").arg(JsonValues::compactText(value).left(200)));
     return reader;
 }
 
-void JsonFieldReader::fail(const QString &problem)
+template <typename Object>
+void BasicJsonFieldReader<Object>::fail(const QString &problem)
 {
     if (m_error.isEmpty())
         m_error = m_recordName + QStringLiteral(": ") + problem;
 }
 
-QString JsonFieldReader::requiredString(QLatin1String key)
+template <typename Object>
+QString BasicJsonFieldReader<Object>::requiredString(QLatin1String key)
 {
-    const QJsonValue v = m_object.value(key);
+    const Value v = m_object.value(key);
     if (!v.isString()) {
         fail(QStringLiteral("\"%1\" must be a string").arg(key));
         return {};
@@ -35,7 +40,8 @@ QString JsonFieldReader::requiredString(QLatin1String key)
     return v.toString();
 }
 
-qint64 JsonFieldReader::requiredInteger(QLatin1String key)
+template <typename Object>
+qint64 BasicJsonFieldReader<Object>::requiredInteger(QLatin1String key)
 {
     const auto n = JsonValues::asInteger(m_object.value(key));
     if (!n) {
@@ -45,9 +51,10 @@ qint64 JsonFieldReader::requiredInteger(QLatin1String key)
     return *n;
 }
 
-bool JsonFieldReader::requiredBool(QLatin1String key)
+template <typename Object>
+bool BasicJsonFieldReader<Object>::requiredBool(QLatin1String key)
 {
-    const QJsonValue v = m_object.value(key);
+    const Value v = m_object.value(key);
     if (!v.isBool()) {
         fail(QStringLiteral("\"%1\" must be true or false").arg(key));
         return false;
@@ -55,9 +62,10 @@ bool JsonFieldReader::requiredBool(QLatin1String key)
     return v.toBool();
 }
 
-StoredDateTime JsonFieldReader::requiredDateTime(QLatin1String key)
+template <typename Object>
+StoredDateTime BasicJsonFieldReader<Object>::requiredDateTime(QLatin1String key)
 {
-    const QJsonValue v = m_object.value(key);
+    const Value v = m_object.value(key);
     std::optional<StoredDateTime> parsed;
     if (v.isString())
         parsed = LocalDateTime::fromText(v.toString());
@@ -68,9 +76,10 @@ StoredDateTime JsonFieldReader::requiredDateTime(QLatin1String key)
     return *parsed;
 }
 
-std::optional<QString> JsonFieldReader::optionalString(QLatin1String key)
+template <typename Object>
+std::optional<QString> BasicJsonFieldReader<Object>::optionalString(QLatin1String key)
 {
-    const QJsonValue v = m_object.value(key);
+    const Value v = m_object.value(key);
     if (v.isUndefined() || v.isNull())
         return std::nullopt;
     if (!v.isString()) {
@@ -80,9 +89,10 @@ std::optional<QString> JsonFieldReader::optionalString(QLatin1String key)
     return v.toString();
 }
 
-std::optional<qint64> JsonFieldReader::optionalInteger(QLatin1String key)
+template <typename Object>
+std::optional<qint64> BasicJsonFieldReader<Object>::optionalInteger(QLatin1String key)
 {
-    const QJsonValue v = m_object.value(key);
+    const Value v = m_object.value(key);
     if (v.isUndefined() || v.isNull())
         return std::nullopt;
     const auto n = JsonValues::asInteger(v);
@@ -91,7 +101,8 @@ std::optional<qint64> JsonFieldReader::optionalInteger(QLatin1String key)
     return n;
 }
 
-std::optional<int> JsonFieldReader::optionalInt(QLatin1String key)
+template <typename Object>
+std::optional<int> BasicJsonFieldReader<Object>::optionalInt(QLatin1String key)
 {
     const auto n = optionalInteger(key);
     if (!n)
@@ -103,9 +114,10 @@ std::optional<int> JsonFieldReader::optionalInt(QLatin1String key)
     return int(*n);
 }
 
-std::optional<double> JsonFieldReader::optionalNumber(QLatin1String key)
+template <typename Object>
+std::optional<double> BasicJsonFieldReader<Object>::optionalNumber(QLatin1String key)
 {
-    const QJsonValue v = m_object.value(key);
+    const Value v = m_object.value(key);
     if (v.isUndefined() || v.isNull())
         return std::nullopt;
     if (!v.isDouble()) {
@@ -115,9 +127,10 @@ std::optional<double> JsonFieldReader::optionalNumber(QLatin1String key)
     return v.toDouble();
 }
 
-std::optional<bool> JsonFieldReader::optionalBool(QLatin1String key)
+template <typename Object>
+std::optional<bool> BasicJsonFieldReader<Object>::optionalBool(QLatin1String key)
 {
-    const QJsonValue v = m_object.value(key);
+    const Value v = m_object.value(key);
     if (v.isUndefined() || v.isNull())
         return std::nullopt;
     if (!v.isBool()) {
@@ -127,7 +140,22 @@ std::optional<bool> JsonFieldReader::optionalBool(QLatin1String key)
     return v.toBool();
 }
 
+template class BasicJsonFieldReader<QJsonObject>;
+template class BasicJsonFieldReader<JsonTextObject>;
+
 namespace JsonValues {
+
+namespace {
+template <typename List>
+QStringList textFormsOf(const List &list)
+{
+    QStringList out;
+    out.reserve(list.size());
+    for (const auto &element : list)
+        out.append(textForm(element));
+    return out;
+}
+} // namespace
 
 std::optional<qint64> asInteger(const QJsonValue &value)
 {
@@ -156,11 +184,7 @@ QString textForm(const QJsonValue &value)
 
 QStringList textForms(const QJsonArray &list)
 {
-    QStringList out;
-    out.reserve(list.size());
-    for (const QJsonValue &element : list)
-        out.append(textForm(element));
-    return out;
+    return textFormsOf(list);
 }
 
 QString kindName(const QJsonValue &value)
@@ -189,6 +213,29 @@ QString compactText(const QJsonValue &value)
     JsonWriter writer;
     writer.value(value);
     return writer.text();
+}
+
+// Values read straight from text answer through the QJsonValue of the same value; strings, the
+// common case, without building one.
+
+std::optional<qint64> asInteger(const JsonTextValue &value)
+{
+    return value.isDouble() ? asInteger(value.toJsonValue()) : std::nullopt;
+}
+
+QString textForm(const JsonTextValue &value)
+{
+    return value.isString() ? value.toString() : textForm(value.toJsonValue());
+}
+
+QStringList textForms(const JsonTextArray &list)
+{
+    return textFormsOf(list);
+}
+
+QString compactText(const JsonTextValue &value)
+{
+    return compactText(value.toJsonValue());
 }
 
 } // namespace JsonValues

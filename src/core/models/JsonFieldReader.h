@@ -6,16 +6,27 @@
 #include <QString>
 #include <QStringList>
 #include <optional>
+#include <utility>
+
+class JsonTextArray;
+class JsonTextObject;
+class JsonTextValue;
 
 // Reads typed fields of one JSON object for a record's fromJson. The first problem is remembered
 // and later reads return defaults, so a reader can read every field and then check ok() once before
 // building the record: a record is built only from a fully valid object.
-class JsonFieldReader {
+//
+// The object is a QJsonObject, or a JsonTextObject read straight from text: a record's field rules
+// are written once, against whichever reader it is given, and answer the same for both.
+template <typename Object>
+class BasicJsonFieldReader {
 public:
-    JsonFieldReader(const QJsonObject &object, QString recordName);
+    using Value = decltype(std::declval<const Object &>().value(QLatin1String()));
+
+    BasicJsonFieldReader(const Object &object, QString recordName);
 
     // Wraps a value that must be an object; a value of any other type makes the reader fail.
-    static JsonFieldReader forValue(const QJsonValue &value, QString recordName);
+    static BasicJsonFieldReader forValue(const Value &value, QString recordName);
 
     QString requiredString(QLatin1String key);
     qint64 requiredInteger(QLatin1String key);
@@ -29,18 +40,21 @@ public:
     std::optional<double> optionalNumber(QLatin1String key);
     std::optional<bool> optionalBool(QLatin1String key);
 
-    QJsonValue raw(QLatin1String key) const { return m_object.value(key); }
-    const QJsonObject &object() const { return m_object; }
+    Value raw(QLatin1String key) const { return m_object.value(key); }
+    const Object &object() const { return m_object; }
 
     void fail(const QString &problem);
     bool ok() const { return m_error.isEmpty(); }
     const QString &error() const { return m_error; }
 
 private:
-    QJsonObject m_object;
+    Object m_object;
     QString m_recordName;
     QString m_error;
 };
+
+using JsonFieldReader = BasicJsonFieldReader<QJsonObject>;
+using JsonTextFieldReader = BasicJsonFieldReader<JsonTextObject>;
 
 namespace JsonValues {
 // A JSON number that is a whole number representable as a 64-bit integer.
@@ -55,4 +69,10 @@ QStringList textForms(const QJsonArray &list);
 QString kindName(const QJsonValue &value);
 // Compact JSON text of a value of any type, for messages.
 QString compactText(const QJsonValue &value);
+
+// The same for values read straight from text.
+std::optional<qint64> asInteger(const JsonTextValue &value);
+QString textForm(const JsonTextValue &value);
+QStringList textForms(const JsonTextArray &list);
+QString compactText(const JsonTextValue &value);
 }

@@ -3,6 +3,7 @@
 #include "core/models/JsonFieldReader.h"
 #include "core/models/RecordJson.h"
 #include "core/utils/FileNameStem.h"
+#include "core/utils/JsonText.h"
 #include "core/utils/JsonWriter.h"
 #include "core/utils/LocalDateTime.h"
 
@@ -51,17 +52,21 @@ QJsonObject MediaFile::toJson() const
     return RecordJson::toObject(*this);
 }
 
-ReadResult<MediaFile> MediaFile::fromJson(const QJsonValue &json)
+namespace {
+
+// The fields and their rules, for a QJsonValue and for a value read straight from text alike.
+template <typename Reader>
+ReadResult<MediaFile> readMediaFile(const typename Reader::Value &json)
 {
-    JsonFieldReader r = JsonFieldReader::forValue(json, QStringLiteral("MediaFile"));
+    Reader r = Reader::forValue(json, QStringLiteral("MediaFile"));
     MediaFile f;
     f.id = r.requiredString(QLatin1String("id"));
     f.name = r.requiredString(QLatin1String("name"));
     f.path = r.requiredString(QLatin1String("path"));
     f.size = r.requiredInteger(QLatin1String("size"));
-    const QJsonValue format = r.raw(QLatin1String("format"));
+    const auto format = r.raw(QLatin1String("format"));
     f.format = enumFromValueName<FileFormat>(format.toString()).value_or(FileFormat::mp4);
-    const QJsonValue category = r.raw(QLatin1String("category"));
+    const auto category = r.raw(QLatin1String("category"));
     f.category = enumFromValueName<FileCategory>(category.toString()).value_or(FileCategory::movie);
     if (const auto micros = r.optionalInteger(QLatin1String("duration")))
         f.duration = std::chrono::microseconds(*micros);
@@ -73,6 +78,18 @@ ReadResult<MediaFile> MediaFile::fromJson(const QJsonValue &json)
     if (!r.ok())
         return ReadResult<MediaFile>::failure(r.error());
     return f;
+}
+
+} // namespace
+
+ReadResult<MediaFile> MediaFile::fromJson(const QJsonValue &json)
+{
+    return readMediaFile<JsonFieldReader>(json);
+}
+
+ReadResult<MediaFile> MediaFile::fromJson(const JsonTextValue &json)
+{
+    return readMediaFile<JsonTextFieldReader>(json);
 }
 
 ReadResult<MediaFile> MediaFile::fromJsonString(const QString &text)

@@ -10,6 +10,7 @@
 #include <chrono>
 #include <optional>
 
+class JsonTextValue;
 class JsonWriter;
 
 // A playable file of the library. An immutable value: fields are not changed after creation; a
@@ -42,6 +43,7 @@ struct MediaFile {
     QString toJsonString() const;
     QJsonObject toJson() const;
     static ReadResult<MediaFile> fromJson(const QJsonValue &json);
+    static ReadResult<MediaFile> fromJson(const JsonTextValue &json); // the same rules, read from text
     static ReadResult<MediaFile> fromJsonString(const QString &text);
     static ReadResult<MediaFile> fromJsonUtf8(const QByteArray &text);
 

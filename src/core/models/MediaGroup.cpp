@@ -2,6 +2,7 @@
 
 #include "core/models/JsonFieldReader.h"
 #include "core/models/RecordJson.h"
+#include "core/utils/JsonText.h"
 #include "core/utils/JsonWriter.h"
 #include "core/utils/LocalDateTime.h"
 
@@ -100,9 +101,13 @@ QJsonObject MediaGroup::toJson() const
     return RecordJson::toObject(*this);
 }
 
-ReadResult<MediaGroup> MediaGroup::fromJson(const QJsonValue &json)
+namespace {
+
+// The fields and their rules, for a QJsonValue and for a value read straight from text alike.
+template <typename Reader>
+ReadResult<MediaGroup> readMediaGroup(const typename Reader::Value &json)
 {
-    JsonFieldReader r = JsonFieldReader::forValue(json, QStringLiteral("MediaGroup"));
+    Reader r = Reader::forValue(json, QStringLiteral("MediaGroup"));
     MediaGroup g;
     g.id = r.requiredString(QLatin1String("id"));
     g.name = r.requiredString(QLatin1String("name"));
@@ -113,11 +118,11 @@ ReadResult<MediaGroup> MediaGroup::fromJson(const QJsonValue &json)
     g.description = r.optionalString(QLatin1String("description"));
 
     // A genre that is not a list is ignored; an artist value must be a list when it is given.
-    const QJsonValue genre = r.raw(QLatin1String("genre"));
+    const auto genre = r.raw(QLatin1String("genre"));
     if (genre.isArray())
         g.genre = JsonValues::textForms(genre.toArray());
     g.info = r.optionalString(QLatin1String("info"));
-    const QJsonValue artist = r.raw(QLatin1String("artist"));
+    const auto artist = r.raw(QLatin1String("artist"));
     if (artist.isArray())
         g.artist = JsonValues::textForms(artist.toArray());
     else if (!artist.isUndefined() && !artist.isNull())
@@ -127,12 +132,12 @@ ReadResult<MediaGroup> MediaGroup::fromJson(const QJsonValue &json)
     g.addedAt = r.requiredDateTime(QLatin1String("addedAt"));
     g.episodeCount = r.optionalInt(QLatin1String("episodeCount"));
 
-    const QJsonValue episodes = r.raw(QLatin1String("preloadedEpisodes"));
+    const auto episodes = r.raw(QLatin1String("preloadedEpisodes"));
     if (episodes.isArray()) {
         QList<MediaFile> files;
-        const QJsonArray list = episodes.toArray();
+        const auto list = episodes.toArray();
         files.reserve(list.size());
-        for (const QJsonValue &element : list) {
+        for (const auto &element : list) {
             auto file = MediaFile::fromJson(element);
             if (!file) {
                 r.fail(QStringLiteral("\"preloadedEpisodes\": ") + file.error());
@@ -151,6 +156,18 @@ ReadResult<MediaGroup> MediaGroup::fromJson(const QJsonValue &json)
     if (!r.ok())
         return ReadResult<MediaGroup>::failure(r.error());
     return g;
+}
+
+} // namespace
+
+ReadResult<MediaGroup> MediaGroup::fromJson(const QJsonValue &json)
+{
+    return readMediaGroup<JsonFieldReader>(json);
+}
+
+ReadResult<MediaGroup> MediaGroup::fromJson(const JsonTextValue &json)
+{
+    return readMediaGroup<JsonTextFieldReader>(json);
 }
 
 ReadResult<MediaGroup> MediaGroup::fromJsonString(const QString &text)

@@ -51,6 +51,7 @@ struct MediaGroup {
     QString toJsonString() const;
     QJsonObject toJson() const;
     static ReadResult<MediaGroup> fromJson(const QJsonValue &json);
+    static ReadResult<MediaGroup> fromJson(const JsonTextValue &json); // the same rules, read from text
     static ReadResult<MediaGroup> fromJsonString(const QString &text);
     static ReadResult<MediaGroup> fromJsonUtf8(const QByteArray &text);
 

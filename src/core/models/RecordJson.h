@@ -2,6 +2,7 @@
 
 #include "core/models/JsonFieldReader.h"
 #include "core/models/ReadResult.h"
+#include "core/utils/JsonText.h"
 #include "core/utils/JsonWriter.h"
 
 #include <QJsonDocument>
@@ -11,9 +12,9 @@
 // Shared plumbing of the records' JSON text forms.
 namespace RecordJson {
 
-// Parses UTF-8 JSON text and hands the top-level value to a record's fromJson.
+// Parses UTF-8 JSON text with QJsonDocument and hands the top-level value to a record's fromJson.
 template <typename Record>
-ReadResult<Record> fromUtf8Text(const QByteArray &text, const char *recordName)
+ReadResult<Record> fromUtf8TextViaDocument(const QByteArray &text, const char *recordName)
 {
     QJsonParseError error{};
     const QJsonDocument document = QJsonDocument::fromJson(text, &error);
@@ -25,6 +26,20 @@ ReadResult<Record> fromUtf8Text(const QByteArray &text, const char *recordName)
     if (!document.isObject())
         return ReadResult<Record>::failure(QStringLiteral("%1: expected an object").arg(QLatin1String(recordName)));
     return Record::fromJson(document.object());
+}
+
+// The same answers, faster: a record that can read a JsonTextValue reads the text straight, without
+// building QJsonValues, whenever JsonTextDocument takes the text on; QJsonDocument reads the rest
+// and words every syntax error.
+template <typename Record>
+ReadResult<Record> fromUtf8Text(const QByteArray &text, const char *recordName)
+{
+    if constexpr (requires(const JsonTextValue &value) { Record::fromJson(value); }) {
+        const JsonTextDocument document(text);
+        if (document.isObject())
+            return Record::fromJson(document.root());
+    }
+    return fromUtf8TextViaDocument<Record>(text, recordName);
 }
 
 template <typename Record>

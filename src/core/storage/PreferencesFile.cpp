@@ -1,5 +1,7 @@
 #include "core/storage/PreferencesFile.h"
 
+#include "core/utils/JsonSyntax.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonValue>
@@ -8,10 +10,9 @@ namespace PreferencesFile {
 
 namespace {
 
-bool isSpace(char c)
-{
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
-}
+using JsonSyntax::isSpace;
+using JsonSyntax::unescaped;
+using JsonSyntax::utf8SequenceLength;
 
 struct Cursor {
     const char *p;
@@ -31,53 +32,6 @@ struct Cursor {
         return true;
     }
 };
-
-// The length of the well-formed UTF-8 sequence that starts with the byte at `p` (0x80 or above):
-// no overlong forms, no surrogates, nothing above U+10FFFF. 0 when it is not one.
-int utf8SequenceLength(const unsigned char *p, const unsigned char *end)
-{
-    const auto continuation = [&](int i, unsigned char low = 0x80, unsigned char high = 0xBF) {
-        return p + i < end && p[i] >= low && p[i] <= high;
-    };
-    const unsigned char c = p[0];
-    if (c >= 0xC2 && c <= 0xDF)
-        return continuation(1) ? 2 : 0;
-    if (c == 0xE0)
-        return continuation(1, 0xA0) && continuation(2) ? 3 : 0;
-    if (c == 0xED)
-        return continuation(1, 0x80, 0x9F) && continuation(2) ? 3 : 0;
-    if (c >= 0xE1 && c <= 0xEF)
-        return continuation(1) && continuation(2) ? 3 : 0;
-    if (c == 0xF0)
-        return continuation(1, 0x90) && continuation(2) && continuation(3) ? 4 : 0;
-    if (c >= 0xF1 && c <= 0xF3)
-        return continuation(1) && continuation(2) && continuation(3) ? 4 : 0;
-    if (c == 0xF4)
-        return continuation(1, 0x80, 0x8F) && continuation(2) && continuation(3) ? 4 : 0;
-    return 0;
-}
-
-char unescaped(char escape)
-{
-    switch (escape) {
-    case '"':
-    case '\\':
-    case '/':
-        return escape;
-    case 'b':
-        return '\b';
-    case 'f':
-        return '\f';
-    case 'n':
-        return '\n';
-    case 'r':
-        return '\r';
-    case 't':
-        return '\t';
-    default:
-        return 0;
-    }
-}
 
 // Moves past the rest of a plain string (its opening quote already read). False, and the cursor
 // anywhere, for a string that is not plain or does not end.
