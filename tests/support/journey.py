@@ -324,8 +324,25 @@ class App:
             return name  # already a node
         return self.wait_for(role, name, timeout)
 
+    def _wait_settled(self, node, timeout=3.0):
+        """Until the node stays in place: a control that slides in with its page is pressed once
+        it is where a person would see it."""
+        import pyatspi
+        deadline = time.monotonic() + timeout
+        last = None
+        while time.monotonic() < deadline:
+            try:
+                extents = tuple(node.queryComponent().getExtents(pyatspi.WINDOW_COORDS))
+            except Exception:
+                return
+            if extents == last:
+                return
+            last = extents
+            time.sleep(0.08)
+
     def press(self, name, role=None, timeout=DEFAULT_TIMEOUT):
         node = self._node(role, name, timeout)
+        self._wait_settled(node)
         action = node.queryAction()
         names = [action.getName(i).lower() for i in range(action.nActions)]
         for wanted in ACTION_NAMES:
