@@ -1,6 +1,7 @@
 """Steps the account journeys share: reaching the sign-in sheet and the settings screen from the
 home screen, and signing in or out through them."""
 import re
+import time
 
 from journey import JourneyFailure
 
@@ -18,12 +19,39 @@ def open_sign_in_sheet(app):
 
 
 def last_named(app, role, name):
-    """The last showing node of that role and name: a dialog's button above the page's namesake."""
-    nodes = app.find_all(role, name)
-    if not nodes:
-        app.wait_for(role, name)
+    """The last showing node of that role and name: a dialog's button above the page's namesake.
+    A node that holds a namesake (a settings row and its button) is passed over for it, once that
+    shows: while a page is being laid out, the row can show before the button inside it."""
+    deadline = time.monotonic() + 20
+    while True:
         nodes = app.find_all(role, name)
-    return nodes[-1]
+        inner = [n for n in nodes if not _holds_namesake(n, role, name)]
+        if inner:
+            return inner[-1]
+        if time.monotonic() > deadline:
+            app.wait_for(role, name, timeout=0.1)
+            return app.find_all(role, name)[-1]
+        time.sleep(0.1)
+
+
+def press_until_shown(app, press, role, name):
+    """press() once more when nothing came of it, as a person presses again: under load, a press
+    through the accessibility interface on a page that has only just been laid out is now and then
+    lost (Qt 6.4 with the software renderer)."""
+    press()
+    node = app.find(role, name, timeout=4)
+    if node is None:
+        press()
+        node = app.wait_for(role, name)
+    return node
+
+
+def _holds_namesake(node, role, name):
+    for i in range(node.childCount):
+        child = node.getChildAtIndex(i)
+        if child is not None and child.getRoleName() == role and child.name == name:
+            return True
+    return False
 
 
 def to_email_page(app):

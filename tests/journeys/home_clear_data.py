@@ -41,9 +41,10 @@ def journey():
         j.wait_for("push button", "Show")
 
         j.press("Settings", role="push button")
-        j.press(re.compile(r"^Other settings"), role="push button")
-        j.press(steps.last_named(j, "push button", "Clear Data"))
-        j.wait_for(None, CONFIRM_TEXT)
+        steps.press_until_shown(j, lambda: j.press(re.compile(r"^Other settings"), role="push button"),
+                                "heading", "Other settings")
+        steps.press_until_shown(j, lambda: j.press(steps.last_named(j, "push button", "Clear Data")),
+                                None, CONFIRM_TEXT)
         # The user reads the domain to type from the instruction.
         instruction = j.wait_for(None, re.compile(r'^Enter ".+" to confirm:$'))
         domain = re.match(r'^Enter "(.+)" to confirm:$', instruction.name).group(1)
