@@ -21,7 +21,7 @@ public:
 
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
     // The ids of the rows shown, in order.
-    const QStringList &ids() const { return m_ids; }
+    QStringList ids() const;
 
     // Shows the rows of `state`; does nothing when neither the lists nor the view changed.
     void show(const HomeState &state);
@@ -46,5 +46,4 @@ private:
     std::optional<HomeState> m_shownState;
     View m_view;
     QList<qsizetype> m_rows;
-    QStringList m_ids;
 };
