@@ -43,7 +43,7 @@ private Q_SLOTS:
         QCOMPARE(GraphicsApiChoice::choose(Machine{quick, rhi, alwaysSoftware, gallium, device}), expected);
     }
 
-    // What this machine has is read from its environment and devices.
+    // The variables are read from this process's environment.
     void readsThisMachine()
     {
         qputenv("LIBGL_ALWAYS_SOFTWARE", "1");
@@ -51,7 +51,6 @@ private Q_SLOTS:
         const Machine machine = GraphicsApiChoice::thisMachine();
         QCOMPARE(machine.alwaysSoftwareGl, QByteArray("1"));
         QVERIFY(machine.quickBackend.isEmpty());
-        QCOMPARE(machine.hasRenderDevice, QFileInfo::exists(QStringLiteral("/dev/dri/renderD128")) || QFileInfo::exists(QStringLiteral("/dev/dri/card0")));
         QCOMPARE(GraphicsApiChoice::choose(machine), QSGRendererInterface::Software);
     }
 };

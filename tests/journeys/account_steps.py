@@ -20,8 +20,9 @@ def open_sign_in_sheet(app):
 
 def last_named(app, role, name):
     """The last showing node of that role and name: a dialog's button above the page's namesake.
-    A node that holds a namesake (a settings row and its button) is passed over for it, once that
-    shows: while a page is being laid out, the row can show before the button inside it."""
+    A node that holds a namesake is passed over for it: under Qt 6.4 a settings row shows as a push
+    button (whatever role it asks for) named like the button inside it, and pressing the row does
+    nothing."""
     deadline = time.monotonic() + 20
     while True:
         nodes = app.find_all(role, name)

@@ -29,8 +29,8 @@ using TestAwait::await;
 } // namespace PlayerTesting
 
 // A window showing one controller's video, as the player screen does (with the surface made for
-// the scene graph's graphics API). The controller has the setup
-// the container gives the player screen's controllers.
+// the scene graph's graphics API). The controller has the setup the container gives the player
+// screen's controllers.
 class PlayerHarness {
 public:
     PlayerHarness(AppContainer *container, const MediaFile &file, const QMap<QString, QString> &headers = {});
