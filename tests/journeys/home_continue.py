@@ -6,7 +6,7 @@ import os
 import re
 import subprocess
 
-from journey import Journey, JourneyFailure, run
+from journey import Journey, run
 
 TITLE = "Harbor Lights"
 
@@ -44,8 +44,8 @@ def journey():
         j.press(card)
         j.wait_for("panel", TITLE)
         j.wait_player_control("Tạm dừng")  # it plays
-        if j.exists("push button", f"WATCHING: {TITLE}"):
-            raise JourneyFailure("the home screen is still shown over the player")
+        # The home screen leaves once the player has slid in over it.
+        j.wait_gone("push button", f"WATCHING: {TITLE}", timeout=5)
 
 
 if __name__ == "__main__":
