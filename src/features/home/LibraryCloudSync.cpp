@@ -147,10 +147,14 @@ QCoro::Task<> LibraryCloudSync::mergeAfterLoading(QList<MediaFile> loadedFiles, 
             cloud = co_await pullLibrary();
         if (self && cloud && m_store) {
             const QString &docs = m_store->documentsDir();
-            for (MediaFile &f : cloud->files)
-                f = LocalPathRebase::file(f, docs);
-            for (MediaGroup &g : cloud->groups)
-                g = LocalPathRebase::group(g, docs);
+            for (MediaFile &f : cloud->files) {
+                if (auto moved = LocalPathRebase::movedFile(f, docs))
+                    f = std::move(*moved);
+            }
+            for (MediaGroup &g : cloud->groups) {
+                if (auto moved = LocalPathRebase::movedGroup(g, docs))
+                    g = std::move(*moved);
+            }
             // Records added while the pull ran count as known too (appendMissing sees the library as it
             // is now), so that none appears twice.
             const LibraryMergeCount added =

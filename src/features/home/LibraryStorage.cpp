@@ -78,10 +78,14 @@ Lists parseRebasedLists(const StoredTexts &texts, const QString &documentsDir)
 {
     Lists lists{parseList<MediaFile>(texts.files().value_or(QList<QByteArray>()), kSavedMovieFiles),
                 parseList<MediaGroup>(texts.groups().value_or(QList<QByteArray>()), kSavedTvGroups)};
-    for (MediaFile &f : lists.files)
-        f = LocalPathRebase::file(f, documentsDir);
-    for (MediaGroup &g : lists.groups)
-        g = LocalPathRebase::group(g, documentsDir);
+    for (MediaFile &f : lists.files) {
+        if (auto moved = LocalPathRebase::movedFile(f, documentsDir))
+            f = std::move(*moved);
+    }
+    for (MediaGroup &g : lists.groups) {
+        if (auto moved = LocalPathRebase::movedGroup(g, documentsDir))
+            g = std::move(*moved);
+    }
     return lists;
 }
 

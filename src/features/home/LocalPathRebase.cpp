@@ -2,7 +2,6 @@
 
 #include "features/home/LibraryStorage.h"
 
-#include <QRegularExpression>
 #include <optional>
 
 namespace LocalPathRebase {
@@ -33,11 +32,21 @@ bool isInside(const QString &p, const QString &dir)
     return p == dir || p.startsWith(dir.endsWith(QLatin1Char('/')) ? dir : dir + QLatin1Char('/'));
 }
 
-// "webdav:", "fshare:file:" and the like; a drive letter ("C:") is a single letter.
+// "webdav:", "fshare:file:" and the like: a letter, then at least one letter, digit or "_+.-", then
+// a colon. A drive letter ("C:") is a single letter. Written out rather than as a pattern: it runs
+// for every path of the library when it is read.
 bool hasHostPrefix(const QString &p)
 {
-    static const QRegularExpression prefix(QStringLiteral("^[A-Za-z][A-Za-z0-9_+.-]+:"));
-    return prefix.match(p).hasMatch();
+    const auto isLetter = [](QChar c) { return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z'); };
+    const auto isSchemeChar = [&](QChar c) {
+        return isLetter(c) || (c >= u'0' && c <= u'9') || c == u'_' || c == u'+' || c == u'.' || c == u'-';
+    };
+    if (p.isEmpty() || !isLetter(p.front()))
+        return false;
+    qsizetype i = 1;
+    while (i < p.size() && isSchemeChar(p.at(i)))
+        ++i;
+    return i >= 2 && i < p.size() && p.at(i) == u':';
 }
 
 } // namespace
@@ -62,7 +71,7 @@ QString path(const QString &p, const QString &documentsDir)
     return joined(documentsDir, *rest);
 }
 
-MediaFile file(const MediaFile &f, const QString &documentsDir)
+std::optional<MediaFile> movedFile(const MediaFile &f, const QString &documentsDir)
 {
     // A back-end file server's path is a path on that server, not on a device.
     const bool onServer = f.serverKey && !f.serverKey->isEmpty();
@@ -71,20 +80,30 @@ MediaFile file(const MediaFile &f, const QString &documentsDir)
     if (f.coverPath)
         newCover = path(*f.coverPath, documentsDir);
     if (newPath == f.path && newCover == f.coverPath)
-        return f;
+        return std::nullopt;
     return f.copyWith({.path = newPath, .coverPath = newCover, .sourceCode = {}});
+}
+
+std::optional<MediaGroup> movedGroup(const MediaGroup &g, const QString &documentsDir)
+{
+    if (!g.coverPath)
+        return std::nullopt;
+    const QString newCover = path(*g.coverPath, documentsDir);
+    if (newCover == *g.coverPath)
+        return std::nullopt;
+    MediaGroup::Changes changes;
+    changes.coverPath = newCover;
+    return g.copyWith(changes);
+}
+
+MediaFile file(const MediaFile &f, const QString &documentsDir)
+{
+    return movedFile(f, documentsDir).value_or(f);
 }
 
 MediaGroup group(const MediaGroup &g, const QString &documentsDir)
 {
-    if (!g.coverPath)
-        return g;
-    const QString newCover = path(*g.coverPath, documentsDir);
-    if (newCover == *g.coverPath)
-        return g;
-    MediaGroup::Changes changes;
-    changes.coverPath = newCover;
-    return g.copyWith(changes);
+    return movedGroup(g, documentsDir).value_or(g);
 }
 
 } // namespace LocalPathRebase

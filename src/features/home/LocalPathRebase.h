@@ -4,6 +4,7 @@
 #include "core/models/MediaGroup.h"
 
 #include <QString>
+#include <optional>
 
 // Moves local paths written on another device into this device's documents folder: a path that
 // contains "Ciravo/" becomes the documents folder joined with the part from there on, else one that
@@ -19,5 +20,9 @@ QString path(const QString &path, const QString &documentsDir);
 MediaFile file(const MediaFile &file, const QString &documentsDir);
 // A group's cover.
 MediaGroup group(const MediaGroup &group, const QString &documentsDir);
+// The same, or nothing when nothing moves: a whole library is read through these, and most of its
+// records stay as they are.
+std::optional<MediaFile> movedFile(const MediaFile &file, const QString &documentsDir);
+std::optional<MediaGroup> movedGroup(const MediaGroup &group, const QString &documentsDir);
 
 } // namespace LocalPathRebase

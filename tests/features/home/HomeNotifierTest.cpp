@@ -135,6 +135,10 @@ private Q_SLOTS:
         QTest::newRow("host path") << "fshare:file:ABC123" << "fshare:file:ABC123";
         QTest::newRow("webdav path with documents") << "webdav:/homes/me/Documents/x.mkv" << "webdav:/homes/me/Documents/x.mkv";
         QTest::newRow("webdav path with program folder") << "webdav:/Ciravo/a.mkv" << "webdav:/Ciravo/a.mkv";
+        QTest::newRow("host name with digits and signs")
+            << "my-nas+v2.x_y:/Documents/Ciravo/a.mkv" << "my-nas+v2.x_y:/Documents/Ciravo/a.mkv";
+        QTest::newRow("a space before the colon is no host") << "my nas:/Documents/Ciravo/a.mkv" << "~/Ciravo/a.mkv";
+        QTest::newRow("a digit first is no host") << "2nas:/Documents/Ciravo/a.mkv" << "~/Ciravo/a.mkv";
         QTest::newRow("windows path with forward slashes") << "C:/Users/u/Documents/Ciravo/a.mp4" << "~/Ciravo/a.mp4";
         QTest::newRow("empty") << "" << "";
         QTest::newRow("elsewhere") << "/mnt/films/a.mp4" << "/mnt/films/a.mp4";
