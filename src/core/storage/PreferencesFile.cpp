@@ -81,13 +81,18 @@ bool skipString(Cursor &c)
 
 // The bytes of a plain string, escapes resolved (its opening quote already read); the cursor ends
 // past the closing quote.
+// Reads into `out`, whose room is reused when it has enough.
 bool readPlainString(Cursor &c, QByteArray &out)
 {
     const char *start = c.p;
     Cursor end = c;
     if (!skipString(end))
         return false;
-    out = QByteArray(end.p - 1 - start, Qt::Uninitialized); // escapes only ever shorten it
+    const qsizetype room = end.p - 1 - start; // escapes only ever shorten it
+    if (out.isDetached())
+        out.resize(room);
+    else
+        out = QByteArray(room, Qt::Uninitialized); // another holds it: leave it theirs
     char *w = out.data();
     for (const char *p = start; p != end.p - 1; ++p) {
         if (*p != '\\') {
@@ -143,8 +148,9 @@ bool startsWithByteOrderMark(const Cursor &c)
 // Moves past a list whose items are all plain strings (at its opening bracket). A string that
 // starts with a byte order mark is not plain: the toolkit drops the mark from some strings and
 // keeps it in others, depending on escapes elsewhere in the string.
-bool skipPlainStringList(Cursor &c)
+bool skipPlainStringList(Cursor &c, qsizetype &count)
 {
+    count = 0;
     if (!c.eat('['))
         return false;
     c.skipSpace();
@@ -154,6 +160,7 @@ bool skipPlainStringList(Cursor &c)
         c.skipSpace();
         if (!c.eat('"') || startsWithByteOrderMark(c) || !skipPlainString(c))
             return false;
+        ++count;
         c.skipSpace();
         if (c.eat(']'))
             return true;
@@ -185,52 +192,63 @@ QByteArray compact(const QJsonValue &value)
 
 } // namespace
 
-ListText::ListText(QByteArray document, qsizetype begin, qsizetype length)
+ListText::ListText(QByteArray document, qsizetype begin, qsizetype length, qsizetype count)
     : m_document(std::move(document))
     , m_begin(begin)
     , m_length(length)
+    , m_count(count)
 {
 }
 
 std::optional<QStringList> ListText::decode() const
 {
-    const std::optional<QList<QByteArray>> utf8 = decodeUtf8();
-    if (!utf8)
+    struct Collect : Utf8ListSink {
+        QStringList strings;
+        void expect(qsizetype count) override { strings.reserve(count); }
+        void take(const QByteArray &utf8) override { strings.append(QString::fromUtf8(utf8)); }
+    } collect;
+    if (!decodeUtf8Into(collect))
         return std::nullopt;
-    QStringList out;
-    out.reserve(utf8->size());
-    for (const QByteArray &bytes : *utf8)
-        out.append(QString::fromUtf8(bytes));
-    return out;
+    return std::move(collect.strings);
 }
 
 std::optional<QList<QByteArray>> ListText::decodeUtf8() const
+{
+    struct Collect : Utf8ListSink {
+        QList<QByteArray> strings;
+        void expect(qsizetype count) override { strings.reserve(count); }
+        void take(const QByteArray &utf8) override { strings.append(utf8); }
+    } collect;
+    if (!decodeUtf8Into(collect))
+        return std::nullopt;
+    return std::move(collect.strings);
+}
+
+bool ListText::decodeUtf8Into(Utf8ListSink &sink) const
 {
     const QByteArrayView json = text();
     Cursor c{json.data(), json.data() + json.size()};
     c.skipSpace();
     if (!c.eat('['))
-        return std::nullopt;
-    QList<QByteArray> out;
+        return false;
+    sink.expect(m_count);
     c.skipSpace();
-    if (c.eat(']'))
-        return out;
-    for (;;) {
-        c.skipSpace();
-        QByteArray bytes;
-        if (!c.eat('"') || !readPlainString(c, bytes))
-            return std::nullopt;
-        out.append(std::move(bytes));
-        c.skipSpace();
-        if (c.eat(']'))
-            break;
-        if (!c.eat(','))
-            return std::nullopt;
+    if (!c.eat(']')) {
+        QByteArray buffer;
+        for (;;) {
+            c.skipSpace();
+            if (!c.eat('"') || !readPlainString(c, buffer))
+                return false;
+            sink.take(buffer);
+            c.skipSpace();
+            if (c.eat(']'))
+                break;
+            if (!c.eat(','))
+                return false;
+        }
     }
     c.skipSpace();
-    if (!c.atEnd())
-        return std::nullopt;
-    return out;
+    return c.atEnd();
 }
 
 Split split(const QByteArray &document, qsizetype minimumLength)
@@ -266,11 +284,12 @@ Split split(const QByteArray &document, qsizetype minimumLength)
             c.skipSpace();
             const char *valueStart = c.p;
             Cursor list = c;
-            if (skipPlainStringList(list) && list.p - valueStart >= minimumLength) {
+            qsizetype count = 0;
+            if (skipPlainStringList(list, count) && list.p - valueStart >= minimumLength) {
                 const qsizetype begin = valueStart - document.constData();
                 const qsizetype length = list.p - valueStart;
                 spans.append({begin, begin + length});
-                lists.insert(*key, ListText(document, begin, length));
+                lists.insert(*key, ListText(document, begin, length, count));
                 c = list;
             } else {
                 if (!skipValue(c))

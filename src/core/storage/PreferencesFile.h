@@ -14,22 +14,37 @@
 // when the file is read, and decoded only when someone reads them, on whatever thread that is.
 namespace PreferencesFile {
 
+// Takes the strings of a list one at a time, without the list ever being held as a whole.
+class Utf8ListSink {
+public:
+    virtual ~Utf8ListSink() = default;
+    // Before the first string: how many follow.
+    virtual void expect(qsizetype count) { Q_UNUSED(count); }
+    // One string as UTF-8, in a buffer that is reused for the next: copy what must outlive the call.
+    virtual void take(const QByteArray &utf8) = 0;
+};
+
 // A list kept as its JSON text: a slice of the file it was read from.
 class ListText {
 public:
     ListText() = default;
-    ListText(QByteArray document, qsizetype begin, qsizetype length);
+    // `count`: how many strings the list holds, when known (a hint for the room to make).
+    ListText(QByteArray document, qsizetype begin, qsizetype length, qsizetype count = 0);
 
     QByteArrayView text() const { return QByteArrayView(m_document).sliced(m_begin, m_length); }
     // The strings of a text `split` kept; nothing for any other text. Safe on any thread.
     std::optional<QStringList> decode() const;
     // The same strings as UTF-8.
     std::optional<QList<QByteArray>> decodeUtf8() const;
+    // The same strings handed to `sink` one at a time. False for any other text, possibly after
+    // some strings were handed over (a list that `split` kept was read whole once and never fails).
+    bool decodeUtf8Into(Utf8ListSink &sink) const;
 
 private:
     QByteArray m_document; // shared by every list of one file
     qsizetype m_begin = 0;
     qsizetype m_length = 0;
+    qsizetype m_count = 0;
 };
 
 struct Split {

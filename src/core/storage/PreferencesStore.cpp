@@ -224,16 +224,15 @@ PreferencesStore::Utf8ListReader PreferencesStore::utf8StringListReader(const QS
 {
     const auto list = m_lists.constFind(key);
     if (list != m_lists.constEnd())
-        return [text = *list] { return text.decodeUtf8(); };
-    return [value = m_values.value(key)]() -> std::optional<QList<QByteArray>> {
+        return [text = *list](PreferencesFile::Utf8ListSink &sink) { return text.decodeUtf8Into(sink); };
+    return [value = m_values.value(key)](PreferencesFile::Utf8ListSink &sink) {
         const std::optional<QStringList> strings = stringListOf(value);
         if (!strings)
-            return std::nullopt;
-        QList<QByteArray> utf8;
-        utf8.reserve(strings->size());
+            return false;
+        sink.expect(strings->size());
         for (const QString &s : *strings)
-            utf8.append(s.toUtf8());
-        return utf8;
+            sink.take(s.toUtf8());
+        return true;
     };
 }
 

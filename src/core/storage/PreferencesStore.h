@@ -38,9 +38,11 @@ public:
 
     std::optional<QString> getString(const QString &key) const;
     std::optional<QStringList> getStringList(const QString &key) const;
-    // The string list under `key` as UTF-8 texts, read when the answer is called, on any thread:
-    // taking it here costs nothing even for a long list. It reads the value as it was when taken.
-    using Utf8ListReader = std::function<std::optional<QList<QByteArray>>()>;
+    // The string list under `key`, handed to a sink as UTF-8 texts one at a time when the answer is
+    // called, on any thread: taking it here costs nothing even for a long list, and reading it never
+    // holds the whole list decoded. It reads the value as it was when taken, and answers false when
+    // that is not a list of strings.
+    using Utf8ListReader = std::function<bool(PreferencesFile::Utf8ListSink &)>;
     Utf8ListReader utf8StringListReader(const QString &key) const;
     std::optional<qint64> getInt(const QString &key) const;
     std::optional<double> getDouble(const QString &key) const;

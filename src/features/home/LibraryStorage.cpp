@@ -12,39 +12,45 @@ namespace LibraryStorage {
 namespace {
 
 template <typename Record>
-ReadResult<Record> readRecord(const QString &text)
-{
-    return Record::fromJsonString(text);
-}
-
-template <typename Record>
 ReadResult<Record> readRecord(const QByteArray &utf8Text)
 {
-    return Record::fromJsonUtf8(utf8Text);
+    if constexpr (requires { Record::fromJsonUtf8(utf8Text); })
+        return Record::fromJsonUtf8(utf8Text);
+    else
+        return Record::fromJsonString(QString::fromUtf8(utf8Text));
 }
 
-template <typename Record, typename Text>
-QList<Record> parseList(const QList<Text> &texts, const QString &key)
+// The records of a stored list, read one text at a time; none when the list cannot be read. Each
+// record that cannot be read is dropped.
+template <typename Record>
+QList<Record> parseList(const PreferencesStore::Utf8ListReader &read, const QString &key)
 {
-    QList<Record> records;
-    records.reserve(texts.size());
-    int dropped = 0;
-    for (const Text &text : texts) {
-        if (auto record = readRecord<Record>(text))
-            records.append(std::move(record).value());
-        else if (++dropped == 1)
-            qCWarning(lcLibraryStorage).noquote() << "[HomeScreen] dropped an unreadable entry of" << key << "-"
-                                                  << record.error();
-    }
-    if (dropped > 1)
-        qCWarning(lcLibraryStorage).noquote() << "[HomeScreen] dropped" << dropped << "unreadable entries of" << key;
-    return records;
+    struct Parse : PreferencesFile::Utf8ListSink {
+        const QString &key;
+        QList<Record> records;
+        int dropped = 0;
+        explicit Parse(const QString &listKey) : key(listKey) {}
+        void expect(qsizetype count) override { records.reserve(count); }
+        void take(const QByteArray &text) override
+        {
+            if (auto record = readRecord<Record>(text))
+                records.append(std::move(record).value());
+            else if (++dropped == 1)
+                qCWarning(lcLibraryStorage).noquote() << "[HomeScreen] dropped an unreadable entry of" << key << "-"
+                                                      << record.error();
+        }
+    } parse(key);
+    if (!read(parse))
+        return {};
+    if (parse.dropped > 1)
+        qCWarning(lcLibraryStorage).noquote() << "[HomeScreen] dropped" << parse.dropped << "unreadable entries of" << key;
+    return std::move(parse.records);
 }
 
 template <typename Record>
 QList<Record> readList(const PreferencesStore &prefs, const QString &key)
 {
-    return parseList<Record>(prefs.getStringList(key).value_or(QStringList()), key);
+    return parseList<Record>(prefs.utf8StringListReader(key), key);
 }
 
 template <typename Record>
@@ -76,8 +82,7 @@ Lists readRebasedLists(const PreferencesStore &prefs, const QString &documentsDi
 
 Lists parseRebasedLists(const StoredTexts &texts, const QString &documentsDir)
 {
-    Lists lists{parseList<MediaFile>(texts.files().value_or(QList<QByteArray>()), kSavedMovieFiles),
-                parseList<MediaGroup>(texts.groups().value_or(QList<QByteArray>()), kSavedTvGroups)};
+    Lists lists{parseList<MediaFile>(texts.files, kSavedMovieFiles), parseList<MediaGroup>(texts.groups, kSavedTvGroups)};
     for (MediaFile &f : lists.files) {
         if (auto moved = LocalPathRebase::movedFile(f, documentsDir))
             f = std::move(*moved);

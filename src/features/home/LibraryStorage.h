@@ -4,14 +4,14 @@
 #include "core/models/MediaGroup.h"
 #include "core/models/RecentEntry.h"
 
+#include "core/storage/PreferencesStore.h"
+
 #include <QList>
 #include <QSet>
 #include <QString>
 #include <QStringList>
 #include <functional>
 #include <optional>
-
-class PreferencesStore;
 
 // The library's keys of the preferences store and the stored forms of its lists: one JSON text per
 // record. Reading drops each record that cannot be read and keeps the others.
@@ -36,8 +36,8 @@ struct Lists {
 Lists readRebasedLists(const PreferencesStore &prefs, const QString &documentsDir);
 // The stored texts of both lists (UTF-8), read only when called (on any thread): cheap to take.
 struct StoredTexts {
-    std::function<std::optional<QList<QByteArray>>()> files;
-    std::function<std::optional<QList<QByteArray>>()> groups;
+    PreferencesStore::Utf8ListReader files;
+    PreferencesStore::Utf8ListReader groups;
 };
 StoredTexts readTexts(const PreferencesStore &prefs);
 // The records of stored texts with local paths re-based; touches no store, so it may run on any thread.

@@ -136,12 +136,44 @@ private Q_SLOTS:
         QTest::newRow("unknown escape") << QByteArray("[\"\\q\"]");
         QTest::newRow("unterminated") << QByteArray("[\"x\"");
         QTest::newRow("after the end") << QByteArray("[\"x\"] []");
+        QTest::newRow("after an empty list") << QByteArray("[] x");
     }
 
     void decodeRefusesWhatWasNotKept()
     {
         QFETCH(QByteArray, text);
         QVERIFY(!PreferencesFile::ListText(text, 0, text.size()).decode());
+    }
+
+    // A sink takes the strings one by one from one buffer: each string is whole whatever came
+    // before it (longer, shorter, with escapes), a string the sink keeps stays as it was, and the
+    // sink learns the count first.
+    void sinkTakesEachStringWhole()
+    {
+        const QStringList strings{"a rather long first string \u00e9\t", "s", "", "q\"\\", "a longer one than the very first, by far"};
+        QJsonObject object;
+        object.insert("list", QJsonArray::fromStringList(strings));
+        object.insert("padding", QString(64, u'p'));
+        const PreferencesFile::Split split =
+            PreferencesFile::split(QJsonDocument(object).toJson(QJsonDocument::Compact), 16);
+        QCOMPARE(keptKeys(split), QStringList{"list"});
+
+        struct Sink : PreferencesFile::Utf8ListSink {
+            qsizetype expected = -1;
+            QStringList read;
+            QList<QByteArray> kept; // every other string is kept as handed over
+            void expect(qsizetype count) override { expected = count; }
+            void take(const QByteArray &utf8) override
+            {
+                if (read.size() % 2 == 0)
+                    kept.append(utf8);
+                read.append(QString::fromUtf8(utf8));
+            }
+        } sink;
+        QVERIFY(split.lists.value("list").decodeUtf8Into(sink));
+        QCOMPARE(sink.expected, strings.size());
+        QCOMPARE(sink.read, strings);
+        QCOMPARE(sink.kept, (QList<QByteArray>{strings.at(0).toUtf8(), strings.at(2).toUtf8(), strings.at(4).toUtf8()}));
     }
 };
 

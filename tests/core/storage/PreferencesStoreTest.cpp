@@ -261,7 +261,14 @@ private Q_SLOTS:
             PreferencesStore store(file);
             const PreferencesStore::Utf8ListReader reader = store.utf8StringListReader("savedMovieFiles");
             store.setStringList("savedMovieFiles", {"changed"}); // the reader keeps what it took
-            std::thread([&] { readElsewhere = reader(); }).join();
+            std::thread([&] {
+                struct Collect : PreferencesFile::Utf8ListSink {
+                    QList<QByteArray> strings;
+                    void take(const QByteArray &utf8) override { strings.append(utf8); }
+                } collect;
+                if (reader(collect))
+                    readElsewhere = collect.strings;
+            }).join();
             QCOMPARE(*store.getStringList("savedTvGroups"), records.mid(0, 1000));
             QVERIFY(!store.getString("savedTvGroups"));
             store.setString("appLocale", "en");
