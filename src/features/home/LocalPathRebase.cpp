@@ -29,7 +29,9 @@ bool climbsOut(QStringView rest)
 
 bool isInside(const QString &p, const QString &dir)
 {
-    return p == dir || p.startsWith(dir.endsWith(QLatin1Char('/')) ? dir : dir + QLatin1Char('/'));
+    if (!p.startsWith(dir))
+        return false;
+    return p.size() == dir.size() || dir.endsWith(QLatin1Char('/')) || p.at(dir.size()) == QLatin1Char('/');
 }
 
 // "webdav:", "fshare:file:" and the like: a letter, then at least one letter, digit or "_+.-", then
@@ -59,7 +61,7 @@ QString path(const QString &p, const QString &documentsDir)
     if (isInside(p, documentsDir))
         return p;
     std::optional<QStringView> rest;
-    const QString folderMarker = LibraryStorage::kLibraryFolderName + QLatin1Char('/');
+    static const QString folderMarker = LibraryStorage::kLibraryFolderName + QLatin1Char('/');
     static const QString documentsMarker = QStringLiteral("/Documents/");
     if (const qsizetype folder = p.indexOf(folderMarker); folder >= 0)
         rest = QStringView(p).mid(folder);
