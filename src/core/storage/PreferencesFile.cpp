@@ -204,7 +204,7 @@ std::optional<QStringList> ListText::decode() const
 {
     struct Collect : Utf8ListSink {
         QStringList strings;
-        void expect(qsizetype count) override { strings.reserve(count); }
+        void expect(qsizetype count, qsizetype) override { strings.reserve(count); }
         void take(const QByteArray &utf8) override { strings.append(QString::fromUtf8(utf8)); }
     } collect;
     if (!decodeUtf8Into(collect))
@@ -216,7 +216,7 @@ std::optional<QList<QByteArray>> ListText::decodeUtf8() const
 {
     struct Collect : Utf8ListSink {
         QList<QByteArray> strings;
-        void expect(qsizetype count) override { strings.reserve(count); }
+        void expect(qsizetype count, qsizetype) override { strings.reserve(count); }
         void take(const QByteArray &utf8) override { strings.append(utf8); }
     } collect;
     if (!decodeUtf8Into(collect))
@@ -231,7 +231,7 @@ bool ListText::decodeUtf8Into(Utf8ListSink &sink) const
     c.skipSpace();
     if (!c.eat('['))
         return false;
-    sink.expect(m_count);
+    sink.expect(m_count, m_length);
     c.skipSpace();
     if (!c.eat(']')) {
         QByteArray buffer;

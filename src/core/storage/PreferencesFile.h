@@ -18,8 +18,12 @@ namespace PreferencesFile {
 class Utf8ListSink {
 public:
     virtual ~Utf8ListSink() = default;
-    // Before the first string: how many follow.
-    virtual void expect(qsizetype count) { Q_UNUSED(count); }
+    // Before the first string: how many follow, and about how many bytes they hold together.
+    virtual void expect(qsizetype count, qsizetype bytes)
+    {
+        Q_UNUSED(count);
+        Q_UNUSED(bytes);
+    }
     // One string as UTF-8, in a buffer that is reused for the next: copy what must outlive the call.
     virtual void take(const QByteArray &utf8) = 0;
 };

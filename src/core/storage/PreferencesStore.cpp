@@ -229,7 +229,10 @@ PreferencesStore::Utf8ListReader PreferencesStore::utf8StringListReader(const QS
         const std::optional<QStringList> strings = stringListOf(value);
         if (!strings)
             return false;
-        sink.expect(strings->size());
+        qsizetype bytes = 0;
+        for (const QString &s : *strings)
+            bytes += s.size();
+        sink.expect(strings->size(), bytes);
         for (const QString &s : *strings)
             sink.take(s.toUtf8());
         return true;

@@ -1,6 +1,7 @@
 #include "features/home/LibraryStorage.h"
 
 #include "core/storage/PreferencesStore.h"
+#include "core/utils/ThreadHeap.h"
 #include "features/home/LocalPathRebase.h"
 
 #include <QLoggingCategory>
@@ -30,7 +31,13 @@ QList<Record> parseList(const PreferencesStore::Utf8ListReader &read, const QStr
         QList<Record> records;
         int dropped = 0;
         explicit Parse(const QString &listKey) : key(listKey) {}
-        void expect(qsizetype count) override { records.reserve(count); }
+        void expect(qsizetype count, qsizetype bytes) override
+        {
+            records.reserve(count);
+            // The records take about four times the room of their stored texts (UTF-16 text, and
+            // a block of their own for each string).
+            prepareThreadHeapFor(4 * bytes);
+        }
         void take(const QByteArray &text) override
         {
             if (auto record = readRecord<Record>(text))

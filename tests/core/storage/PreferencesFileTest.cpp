@@ -160,9 +160,14 @@ private Q_SLOTS:
 
         struct Sink : PreferencesFile::Utf8ListSink {
             qsizetype expected = -1;
+            qsizetype bytes = -1;
             QStringList read;
             QList<QByteArray> kept; // every other string is kept as handed over
-            void expect(qsizetype count) override { expected = count; }
+            void expect(qsizetype count, qsizetype size) override
+            {
+                expected = count;
+                bytes = size;
+            }
             void take(const QByteArray &utf8) override
             {
                 if (read.size() % 2 == 0)
@@ -172,6 +177,10 @@ private Q_SLOTS:
         } sink;
         QVERIFY(split.lists.value("list").decodeUtf8Into(sink));
         QCOMPARE(sink.expected, strings.size());
+        qsizetype textBytes = 0;
+        for (const QString &string : strings)
+            textBytes += string.toUtf8().size();
+        QVERIFY2(sink.bytes >= textBytes, "the size told is at least what the strings hold");
         QCOMPARE(sink.read, strings);
         QCOMPARE(sink.kept, (QList<QByteArray>{strings.at(0).toUtf8(), strings.at(2).toUtf8(), strings.at(4).toUtf8()}));
     }
