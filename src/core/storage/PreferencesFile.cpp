@@ -212,18 +212,6 @@ std::optional<QStringList> ListText::decode() const
     return std::move(collect.strings);
 }
 
-std::optional<QList<QByteArray>> ListText::decodeUtf8() const
-{
-    struct Collect : Utf8ListSink {
-        QList<QByteArray> strings;
-        void expect(qsizetype count, qsizetype) override { strings.reserve(count); }
-        void take(const QByteArray &utf8) override { strings.append(utf8); }
-    } collect;
-    if (!decodeUtf8Into(collect))
-        return std::nullopt;
-    return std::move(collect.strings);
-}
-
 bool ListText::decodeUtf8Into(Utf8ListSink &sink) const
 {
     const QByteArrayView json = text();

@@ -38,10 +38,8 @@ public:
     QByteArrayView text() const { return QByteArrayView(m_document).sliced(m_begin, m_length); }
     // The strings of a text `split` kept; nothing for any other text. Safe on any thread.
     std::optional<QStringList> decode() const;
-    // The same strings as UTF-8.
-    std::optional<QList<QByteArray>> decodeUtf8() const;
-    // The same strings handed to `sink` one at a time. False for any other text, possibly after
-    // some strings were handed over (a list that `split` kept was read whole once and never fails).
+    // The same strings as UTF-8, handed to `sink` one at a time. False for any other text, possibly
+    // after some strings were handed over (a list that `split` kept was read whole once and never fails).
     bool decodeUtf8Into(Utf8ListSink &sink) const;
 
 private:
