@@ -79,9 +79,8 @@ bool skipString(Cursor &c)
     return false;
 }
 
-// The bytes of a plain string, escapes resolved (its opening quote already read); the cursor ends
-// past the closing quote.
-// Reads into `out`, whose room is reused when it has enough.
+// The bytes of a plain string, escapes resolved (its opening quote already read), into `out`,
+// whose room is reused when nobody else holds it; the cursor ends past the closing quote.
 bool readPlainString(Cursor &c, QByteArray &out)
 {
     const char *start = c.p;

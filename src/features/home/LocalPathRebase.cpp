@@ -103,9 +103,4 @@ MediaFile file(const MediaFile &f, const QString &documentsDir)
     return movedFile(f, documentsDir).value_or(f);
 }
 
-MediaGroup group(const MediaGroup &g, const QString &documentsDir)
-{
-    return movedGroup(g, documentsDir).value_or(g);
-}
-
 } // namespace LocalPathRebase

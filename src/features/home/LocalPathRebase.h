@@ -18,11 +18,10 @@ namespace LocalPathRebase {
 QString path(const QString &path, const QString &documentsDir);
 // A file's path and cover.
 MediaFile file(const MediaFile &file, const QString &documentsDir);
-// A group's cover.
-MediaGroup group(const MediaGroup &group, const QString &documentsDir);
 // The same, or nothing when nothing moves: a whole library is read through these, and most of its
 // records stay as they are.
 std::optional<MediaFile> movedFile(const MediaFile &file, const QString &documentsDir);
+// A group's cover, or nothing when it does not move.
 std::optional<MediaGroup> movedGroup(const MediaGroup &group, const QString &documentsDir);
 
 } // namespace LocalPathRebase

@@ -53,9 +53,10 @@ qint64 residentBytes()
 class ThreadHeapTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    // What a thread allocates after it readied its pool lies in memory advised for large pages,
-    // and readying it holds on to nothing.
-    void readiedPoolIsAdvisedAndHeldByNobody()
+    // What a thread allocates after it readied its pool lies in memory advised for large pages
+    // (so the readied memory was handed back to the pool, and reused), and readying it does not
+    // itself fill the pool in.
+    void readiedPoolIsAdvisedAndReused()
     {
 #if defined(Q_OS_LINUX) && defined(__GLIBC__)
         if (!QFile::exists(QStringLiteral("/sys/kernel/mm/transparent_hugepage/enabled")))
