@@ -1,6 +1,7 @@
 #include "core/storage/PreferencesStore.h"
 
 #include "core/storage/PrivateFiles.h"
+#include "core/utils/LargePages.h"
 
 #include <QDir>
 #include <QFile>
@@ -57,7 +58,8 @@ FileContents readContents(const QString &filePath, qsizetype listKeptAsTextFrom)
         contents.problem = file.errorString();
         return contents;
     }
-    PreferencesFile::Split split = PreferencesFile::split(file.readAll(), listKeptAsTextFrom);
+    // A large library's file is megabytes, held until its lists are read: one buffer in large pages.
+    PreferencesFile::Split split = PreferencesFile::split(readRestOfFile(file), listKeptAsTextFrom);
     file.close();
     QJsonParseError error;
     const QJsonDocument doc = QJsonDocument::fromJson(split.rest, &error);
