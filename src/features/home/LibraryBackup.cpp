@@ -63,8 +63,8 @@ QCoro::Task<QString> handleCommand(HomeNotifier *home, QString command)
 Merged importIntoStore(PreferencesStore &prefs, const QString &documentsDir, const Contents &backup)
 {
     const LibraryStorage::Lists lists = LibraryStorage::readRebasedLists(prefs, documentsDir);
-    const QList<MediaFile> files = LibraryStorage::withNewIds(backup.files, LibraryStorage::idsOf(lists.files));
-    const QList<MediaGroup> groups = LibraryStorage::withNewIds(backup.groups, LibraryStorage::idsOf(lists.groups));
+    const QList<MediaFile> files = LibraryStorage::withNewIds(backup.files, lists.files);
+    const QList<MediaGroup> groups = LibraryStorage::withNewIds(backup.groups, lists.groups);
     if (!files.isEmpty() || !groups.isEmpty())
         LibraryStorage::writeLists(prefs, lists.files + files, lists.groups + groups);
     return {int(files.size()), int(groups.size())};

@@ -77,4 +77,14 @@ QSet<QString> idsOf(const QList<Record> &records)
     return ids;
 }
 
+// The records of `incoming` whose id is neither among `known` nor earlier in `incoming`, in order.
+// The ids of `known` are only gathered when something comes in: `known` may be a whole library.
+template <typename Record>
+QList<Record> withNewIds(const QList<Record> &incoming, const QList<Record> &known)
+{
+    if (incoming.isEmpty())
+        return {};
+    return withNewIds(incoming, idsOf(known));
+}
+
 } // namespace LibraryStorage

@@ -101,8 +101,8 @@ QCoro::Task<std::optional<Lists>> LibraryStore::loadInBackground()
     }
     auto [lists, index] = std::get<Parsed>(std::move(parsed));
     // Whatever arrived while the records were parsed stays, after them (and the keys are made anew).
-    const QList<MediaFile> newFiles = withNewIds(m_state.movieFiles(), idsOf(lists.files));
-    const QList<MediaGroup> newGroups = withNewIds(m_state.tvGroups(), idsOf(lists.groups));
+    const QList<MediaFile> newFiles = withNewIds(m_state.movieFiles(), lists.files);
+    const QList<MediaGroup> newGroups = withNewIds(m_state.tvGroups(), lists.groups);
     if (!newFiles.isEmpty() || !newGroups.isEmpty())
         index.reset();
     lists.files += newFiles;
@@ -183,7 +183,7 @@ void LibraryStore::dispose()
 
 void LibraryStore::addFiles(const QList<MediaFile> &files)
 {
-    const QList<MediaFile> added = withNewIds(files, idsOf(m_state.movieFiles()));
+    const QList<MediaFile> added = withNewIds(files, m_state.movieFiles());
     if (!added.isEmpty())
         publish(m_state.copyWith({.movieFiles = m_state.movieFiles() + added}));
     schedulePersist();
@@ -191,7 +191,7 @@ void LibraryStore::addFiles(const QList<MediaFile> &files)
 
 void LibraryStore::addGroups(const QList<MediaGroup> &groups)
 {
-    const QList<MediaGroup> added = withNewIds(groups, idsOf(m_state.tvGroups()));
+    const QList<MediaGroup> added = withNewIds(groups, m_state.tvGroups());
     if (!added.isEmpty())
         publish(m_state.copyWith({.tvGroups = m_state.tvGroups() + added}));
     schedulePersist();
@@ -203,7 +203,7 @@ namespace {
 std::optional<MediaGroup> withMoreEpisodes(const MediaGroup &group, const QList<MediaFile> &files)
 {
     const QList<MediaFile> current = group.preloadedEpisodes.value_or(QList<MediaFile>());
-    const QList<MediaFile> added = withNewIds(files, idsOf(current));
+    const QList<MediaFile> added = withNewIds(files, current);
     if (added.isEmpty())
         return std::nullopt;
     MediaGroup::Changes changes;
