@@ -47,6 +47,15 @@ char32_t decodeUtf8(const unsigned char *p, int length)
     }
 }
 
+// The hash a key without escapes is looked up by (64-bit FNV-1a of its bytes).
+quint64 keyHashOf(QByteArrayView bytes)
+{
+    quint64 hash = 14695981039346656037ULL;
+    for (const char c : bytes)
+        hash = (hash ^ quint8(c)) * 1099511628211ULL;
+    return hash;
+}
+
 } // namespace
 
 // Checks the text and fills the document's nodes, following QJsonDocument's reader rule by rule
@@ -156,6 +165,9 @@ struct JsonTextScanner {
     {
         if (p == end || *p != '"' || !string(true))
             return false;
+        Node &key = nodes.back();
+        if (!key.flag)
+            key.keyHash = keyHashOf(QByteArrayView(start + key.begin + 1, key.end - key.begin - 2));
         skipSpace();
         if (p == end || *p != ':')
             return false;
@@ -406,10 +418,12 @@ JsonTextValue JsonTextObject::value(QLatin1String key) const
         return {};
     JsonTextValue found;
     const Node &object = m_document->node(m_node);
+    const quint64 hash = keyHashOf(QByteArrayView(key.data(), key.size()));
     qsizetype child = m_node + 1;
     for (qint32 i = 0; i < object.count; ++i) {
         const qsizetype valueNode = child + 1;
-        if (m_document->keyEquals(m_document->node(child), key))
+        const Node &member = m_document->node(child);
+        if ((member.flag || member.keyHash == hash) && m_document->keyEquals(member, key))
             found = JsonTextValue(m_document, valueNode);
         child = m_document->node(valueNode).next;
     }

@@ -113,6 +113,7 @@ public:
         union {
             qint64 integer;
             double real;
+            quint64 keyHash; // a key without escapes: the hash of its bytes, to pass over other keys quickly
         };
     };
 
