@@ -5,20 +5,52 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <utility>
 #include <vector>
 
-void prepareThreadHeapFor(qsizetype bytes)
+#if defined(Q_OS_LINUX) && defined(__GLIBC__)
+#include <sys/mman.h>
+#endif
+
+ThreadHeapReservation &ThreadHeapReservation::operator=(ThreadHeapReservation &&other) noexcept
+{
+    if (this != &other) {
+        release();
+        m_fences = std::exchange(other.m_fences, {});
+    }
+    return *this;
+}
+
+ThreadHeapReservation::~ThreadHeapReservation()
+{
+    release();
+}
+
+void ThreadHeapReservation::merge(ThreadHeapReservation &&other)
+{
+    m_fences.insert(m_fences.end(), other.m_fences.cbegin(), other.m_fences.cend());
+    other.m_fences.clear();
+}
+
+void ThreadHeapReservation::release()
+{
+    for (void *fence : m_fences)
+        std::free(fence);
+    m_fences.clear();
+}
+
+ThreadHeapReservation prepareThreadHeapFor(qsizetype bytes)
 {
 #if defined(Q_OS_LINUX) && defined(__GLIBC__)
-    // Blocks under the size the allocator serves from its own mappings (128 KiB), so that they
-    // come from this thread's pool, one after the other.
+    // Blocks under the size the allocator serves from mappings of their own (128 KiB), so that
+    // they come from this thread's pool, one after the other.
     constexpr qsizetype kBlock = 120 * 1024;
     constexpr qsizetype kLargePage = 2 * 1024 * 1024; // as on x86-64
     // A thread's pool holds at most 64 MiB; more would only start another one.
     constexpr qsizetype kMost = 56 * 1024 * 1024;
     bytes = std::min(bytes, kMost);
     if (bytes < 4 * kLargePage)
-        return;
+        return {};
     std::vector<void *> blocks;
     blocks.reserve(std::size_t(bytes / kBlock + 1));
     for (qsizetype taken = 0; taken < bytes; taken += kBlock) {
@@ -27,18 +59,47 @@ void prepareThreadHeapFor(qsizetype bytes)
             break;
         blocks.push_back(block);
     }
-    if (!blocks.empty()) {
-        const auto [lowest, highest] = std::minmax_element(blocks.cbegin(), blocks.cend(), [](void *a, void *b) {
-            return std::uintptr_t(a) < std::uintptr_t(b);
-        });
-        const qsizetype span = qsizetype(std::uintptr_t(*highest) - std::uintptr_t(*lowest)) + kBlock;
-        // The blocks follow each other when they come from one pool; anything else is left alone.
-        if (span <= bytes + kBlock)
-            adviseLargePages(*lowest, span);
+    if (blocks.size() < 2) {
+        for (void *block : blocks)
+            std::free(block);
+        return {};
     }
+    std::sort(blocks.begin(), blocks.end(), [](void *a, void *b) { return std::uintptr_t(a) < std::uintptr_t(b); });
+    // Only blocks that follow each other with nothing between them (as when the pool grew for
+    // them) make a stretch that is all this function's; anything else is only handed back.
+    const std::uintptr_t stride = std::uintptr_t(blocks[1]) - std::uintptr_t(blocks[0]);
+    const bool adjacent = stride < std::uintptr_t(kBlock) + 64
+        && std::adjacent_find(blocks.cbegin(), blocks.cend(), [stride](void *a, void *b) {
+               return std::uintptr_t(b) - std::uintptr_t(a) != stride;
+           }) == blocks.cend();
+    if (!adjacent) {
+        for (void *block : blocks)
+            std::free(block);
+        return {};
+    }
+    const auto lowest = std::uintptr_t(blocks.front());
+    const auto fence = std::uintptr_t(blocks.back());
+    // All but the highest block go back to the pool as one free stretch; the highest stays, so
+    // that the stretch is not returned to the system as the pool's unused top, and later blocks
+    // large and small are carved from it.
+    blocks.pop_back();
     for (void *block : blocks)
         std::free(block);
+    // Growing the pool wrote a few bytes at the start of every block, each in a page of its own,
+    // and a large page can only be faulted in where none of its small pages is. The stretch's
+    // whole large pages are therefore handed back empty (the allocator keeps nothing inside a free
+    // stretch but its first bytes and the size at its end, both outside them), and then advised.
+    const std::uintptr_t emptyFrom = (lowest + 64 + kLargePage - 1) & ~std::uintptr_t(kLargePage - 1);
+    const std::uintptr_t emptyTo = (fence - 64) & ~std::uintptr_t(kLargePage - 1);
+    if (emptyTo > emptyFrom) {
+        madvise(reinterpret_cast<void *>(emptyFrom), emptyTo - emptyFrom, MADV_DONTNEED);
+        adviseLargePages(reinterpret_cast<void *>(emptyFrom), qsizetype(emptyTo - emptyFrom));
+    }
+    ThreadHeapReservation reservation;
+    reservation.m_fences.push_back(reinterpret_cast<void *>(fence));
+    return reservation;
 #else
     Q_UNUSED(bytes);
+    return {};
 #endif
 }

@@ -24,19 +24,20 @@ ReadResult<Record> readRecord(const QByteArray &utf8Text)
 // The records of a stored list, read one text at a time; none when the list cannot be read. Each
 // record that cannot be read is dropped.
 template <typename Record>
-QList<Record> parseList(const PreferencesStore::Utf8ListReader &read, const QString &key)
+QList<Record> parseList(const PreferencesStore::Utf8ListReader &read, const QString &key, ThreadHeapReservation *keepHeap = nullptr)
 {
     struct Parse : PreferencesFile::Utf8ListSink {
         const QString &key;
         QList<Record> records;
+        ThreadHeapReservation heap;
         int dropped = 0;
         explicit Parse(const QString &listKey) : key(listKey) {}
         void expect(qsizetype count, qsizetype bytes) override
         {
-            records.reserve(count);
             // The records take about four times the room of their stored texts (UTF-16 text, and
-            // a block of their own for each string).
-            prepareThreadHeapFor(4 * bytes);
+            // a block of their own for each string), the list's own room included.
+            heap = prepareThreadHeapFor(4 * bytes);
+            records.reserve(count);
         }
         void take(const QByteArray &text) override
         {
@@ -47,7 +48,10 @@ QList<Record> parseList(const PreferencesStore::Utf8ListReader &read, const QStr
                                                       << record.error();
         }
     } parse(key);
-    if (!read(parse))
+    const bool whole = read(parse);
+    if (keepHeap)
+        keepHeap->merge(std::move(parse.heap));
+    if (!whole)
         return {};
     if (parse.dropped > 1)
         qCWarning(lcLibraryStorage).noquote() << "[HomeScreen] dropped" << parse.dropped << "unreadable entries of" << key;
@@ -87,9 +91,12 @@ Lists readRebasedLists(const PreferencesStore &prefs, const QString &documentsDi
     return parseRebasedLists(readTexts(prefs), documentsDir);
 }
 
-Lists parseRebasedLists(const StoredTexts &texts, const QString &documentsDir)
+Lists parseRebasedLists(const StoredTexts &texts, const QString &documentsDir, ThreadHeapReservation *heap)
 {
-    Lists lists{parseList<MediaFile>(texts.files, kSavedMovieFiles), parseList<MediaGroup>(texts.groups, kSavedTvGroups)};
+    // The pools stay readied through the re-basing, whose new paths are carved from them too.
+    ThreadHeapReservation kept;
+    Lists lists{parseList<MediaFile>(texts.files, kSavedMovieFiles, &kept),
+                parseList<MediaGroup>(texts.groups, kSavedTvGroups, &kept)};
     for (MediaFile &f : lists.files) {
         if (auto moved = LocalPathRebase::movedFile(f, documentsDir))
             f = std::move(*moved);
@@ -98,6 +105,8 @@ Lists parseRebasedLists(const StoredTexts &texts, const QString &documentsDir)
         if (auto moved = LocalPathRebase::movedGroup(g, documentsDir))
             g = std::move(*moved);
     }
+    if (heap)
+        heap->merge(std::move(kept));
     return lists;
 }
 

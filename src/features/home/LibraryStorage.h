@@ -5,6 +5,7 @@
 #include "core/models/RecentEntry.h"
 
 #include "core/storage/PreferencesStore.h"
+#include "core/utils/ThreadHeap.h"
 
 #include <QList>
 #include <QSet>
@@ -41,7 +42,9 @@ struct StoredTexts {
 };
 StoredTexts readTexts(const PreferencesStore &prefs);
 // The records of stored texts with local paths re-based; touches no store, so it may run on any thread.
-Lists parseRebasedLists(const StoredTexts &texts, const QString &documentsDir);
+// The allocator pools readied for the records are kept in `heap` when it is given, so that what the
+// caller makes of the records next is carved from them too.
+Lists parseRebasedLists(const StoredTexts &texts, const QString &documentsDir, ThreadHeapReservation *heap = nullptr);
 QList<MediaGroup> readGroups(const PreferencesStore &prefs);
 QList<RecentEntry> readRecentEntries(const PreferencesStore &prefs);
 

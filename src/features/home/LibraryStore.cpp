@@ -84,7 +84,9 @@ QCoro::Task<std::optional<Lists>> LibraryStore::loadInBackground()
     // library does not sort it on the interface thread.
     auto parse = [texts, docs, order]() -> std::variant<Parsed, QString> {
         try {
-            Lists lists = parseRebasedLists(texts, docs);
+            // The index's keys are carved from the pools readied for the records too.
+            ThreadHeapReservation heap;
+            Lists lists = parseRebasedLists(texts, docs, &heap);
             auto index = std::make_shared<const LibraryIndex>(lists.files, lists.groups);
             index->prepareOrder(order);
             return Parsed{std::move(lists), std::move(index)};

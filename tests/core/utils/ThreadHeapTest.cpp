@@ -5,40 +5,139 @@
 #include <QTest>
 
 #include <cstdlib>
+#include <cstring>
 #include <thread>
 #include <vector>
+
+namespace {
+
+bool systemHasLargePages()
+{
+    QFile enabled(QStringLiteral("/sys/kernel/mm/transparent_hugepage/enabled"));
+    return enabled.open(QIODevice::ReadOnly) && !enabled.readAll().contains("[never]");
+}
+
+// The "AnonHugePages" of the mapping that holds `address`, in kB.
+qint64 largePagesKbAt(const void *address)
+{
+    QFile smaps(QStringLiteral("/proc/self/smaps"));
+    if (!smaps.open(QIODevice::ReadOnly))
+        return 0;
+    const auto at = quintptr(address);
+    bool inside = false;
+    for (const QByteArray &line : smaps.readAll().split('\n')) {
+        if (line.isEmpty())
+            continue;
+        if (!(line[0] >= 'A' && line[0] <= 'Z')) {
+            const qsizetype dash = line.indexOf('-');
+            const qsizetype space = line.indexOf(' ');
+            inside = at >= line.left(dash).toULongLong(nullptr, 16) && at < line.mid(dash + 1, space - dash - 1).toULongLong(nullptr, 16);
+        } else if (inside && line.startsWith("AnonHugePages:")) {
+            return line.mid(14).trimmed().split(' ').value(0).toLongLong();
+        }
+    }
+    return 0;
+}
+
+} // namespace
 
 class ThreadHeapTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    // What a thread allocates after it readied its pool lies in memory advised for large pages
-    // (so the readied memory was handed back to the pool, and reused), and readying it does not
-    // itself fill the pool in.
-    void readiedPoolIsAdvisedAndReused()
+    // While readied, a thread's small blocks and a large one (as a list of records takes) are
+    // carved from memory advised for large pages, and backed by them; readying does not itself
+    // fill the memory in.
+    void readiedPoolServesSmallAndLargeBlocks()
     {
 #if defined(Q_OS_LINUX) && defined(__GLIBC__)
-        if (!QFile::exists(QStringLiteral("/sys/kernel/mm/transparent_hugepage/enabled")))
+        if (!systemHasLargePages())
             QSKIP("this system has no large pages for ordinary memory");
         constexpr qsizetype kPool = 32 * 1024 * 1024;
+        constexpr qsizetype kListBytes = 5 * 1024 * 1024;
+        constexpr qsizetype kRecordBytes = kPool / 3;
         qint64 grown = 0;
-        bool advised = false;
+        bool smallAdvised = false;
+        bool largeAdvised = false;
+        qint64 largePagesKb = 0;
         std::thread([&] {
             const qint64 before = residentBytes();
-            prepareThreadHeapFor(kPool);
+            ThreadHeapReservation reservation = prepareThreadHeapFor(kPool);
             grown = residentBytes() - before;
-            // Records of the usual sizes, as a library's reading makes them, well into the pool.
+            auto *list = static_cast<char *>(std::malloc(kListBytes));
+            std::memset(list, 1, kListBytes);
             std::vector<void *> records;
-            for (qsizetype made = 0; made < kPool / 2; made += 96)
+            for (qsizetype made = 0; made < kRecordBytes; made += 96) {
                 records.push_back(std::malloc(96));
-            advised = advisedForLargePages(records.at(records.size() / 2));
+                std::memset(records.back(), 2, 96);
+            }
+            smallAdvised = advisedForLargePages(records.at(records.size() / 2));
+            largeAdvised = advisedForLargePages(list + 2 * 1024 * 1024);
+            largePagesKb = largePagesKbAt(records.at(records.size() / 2));
             for (void *record : records)
                 std::free(record);
+            std::free(list);
         }).join();
-        QVERIFY(advised);
+        QVERIFY(smallAdvised);
+        QVERIFY(largeAdvised);
+        // Nearly all of what was written lies in large pages (only the pool's partly used first
+        // and last ones are small pages).
+        const qint64 writtenKb = (kRecordBytes / 96 * 112 + kListBytes) / 1024; // a block of 96 takes 112
+        QVERIFY2(largePagesKb >= writtenKb * 85 / 100,
+                 qPrintable(QStringLiteral("%1 of %2 kB in large pages").arg(largePagesKb).arg(writtenKb)));
         QVERIFY2(grown < kPool / 4, qPrintable(QString::number(grown)));
 #else
         QSKIP("only the GNU C library on Linux grows a thread's pool a page at a time");
 #endif
+    }
+
+    // A pool whose free room is scattered between blocks in use is left as it is: the blocks in
+    // use keep what they hold, and what is readied later still works.
+    void scatteredPoolKeepsWhatItHolds()
+    {
+#if defined(Q_OS_LINUX) && defined(__GLIBC__)
+        bool intact = true;
+        std::thread([&] {
+            std::vector<void *> holes;
+            std::vector<char *> kept;
+            for (int i = 0; i < 300; ++i) {
+                holes.push_back(std::malloc(100 * 1024));
+                kept.push_back(static_cast<char *>(std::malloc(4096)));
+                std::memset(kept.back(), 'a' + i % 26, 4096);
+            }
+            for (void *hole : holes)
+                std::free(hole);
+            {
+                ThreadHeapReservation reservation = prepareThreadHeapFor(24 * 1024 * 1024);
+                std::vector<void *> records;
+                for (int i = 0; i < 100000; ++i) {
+                    records.push_back(std::malloc(64));
+                    std::memset(records.back(), 0x5a, 64);
+                }
+                for (void *record : records)
+                    std::free(record);
+            }
+            for (int i = 0; i < 300; ++i) {
+                for (int b = 0; b < 4096; ++b)
+                    intact = intact && kept[std::size_t(i)][b] == 'a' + i % 26;
+                std::free(kept[std::size_t(i)]);
+            }
+        }).join();
+        QVERIFY(intact);
+#else
+        QSKIP("only the GNU C library on Linux grows a thread's pool a page at a time");
+#endif
+    }
+
+    // Reservations merged into one are all kept until it ends, and ending one twice is harmless.
+    void mergedReservationsEndTogether()
+    {
+        std::thread([] {
+            ThreadHeapReservation all;
+            all.merge(prepareThreadHeapFor(16 * 1024 * 1024));
+            all.merge(prepareThreadHeapFor(16 * 1024 * 1024));
+            ThreadHeapReservation moved = std::move(all);
+            all = std::move(moved);
+        }).join();
     }
 };
 
