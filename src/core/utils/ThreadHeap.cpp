@@ -9,6 +9,7 @@
 #include <vector>
 
 #if defined(Q_OS_LINUX) && defined(__GLIBC__)
+#include <malloc.h>
 #include <sys/mman.h>
 #endif
 
@@ -65,12 +66,14 @@ ThreadHeapReservation prepareThreadHeapFor(qsizetype bytes)
         return {};
     }
     std::sort(blocks.begin(), blocks.end(), [](void *a, void *b) { return std::uintptr_t(a) < std::uintptr_t(b); });
-    // Only blocks that follow each other with nothing between them (as when the pool grew for
-    // them) make a stretch that is all this function's; anything else is only handed back.
-    const std::uintptr_t stride = std::uintptr_t(blocks[1]) - std::uintptr_t(blocks[0]);
-    const bool adjacent = stride < std::uintptr_t(kBlock) + 64
-        && std::adjacent_find(blocks.cbegin(), blocks.cend(), [stride](void *a, void *b) {
-               return std::uintptr_t(b) - std::uintptr_t(a) != stride;
+    // Only blocks laid out as this allocator lays them out (a size word before each, rounded to
+    // 16 bytes), each right after the other (as when the pool grew for them), make a stretch that
+    // is all this function's and that the allocator merges into one when freed. Anything else (a
+    // pool with gaps, another allocator put in front of this one) is only handed back.
+    constexpr std::uintptr_t kChunk = (std::uintptr_t(kBlock) + sizeof(std::size_t) + 15) & ~std::uintptr_t(15);
+    const bool adjacent = malloc_usable_size(blocks[0]) == kChunk - sizeof(std::size_t)
+        && std::adjacent_find(blocks.cbegin(), blocks.cend(), [](void *a, void *b) {
+               return std::uintptr_t(b) - std::uintptr_t(a) != kChunk;
            }) == blocks.cend();
     if (!adjacent) {
         for (void *block : blocks)
