@@ -24,10 +24,6 @@ QByteArray patterned(qsizetype size)
     return bytes;
 }
 
-bool systemHasLargePages()
-{
-    return QFile::exists(QStringLiteral("/sys/kernel/mm/transparent_hugepage/enabled"));
-}
 
 } // namespace
 

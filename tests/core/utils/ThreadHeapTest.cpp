@@ -9,38 +9,6 @@
 #include <thread>
 #include <vector>
 
-namespace {
-
-bool systemHasLargePages()
-{
-    QFile enabled(QStringLiteral("/sys/kernel/mm/transparent_hugepage/enabled"));
-    return enabled.open(QIODevice::ReadOnly) && !enabled.readAll().contains("[never]");
-}
-
-// The "AnonHugePages" of the mapping that holds `address`, in kB.
-qint64 largePagesKbAt(const void *address)
-{
-    QFile smaps(QStringLiteral("/proc/self/smaps"));
-    if (!smaps.open(QIODevice::ReadOnly))
-        return 0;
-    const auto at = quintptr(address);
-    bool inside = false;
-    for (const QByteArray &line : smaps.readAll().split('\n')) {
-        if (line.isEmpty())
-            continue;
-        if (!(line[0] >= 'A' && line[0] <= 'Z')) {
-            const qsizetype dash = line.indexOf('-');
-            const qsizetype space = line.indexOf(' ');
-            inside = at >= line.left(dash).toULongLong(nullptr, 16) && at < line.mid(dash + 1, space - dash - 1).toULongLong(nullptr, 16);
-        } else if (inside && line.startsWith("AnonHugePages:")) {
-            return line.mid(14).trimmed().split(' ').value(0).toLongLong();
-        }
-    }
-    return 0;
-}
-
-} // namespace
-
 class ThreadHeapTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
