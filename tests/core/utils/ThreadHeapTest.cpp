@@ -5,7 +5,11 @@
 #include <QTest>
 
 #include <cstdlib>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 #include <cstring>
+#include <latch>
 #include <thread>
 #include <vector>
 
@@ -96,16 +100,44 @@ private Q_SLOTS:
 #endif
     }
 
-    // Reservations merged into one are all kept until it ends, and ending one twice is harmless.
+    // Reservations of two threads merged into one, and moved, keep both readied pools until the
+    // last holder ends, on a third thread, and then hand each back once (a block handed back twice
+    // would stop the program).
     void mergedReservationsEndTogether()
     {
-        std::thread([] {
+#if defined(Q_OS_LINUX) && defined(__GLIBC__)
+        constexpr std::size_t kFence = 120 * 1024; // what each readied pool keeps in use
+        const std::size_t before = mallinfo2().uordblks;
+        std::size_t kept = 0;
+        std::size_t keptAfterMoves = 0;
+        {
             ThreadHeapReservation all;
-            all.merge(prepareThreadHeapFor(16 * 1024 * 1024));
-            all.merge(prepareThreadHeapFor(16 * 1024 * 1024));
+            // Two threads alive at once have a pool each.
+            ThreadHeapReservation readied[2];
+            std::latch bothReadied(2);
+            std::vector<std::thread> threads;
+            for (ThreadHeapReservation &reservation : readied) {
+                threads.emplace_back([&reservation, &bothReadied] {
+                    reservation = prepareThreadHeapFor(16 * 1024 * 1024);
+                    bothReadied.arrive_and_wait();
+                });
+            }
+            for (std::thread &thread : threads)
+                thread.join();
+            for (ThreadHeapReservation &reservation : readied)
+                all.merge(std::move(reservation));
+            kept = mallinfo2().uordblks - before;
             ThreadHeapReservation moved = std::move(all);
             all = std::move(moved);
-        }).join();
+            keptAfterMoves = mallinfo2().uordblks - before;
+        }
+        const std::size_t left = mallinfo2().uordblks - before;
+        QVERIFY2(kept >= 2 * kFence, qPrintable(QString::number(kept)));
+        QCOMPARE(keptAfterMoves, kept);
+        QVERIFY2(left < kFence, qPrintable(QString::number(left)));
+#else
+        QSKIP("only the GNU C library on Linux grows a thread's pool a page at a time");
+#endif
     }
 };
 
