@@ -15,7 +15,7 @@
 #include "features/video_player/MediaPlayer.h"
 #include "features/video_player/PlayTarget.h"
 #include "features/video_player/VideoPlayerRegistry.h"
-#include "core/widgets/DesktopFullScreen.h"
+#include "ui/widgets/DesktopFullScreen.h"
 #include "features/video_player/VideoPlayerController.h"
 #include "features/video_player/VideoPlayerScreenState.h"
 #include "support/QuickItemSearch.h"

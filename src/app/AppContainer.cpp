@@ -2,7 +2,7 @@
 
 #include "app/AppPlaybackSources.h"
 #include "app/DeepLinkIntake.h"
-#include "core/l10n/Strings.h"
+#include "ui/l10n/Strings.h"
 #include "app/gate/DeviceGateState.h"
 #include "core/net/ApiClient.h"
 #include "core/net/FirebaseTokenService.h"
@@ -34,8 +34,8 @@
 #include "features/host_accounts/WebDavHostAccount.h"
 #include "features/home/HomeIntake.h"
 #include "features/home/LibraryStorage.h"
-#include "core/net/CoverCache.h"
-#include "core/widgets/DesktopFullScreen.h"
+#include "ui/images/CoverCache.h"
+#include "ui/widgets/DesktopFullScreen.h"
 #include "features/video_player/MediaEngine.h"
 #include "features/video_player/MediaPlayer.h"
 #include "core/theme/LocaleNotifier.h"
@@ -53,47 +53,29 @@ AppContainer *g_current = nullptr;
 }
 
 AppContainer::AppContainer(AppSettings settings, AppPaths paths, QObject *parent)
-    : QObject(parent)
-    , m_settings(std::move(settings))
-    , m_paths(std::move(paths))
+    : CoreServices(std::move(settings), std::move(paths), parent)
 {
     g_current = this;
 }
 
 AppContainer::~AppContainer()
 {
-    // Services are destroyed in reverse order of their members; the preferences store goes last
-    // so that services may still write while they shut down.
+    // The screens' services go first, while the services they use are still there.
     if (m_home)
         m_home->saveBeforeExit(); // a change made just before the end is not lost
     m_videoPlayers.reset();
     m_downloadedFiles.reset();
-    m_fileDownloadService.reset();
     m_playbackSources.reset();
     m_driveExplorers.reset();
     m_hostAccounts.reset();
-    m_webdavResolverService.reset();
     m_homeIntake.reset();
+    m_filmInfoHolders.reset();
     m_home.reset();
-    m_resolverService.reset();
-    m_firebaseSync.reset();
-    m_loginCodeService.reset();
-    m_authService.reset();
     m_deviceGate.reset();
-    m_verifyDevice.reset();
-    m_credentials.reset();
-    m_deviceTypeService.reset();
-    m_deviceIdService.reset();
-    m_apiClient.reset();
-    m_sessionRefresh.reset();
-    m_tokenStorage.reset();
-    m_firebaseTokenService.reset();
+    m_coverCache.reset();
     m_desktopFullScreen.reset();
     m_deepLinks.reset();
     m_strings.reset();
-    m_locale.reset();
-    m_themeMode.reset();
-    m_preferences.reset();
     if (g_current == this)
         g_current = nullptr;
 }
@@ -103,29 +85,14 @@ AppContainer *AppContainer::current()
     return g_current;
 }
 
-PreferencesStore *AppContainer::preferences()
-{
-    return lazy(m_preferences, [this] { return std::make_unique<PreferencesStore>(m_paths.preferencesFile()); });
-}
-
-ThemeModeNotifier *AppContainer::themeMode()
-{
-    return lazy(m_themeMode, [] { return std::make_unique<ThemeModeNotifier>(); });
-}
-
-LocaleNotifier *AppContainer::locale()
-{
-    return lazy(m_locale, [this] { return std::make_unique<LocaleNotifier>(preferences()); });
-}
-
 Strings *AppContainer::strings()
 {
-    return lazy(m_strings, [this] { return std::make_unique<Strings>(locale(), m_settings); });
+    return lazy(m_strings, [this] { return std::make_unique<Strings>(locale(), settings()); });
 }
 
 DeepLinkIntake *AppContainer::deepLinks()
 {
-    return lazy(m_deepLinks, [this] { return std::make_unique<DeepLinkIntake>(m_paths.instanceSocketName()); });
+    return lazy(m_deepLinks, [this] { return std::make_unique<DeepLinkIntake>(paths().instanceSocketName()); });
 }
 
 void AppContainer::startMediaEngine()
@@ -141,118 +108,14 @@ void AppContainer::startMediaEngine()
     });
 }
 
-QString AppContainer::mediaCacheDir() const
-{
-    return m_paths.dataDir() + QStringLiteral("/media-cache");
-}
-
 DesktopFullScreen *AppContainer::desktopFullScreen()
 {
     return lazy(m_desktopFullScreen, [] { return std::make_unique<DesktopFullScreen>(); });
 }
 
-FirebaseTokenService *AppContainer::firebaseTokenService()
-{
-    return lazy(m_firebaseTokenService, [this] { return std::make_unique<FirebaseTokenService>(m_settings); });
-}
-
-TokenStorage *AppContainer::tokenStorage()
-{
-    return lazy(m_tokenStorage, [this] {
-        return std::make_unique<TokenStorage>(m_paths.secureStoreService(), preferences());
-    });
-}
-
-SessionRefresh *AppContainer::sessionRefresh()
-{
-    return lazy(m_sessionRefresh, [this] {
-        return std::make_unique<SessionRefresh>(tokenStorage(), firebaseTokenService());
-    });
-}
-
-ApiClient *AppContainer::apiClient()
-{
-    return lazy(m_apiClient, [this] {
-        return std::make_unique<ApiClient>(m_settings, tokenStorage(), sessionRefresh(), preferences());
-    });
-}
-
-DeviceIdService *AppContainer::deviceIdService()
-{
-    return lazy(m_deviceIdService, [this] { return std::make_unique<DeviceIdService>(preferences()); });
-}
-
-DeviceTypeService *AppContainer::deviceTypeService()
-{
-    return lazy(m_deviceTypeService, [] { return std::make_unique<DeviceTypeService>(); });
-}
-
-static CredentialEntries *credentialEntries(std::unique_ptr<CredentialEntries> &slot, TokenStorage *storage)
-{
-    if (!slot)
-        slot = std::make_unique<CredentialEntries>(storage);
-    return slot.get();
-}
-
-AsyncValue<std::optional<EmailCredentials>> *AppContainer::fshareCredentials()
-{
-    return &credentialEntries(m_credentials, tokenStorage())->fshare;
-}
-
-AsyncValue<std::optional<EmailCredentials>> *AppContainer::pikpakCredentials()
-{
-    return &credentialEntries(m_credentials, tokenStorage())->pikpak;
-}
-
-AsyncValue<std::optional<WebDavCredentials>> *AppContainer::webdavCredentials()
-{
-    return &credentialEntries(m_credentials, tokenStorage())->webdav;
-}
-
-AsyncValue<std::optional<EmailCredentials>> *AppContainer::fshareSuggestedCredentials()
-{
-    return &credentialEntries(m_credentials, tokenStorage())->fshareSuggested;
-}
-
-AsyncValue<std::optional<EmailCredentials>> *AppContainer::pikpakSuggestedCredentials()
-{
-    return &credentialEntries(m_credentials, tokenStorage())->pikpakSuggested;
-}
-
-AsyncValue<DeviceCheckResult> *AppContainer::verifyDevice()
-{
-    return lazy(m_verifyDevice, [this] {
-        return std::make_unique<AsyncValue<DeviceCheckResult>>(
-            [this] { return VerifyDevice::check(apiClient(), deviceIdService()); });
-    });
-}
-
 DeviceGateState *AppContainer::deviceGate()
 {
     return lazy(m_deviceGate, [this] { return std::make_unique<DeviceGateState>(verifyDevice()); });
-}
-
-AuthService *AppContainer::authService()
-{
-    return lazy(m_authService, [this] {
-        return std::make_unique<AuthService>(m_settings, apiClient(), tokenStorage(), sessionRefresh(), deviceIdService(),
-                                             firebaseTokenService());
-    });
-}
-
-LoginCodeService *AppContainer::loginCodeService()
-{
-    return lazy(m_loginCodeService, [this] {
-        return std::make_unique<LoginCodeService>(m_settings, apiClient(), firebaseTokenService());
-    });
-}
-
-FirebaseSyncService *AppContainer::firebaseSync()
-{
-    return lazy(m_firebaseSync, [this] {
-        return std::make_unique<FirebaseSyncService>(m_settings, apiClient(), tokenStorage(), sessionRefresh(),
-                                                     firebaseTokenService());
-    });
 }
 
 HomeNotifier *AppContainer::home()
@@ -261,8 +124,8 @@ HomeNotifier *AppContainer::home()
         HomeNotifier::Dependencies deps;
         deps.preferences = preferences();
         deps.sync = firebaseSync();
-        deps.documentsDir = m_paths.documentsDir();
-        deps.addresses = SourceAddresses::fromSettings(m_settings);
+        deps.documentsDir = paths().documentsDir();
+        deps.addresses = SourceAddresses::fromSettings(settings());
         // A pull may store both hosts' suggested accounts.
         deps.onCloudPulled = [this] {
             fshareSuggestedCredentials()->invalidate();
@@ -283,7 +146,7 @@ HomeIntake *AppContainer::homeIntake()
         deps.library = home();
         deps.strings = strings();
         deps.players = videoPlayers();
-        deps.libraryFolder = m_paths.documentsDir() + QLatin1Char('/') + LibraryStorage::kLibraryFolderName;
+        deps.libraryFolder = paths().documentsDir() + QLatin1Char('/') + LibraryStorage::kLibraryFolderName;
         deps.recordDeviceSession = [this] { return recordCurrentDeviceSession(deviceIdService(), firebaseSync()); };
         deps.initialLink = [this] { return deepLinks()->initialLink(); };
         deps.preloadHostAccounts = [this] {
@@ -298,7 +161,7 @@ HomeIntake *AppContainer::homeIntake()
 
 CoverCache *AppContainer::coverCache()
 {
-    return lazy(m_coverCache, [this] { return std::make_unique<CoverCache>(m_paths.dataDir() + QStringLiteral("/covers")); });
+    return lazy(m_coverCache, [this] { return std::make_unique<CoverCache>(paths().dataDir() + QStringLiteral("/covers")); });
 }
 
 namespace {
@@ -319,10 +182,10 @@ FilmInfoNotifier::Dependencies AppContainer::filmInfoDependencies()
     deps.home = home();
     deps.preferences = preferences();
     deps.players = videoPlayers();
-    deps.addresses = SourceAddresses::fromSettings(m_settings);
-    deps.imageServiceBase = m_settings.imageServiceBaseUrl;
-    deps.metadataWebHost = m_settings.metadataWebHost;
-    deps.metadataWebUrl = m_settings.metadataWebUrl;
+    deps.addresses = SourceAddresses::fromSettings(settings());
+    deps.imageServiceBase = settings().imageServiceBaseUrl;
+    deps.metadataWebHost = settings().metadataWebHost;
+    deps.metadataWebUrl = settings().metadataWebUrl;
     QPointer<FileDownloadService> downloads = fileDownloadService();
     deps.offline.localPath = [downloads](QString id) -> QCoro::Task<std::optional<QString>> {
         return downloads->getLocalPath(std::move(id));
@@ -340,26 +203,9 @@ FilmInfoHolders *AppContainer::filmInfoHolders()
     });
 }
 
-ResolverService *AppContainer::resolverService()
-{
-    return lazy(m_resolverService, [this] {
-        return std::make_unique<ResolverService>(apiClient(), tokenStorage());
-    });
-}
-
 PlaybackSources *AppContainer::playbackSources()
 {
     return lazy(m_playbackSources, [this] { return std::make_unique<AppPlaybackSources>(this); });
-}
-
-FshareVipSession *AppContainer::fshareSession()
-{
-    return resolverService()->fshareSession(); // the resolver holds each host's session
-}
-
-WebDavResolverService *AppContainer::webdavResolverService()
-{
-    return lazy(m_webdavResolverService, [this] { return std::make_unique<WebDavResolverService>(tokenStorage()); });
 }
 
 namespace {
@@ -439,18 +285,6 @@ VideoPlayerRegistry *AppContainer::videoPlayers()
         setup.preferences = preferences();
         setup.mediaCacheDir = mediaCacheDir();
         return std::make_unique<VideoPlayerRegistry>(std::move(setup));
-    });
-}
-
-QString AppContainer::downloadDir() const
-{
-    return m_paths.documentsDir() + QStringLiteral("/Ciravo/downloads");
-}
-
-FileDownloadService *AppContainer::fileDownloadService()
-{
-    return lazy(m_fileDownloadService, [this] {
-        return std::make_unique<FileDownloadService>(resolverService(), preferences(), downloadDir());
     });
 }
 

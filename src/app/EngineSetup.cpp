@@ -1,8 +1,8 @@
 #include "app/EngineSetup.h"
 
 #include "app/AppContainer.h"
-#include "core/net/CoverCache.h"
-#include "core/widgets/IconProvider.h"
+#include "ui/images/CoverCache.h"
+#include "ui/widgets/IconProvider.h"
 
 #include <QCoreApplication>
 #include <QDir>

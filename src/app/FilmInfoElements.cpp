@@ -1,7 +1,7 @@
 #include "app/FilmInfoElements.h"
 
 #include "app/AppContainer.h"
-#include "core/l10n/Strings.h"
+#include "ui/l10n/Strings.h"
 #include "core/services/ResolverService.h"
 #include "features/film_info/FilmInfoHolders.h"
 #include "features/video_player/VideoPlayerRegistry.h"

@@ -5,10 +5,10 @@
 // their services. The classes themselves know nothing of QML registration or of the container.
 
 #include "app/gate/DeviceGateState.h"
-#include "core/l10n/Strings.h"
+#include "ui/l10n/Strings.h"
 #include "core/theme/LocaleNotifier.h"
 #include "core/theme/ThemeModeNotifier.h"
-#include "core/widgets/DesktopFullScreen.h"
+#include "ui/widgets/DesktopFullScreen.h"
 #include "features/drive_explorer/DriveExplorers.h"
 #include "features/film_info/EpisodeDownloadState.h"
 #include "features/home/HomeIntake.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/AppContainer.h"
+#include "app/services/CoreServices.h"
 #include "core/models/MediaFile.h"
 #include "core/services/FileDownloadService.h"
 #include "core/storage/PreferencesStore.h"
@@ -15,7 +15,7 @@ namespace OfflineCopies {
 
 // Writes `content` as the copy of `file` in the container's download folder and records both keys.
 // Answers the copy's path.
-inline QString plant(AppContainer *container, const MediaFile &file, const QByteArray &content)
+inline QString plant(CoreServices *container, const MediaFile &file, const QByteArray &content)
 {
     const QString folder = container->downloadDir();
     QDir().mkpath(folder);
@@ -30,7 +30,7 @@ inline QString plant(AppContainer *container, const MediaFile &file, const QByte
 }
 
 // Whether either key of the copy of `id` is still recorded.
-inline bool hasKeys(AppContainer *container, const QString &id)
+inline bool hasKeys(CoreServices *container, const QString &id)
 {
     return container->preferences()->contains(FileDownloadService::_offlineKey(id))
         || container->preferences()->contains(FileDownloadService::_offlineMetaKey(id));

@@ -24,7 +24,7 @@ void TestContainer::restart()
     if (m_container)
         m_container->preferences()->flush();
     m_container.reset();
-    m_container = std::make_unique<AppContainer>(m_settings, AppPaths(dataDir(), documentsDir()));
+    m_container = std::make_unique<TestedServices>(m_settings, AppPaths(dataDir(), documentsDir()));
 }
 
 namespace {

@@ -1,20 +1,27 @@
 #pragma once
 
+#ifdef CIRAVO_ENGINE_TESTS
+#include "app/services/CoreServices.h"
+using TestedServices = CoreServices;
+#else
 #include "app/AppContainer.h"
+using TestedServices = AppContainer;
+#endif
 
 #include <QStringList>
 #include <QTemporaryDir>
 #include <memory>
 
-// A container of its own for one test: a fresh temporary data dir and documents dir, and the
+// A container of its own for one test (the engine's services in the engine's tests, the program's
+// whole container in the others): a fresh temporary data dir and documents dir, and the
 // built-in settings unless others are given. Never touches the user's real profile.
 class TestContainer {
 public:
     explicit TestContainer(AppSettings settings = AppSettings::defaults());
     ~TestContainer();
 
-    AppContainer *operator->() const { return m_container.get(); }
-    AppContainer *get() const { return m_container.get(); }
+    TestedServices *operator->() const { return m_container.get(); }
+    TestedServices *get() const { return m_container.get(); }
     QString dataDir() const { return m_dataDir.path(); }
     QString documentsDir() const { return m_dataDir.path() + QStringLiteral("/Documents"); }
 
@@ -24,7 +31,7 @@ public:
 private:
     AppSettings m_settings;
     QTemporaryDir m_dataDir;
-    std::unique_ptr<AppContainer> m_container;
+    std::unique_ptr<TestedServices> m_container;
 };
 
 // Captures every log line written while it exists (all categories, all levels enabled), so that

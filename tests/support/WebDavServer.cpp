@@ -29,7 +29,8 @@ bool WebDavServerProcess::start(const QString &rootDir, const QString &user, con
     environment.insert(QStringLiteral("RCLONE_CONFIG"), QStringLiteral("/dev/null"));
     m_process->setProcessEnvironment(environment);
     m_process->setProcessChannelMode(QProcess::MergedChannels);
-    m_process->start(QStringLiteral("rclone"), arguments);
+    // CIRAVO_RCLONE names another rclone (the Windows tests under Wine start the build machine's).
+    m_process->start(qEnvironmentVariable("CIRAVO_RCLONE", QStringLiteral("rclone")), arguments);
     if (!m_process->waitForStarted(5000)) {
         m_error = QStringLiteral("cannot start rclone (scripts/deps installs it): ") + m_process->errorString();
         m_process.reset();

@@ -3,6 +3,7 @@
 #include <QLibrary>
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <mutex>
 
 // A shared library the program does not link but opens when it first needs it (the media engine,
@@ -14,9 +15,16 @@ struct Candidate {
     int version = -1; // the major version of the file name; -1 for none
 };
 
-// Opens the first candidate that loads; it then stays loaded for the life of the process. Null, with
-// *error naming `what` and why each candidate failed, when none does.
-QLibrary *openFirst(const QList<Candidate> &candidates, const QString &what, QString *error);
+// Where libraries are looked for, in order: the program's own folder, by full path; then, off Windows,
+// the system's loader by bare name (an empty entry), which looks where the system keeps libraries.
+// On Windows a bare name would also search the working folder and PATH, where anyone may plant a
+// library of the same name: there only the program's folder is tried.
+QStringList searchFolders();
+
+// Opens the first candidate that loads from the first of `folders` that has it; it then stays loaded
+// for the life of the process. Null, with *error naming `what` and why each try failed, when none does.
+QLibrary *openFirst(const QList<Candidate> &candidates, const QString &what, QString *error,
+                    const QStringList &folders = searchFolders());
 
 // Resolves `name` into `target`; the first name that is missing goes to *missing.
 template <typename Fn>

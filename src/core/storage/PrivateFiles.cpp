@@ -1,18 +1,21 @@
 #include "core/storage/PrivateFiles.h"
 
+#include "core/platform/OwnerOnlyAccess.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
 
+#ifdef Q_OS_UNIX
 #include <fcntl.h>
 #include <unistd.h>
+#endif
 
 namespace PrivateFiles {
 
 namespace {
 constexpr QFileDevice::Permissions kOwnerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
-constexpr QFileDevice::Permissions kOwnerOnlyDir = kOwnerOnly | QFileDevice::ExeOwner;
 } // namespace
 
 bool makePrivateDir(const QString &path, QString *error)
@@ -22,12 +25,7 @@ bool makePrivateDir(const QString &path, QString *error)
             *error = QStringLiteral("cannot create %1").arg(path);
         return false;
     }
-    if (!QFile::setPermissions(path, kOwnerOnlyDir)) {
-        if (error)
-            *error = QStringLiteral("cannot make %1 private").arg(path);
-        return false;
-    }
-    return true;
+    return OwnerOnlyAccess::restrict(path, OwnerOnlyAccess::Kind::Folder, error);
 }
 
 bool write(const QString &path, const QByteArray &data, QString *error)
@@ -43,6 +41,10 @@ bool write(const QString &path, const QByteArray &data, QString *error)
         out.cancelWriting();
         return false;
     }
+    // Unix kept the mode through the rename; Windows gives the new file its folder's access list,
+    // which is the owner's alone only inside a private folder.
+    if (!OwnerOnlyAccess::restrict(path, OwnerOnlyAccess::Kind::File, error))
+        return false;
     syncFolder(QFileInfo(path).absolutePath());
     return true;
 }

@@ -1,7 +1,7 @@
 #include "features/home/HomeIntake.h"
 
 #include "core/l10n/FixedTexts.h"
-#include "core/l10n/Strings.h"
+#include "ui/l10n/Strings.h"
 #include "core/net/ApiClient.h"
 #include "core/net/ApiExceptions.h"
 #include "core/services/AuthService.h"

@@ -4,7 +4,7 @@
 #include "core/net/ApiExceptions.h"
 #include "core/platform/DisplayAwake.h"
 #include "core/utils/OneShot.h"
-#include "core/widgets/DesktopFullScreen.h"
+#include "ui/widgets/DesktopFullScreen.h"
 #include "features/video_player/MediaPlayer.h"
 #include "features/video_player/VideoPlayerController.h"
 #include "features/video_player/VideoPlayerRegistry.h"

@@ -29,7 +29,7 @@ class VideoPlayerScreenState : public QObject {
     Q_MOC_INCLUDE("features/video_player/MediaPlayer.h")
     Q_MOC_INCLUDE("features/video_player/VideoPlayerController.h")
     Q_MOC_INCLUDE("features/video_player/VideoPlayerRegistry.h")
-    Q_MOC_INCLUDE("core/widgets/DesktopFullScreen.h")
+    Q_MOC_INCLUDE("ui/widgets/DesktopFullScreen.h")
     QML_ELEMENT
     Q_PROPERTY(QString fileId READ fileId WRITE setFileId NOTIFY fileIdChanged)
     Q_PROPERTY(VideoPlayerRegistry *registry READ registry WRITE setRegistry NOTIFY collaboratorsChanged)

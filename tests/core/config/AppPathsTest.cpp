@@ -1,5 +1,5 @@
 #include "core/config/AppPaths.h"
-#include "support/FileModes.h"
+#include "core/platform/OwnerOnlyAccess.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -30,7 +30,7 @@ private Q_SLOTS:
         }
         const AppPaths paths(dataDir);
         QCOMPARE(paths.dataDir(), dataDir);
-        QCOMPARE(fileMode(dataDir), 0700);
+        QVERIFY(OwnerOnlyAccess::isRestricted(dataDir, OwnerOnlyAccess::Kind::Folder));
     }
 };
 

@@ -356,6 +356,9 @@ private Q_SLOTS:
     // The system names the cause of a write that fails.
     void aFullDiskIsADiskFailure()
     {
+#ifdef Q_OS_WIN
+        QSKIP("Windows has no device that is always full (Unix's /dev/full)");
+#endif
         ScriptedHttpServer server;
         server.onRequest([](auto &x) { x.reply(200, QByteArray(256 * 1024, 'd'), "video/mp4"); });
         Download download(server.baseUrl() + "/film.mkv", QStringLiteral("/dev/full"));

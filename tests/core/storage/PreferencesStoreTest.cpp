@@ -1,5 +1,5 @@
 #include "core/storage/PreferencesStore.h"
-#include "support/FileModes.h"
+#include "core/platform/OwnerOnlyAccess.h"
 
 #include <QDir>
 #include <QFile>
@@ -157,7 +157,7 @@ private Q_SLOTS:
         PreferencesStore store(file);
         store.setString("ciravo_jwt_fallback", "secret");
         store.flush();
-        QCOMPARE(fileMode(file), 0600);
+        QVERIFY(OwnerOnlyAccess::isRestricted(file, OwnerOnlyAccess::Kind::File));
         QCOMPARE(*PreferencesStore(file).getString("ciravo_jwt_fallback"), QStringLiteral("secret"));
     }
 

@@ -16,7 +16,7 @@
 #include "core/storage/TokenStorage.h"
 #include "core/theme/LocaleNotifier.h"
 #include "core/theme/ThemeModeNotifier.h"
-#include "core/widgets/DesktopFullScreen.h"
+#include "ui/widgets/DesktopFullScreen.h"
 #include "core/models/MediaGroup.h"
 #include "features/host_accounts/AccountCheck.h"
 #include "features/host_accounts/HostAccounts.h"

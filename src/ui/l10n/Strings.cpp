@@ -1,4 +1,4 @@
-#include "core/l10n/Strings.h"
+#include "ui/l10n/Strings.h"
 
 #include "core/theme/LocaleNotifier.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/widgets/IconCache.h"
+#include "ui/widgets/IconCache.h"
 
 #include <QQuickAsyncImageProvider>
 #include <QThreadPool>

@@ -1,4 +1,4 @@
-#include "core/widgets/IconProvider.h"
+#include "ui/widgets/IconProvider.h"
 
 #include <QRunnable>
 

@@ -1,4 +1,4 @@
-#include "core/widgets/IconCache.h"
+#include "ui/widgets/IconCache.h"
 
 #include <QColor>
 #include <QFile>

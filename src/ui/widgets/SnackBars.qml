@@ -8,7 +8,7 @@ QtObject {
     property var current: null
     readonly property string currentText: current ? current.text : ""
 
-    property Component snackComponent: Qt.createComponent("qrc:/qt/qml/Ciravo/core/widgets/SnackBar.qml")
+    property Component snackComponent: Qt.createComponent("qrc:/qt/qml/Ciravo/ui/widgets/SnackBar.qml")
 
     // The topmost item of the window holding `context` (an item or a popup).
     function windowRoot(context) {

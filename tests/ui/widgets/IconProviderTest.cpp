@@ -1,6 +1,6 @@
 // Icons rasterised off the interface thread, tinted, and kept: one rendering per name, colour and size.
 
-#include "core/widgets/IconProvider.h"
+#include "ui/widgets/IconProvider.h"
 
 #include <QQuickTextureFactory>
 #include <QSignalSpy>

@@ -1,4 +1,4 @@
-#include "core/net/CoverCache.h"
+#include "ui/images/CoverCache.h"
 
 #include <QDir>
 #include <QNetworkDiskCache>

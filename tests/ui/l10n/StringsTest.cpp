@@ -1,7 +1,7 @@
 #include "app/EngineSetup.h"
 #include "core/l10n/AppStrings.h"
 #include "core/l10n/FixedTexts.h"
-#include "core/l10n/Strings.h"
+#include "ui/l10n/Strings.h"
 #include "core/storage/PreferencesStore.h"
 #include "core/theme/LocaleNotifier.h"
 #include "support/TestSupport.h"

@@ -1,0 +1,65 @@
+#include "core/platform/OwnerOnlyAccess.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+// Files that may hold a secret, and the data dir, are reachable by their owner alone on every system.
+class OwnerOnlyAccessTest : public QObject {
+    Q_OBJECT
+
+    static bool makeFile(const QString &path)
+    {
+        QFile file(path);
+        return file.open(QIODevice::WriteOnly) && file.write("secret") == 6;
+    }
+
+private slots:
+    void folderAndFileBecomeOwnerOnly()
+    {
+        using OwnerOnlyAccess::Kind;
+        QTemporaryDir root;
+        const QString folder = root.filePath(QStringLiteral("data"));
+        const QString file = root.filePath(QStringLiteral("preferences.json"));
+        QVERIFY(QDir().mkpath(folder));
+        QVERIFY(makeFile(file));
+        // What the system makes by default is open to others (umask 022; the temporary folder's list).
+        QVERIFY(!OwnerOnlyAccess::isRestricted(folder, Kind::Folder));
+        QVERIFY(!OwnerOnlyAccess::isRestricted(file, Kind::File));
+
+        QString error;
+        QVERIFY2(OwnerOnlyAccess::restrict(folder, Kind::Folder, &error), qPrintable(error));
+        QVERIFY2(OwnerOnlyAccess::restrict(file, Kind::File, &error), qPrintable(error));
+        QVERIFY(OwnerOnlyAccess::isRestricted(folder, Kind::Folder));
+        QVERIFY(OwnerOnlyAccess::isRestricted(file, Kind::File));
+        QFile readBack(file);
+        QVERIFY(readBack.open(QIODevice::ReadOnly)); // the owner still reads it
+        QCOMPARE(readBack.readAll(), QByteArray("secret"));
+    }
+
+    void missingPathIsAnError()
+    {
+        QTemporaryDir root;
+        QString error;
+        QVERIFY(!OwnerOnlyAccess::restrict(root.filePath(QStringLiteral("missing")), OwnerOnlyAccess::Kind::File, &error));
+        QVERIFY(error.contains(QStringLiteral("missing")));
+    }
+
+#ifdef Q_OS_WIN
+    // Windows has no mode bits: what is made later inside a private folder takes the folder's list.
+    void laterFilesInsideAPrivateFolderArePrivate()
+    {
+        QTemporaryDir root;
+        const QString folder = root.filePath(QStringLiteral("data"));
+        QVERIFY(QDir().mkpath(folder));
+        QVERIFY(OwnerOnlyAccess::restrict(folder, OwnerOnlyAccess::Kind::Folder));
+        const QString file = folder + QStringLiteral("/later.json");
+        QVERIFY(makeFile(file));
+        QVERIFY(OwnerOnlyAccess::isRestricted(file, OwnerOnlyAccess::Kind::File));
+    }
+#endif
+};
+
+QTEST_GUILESS_MAIN(OwnerOnlyAccessTest)
+#include "OwnerOnlyAccessTest.moc"
