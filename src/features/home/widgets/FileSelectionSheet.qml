@@ -24,7 +24,9 @@ Popup {
     height: parent ? parent.height * heightFraction : 480
     x: 0
     y: parent ? parent.height - height : 0
-    closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
+    // While a merge gathers its episodes the sheet stays: closing it would drop the merge unseen.
+    readonly property bool gathering: selection !== null && selection.gatheringEpisodes === true
+    closePolicy: gathering ? Popup.NoAutoClose : Popup.CloseOnEscape | Popup.CloseOnPressOutside
 
     onClosed: if (selection) selection.close()
     Connections {
@@ -233,11 +235,17 @@ Popup {
 
         // While a merge fetches the first pages of its folders.
         Rectangle {
+            objectName: "gatheringVeil"
             anchors.fill: parent
-            visible: sheet.selection && sheet.selection.gatheringEpisodes
+            visible: sheet.gathering
             color: Theme.sheetBusyVeil
             MouseArea { anchors.fill: parent }
-            BusyIndicator { anchors.centerIn: parent; running: parent.visible }
+            BusyIndicator {
+                anchors.centerIn: parent
+                running: parent.visible
+                Accessible.role: Accessible.Indicator
+                Accessible.name: Strings.loading
+            }
         }
     }
 

@@ -13,6 +13,16 @@ Item {
     Component { id: pickerComponent; DeviceFilePicker {} }
     Component { id: sortBarComponent; SortSelectBar { width: 800 } }
     Component { id: tabsComponent; HomeTabBar { width: 900 } }
+    Component { id: sheetComponent; FileSelectionSheet {} }
+    // What the sheet reads of its state while a merge gathers the episodes of its folders.
+    Component {
+        id: gatheringSelection
+        QtObject {
+            property bool gatheringEpisodes: true
+            property int closes: 0
+            function close() { ++closes }
+        }
+    }
 
     TestCase {
         name: "HomeWidgets"
@@ -106,6 +116,26 @@ Item {
             compare(picker.videoPathsOf(urls), ["/home/u/a.mkv", "/home/u/Show.S01E01.MKV", "/home/u/My Film.mp4",
                                                 "/home/u/x.ts"])
             compare(picker.videoPathsOf(["file:///home/u/notes.txt"]), [])
+        }
+
+        // Neither Escape nor a press outside closes the sheet while the merge gathers episodes;
+        // once it is done, Escape closes it again.
+        function test_sheetStaysWhileGathering() {
+            const selection = createTemporaryObject(gatheringSelection, root)
+            const sheet = createTemporaryObject(sheetComponent, root, { selection: selection })
+            sheet.open()
+            tryCompare(sheet, "opened", true)
+            verify(findChild(sheet.contentItem, "gatheringVeil").visible)
+            keyClick(Qt.Key_Escape)
+            mouseClick(root, 10, 10)
+            wait(50)
+            verify(sheet.visible)
+            compare(selection.closes, 0)
+
+            selection.gatheringEpisodes = false
+            keyClick(Qt.Key_Escape)
+            tryCompare(sheet, "visible", false)
+            compare(selection.closes, 1)
         }
 
         function test_selectionBarTexts() {
