@@ -1,11 +1,11 @@
 #include "features/video_player/TrackSelector.h"
 
+#include "core/utils/LocalFileUrls.h"
 #include "features/video_player/MediaPlayer.h"
 #include "features/video_player/TrackLabels.h"
 #include "features/video_player/VideoPlayerController.h"
 
 #include <QLoggingCategory>
-#include <QUrl>
 #include <QVariantMap>
 
 Q_DECLARE_LOGGING_CATEGORY(lcVideoPlayer)
@@ -132,8 +132,7 @@ void TrackSelector::selectSubtitle(const QString &id)
 
 void TrackSelector::addSubtitleFile(const QString &pathOrUrl)
 {
-    const QUrl url(pathOrUrl);
-    const QString path = url.isLocalFile() ? url.toLocalFile() : pathOrUrl;
+    const QString path = LocalFileUrls::localPathOf(pathOrUrl);
     if (path.isEmpty())
         return;
     loadSubtitleFile(path);

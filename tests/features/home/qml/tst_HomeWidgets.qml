@@ -118,6 +118,23 @@ Item {
             compare(picker.videoPathsOf(["file:///home/u/notes.txt"]), [])
         }
 
+        // What the system's picker hands over on each platform, read as that platform's paths.
+        function test_pickerReadsLocalPaths_data() {
+            const windows = Qt.platform.os === "windows"
+            return [
+                { tag: "drive letter", url: "file:///C:/x.mkv", path: windows ? "C:/x.mkv" : "/C:/x.mkv" },
+                { tag: "drive letter, escaped space", url: "file:///D:/Phim/T%C3%AAn%20phim.mkv",
+                  path: windows ? "D:/Phim/Tên phim.mkv" : "/D:/Phim/Tên phim.mkv" },
+                { tag: "network share", url: "file://nas/Films/Harbor%20Lights.mkv", path: "//nas/Films/Harbor Lights.mkv" },
+                { tag: "escaped hash and percent", url: "file:///home/u/%23100%25.mkv", path: "/home/u/#100%.mkv" },
+                { tag: "plain path", url: "/home/u/a.mkv", path: "/home/u/a.mkv" },
+            ]
+        }
+        function test_pickerReadsLocalPaths(data) {
+            const picker = createTemporaryObject(pickerComponent, root)
+            compare(picker.videoPathsOf([data.url]), [data.path])
+        }
+
         // Neither Escape nor a press outside closes the sheet while the merge gathers episodes;
         // once it is done, Escape closes it again.
         function test_sheetStaysWhileGathering() {
