@@ -3,8 +3,7 @@ import QtQuick.Controls
 import Ciravo
 
 // One choice of a track sheet: an optional format badge, the label, a check mark when current.
-ItemDelegate {
-    Accessible.onPressAction: if (enabled) clicked()
+AppItemDelegate {
     id: row
     property string label
     property string badge

@@ -88,7 +88,7 @@ Popup {
                 font.pixelSize: 18
                 font.bold: true
             }
-            AbstractButton {
+            AppAbstractButton {
                 id: azChip
                 objectName: "sortAz"
                 anchors.right: parent.right
@@ -134,7 +134,7 @@ Popup {
                 font.family: Theme.fontFamily
                 font.pixelSize: 13
             }
-            Button {
+            AppButton {
                 objectName: "toggleAll"
                 anchors.right: parent.right
                 anchors.rightMargin: 12
@@ -200,7 +200,7 @@ Popup {
                         font.pixelSize: 14
                     }
                 }
-                Switch {
+                AppSwitch {
                     id: mergeSwitch
                     objectName: "mergeSwitch"
                     anchors.right: parent.right
@@ -208,14 +208,7 @@ Popup {
                     anchors.verticalCenter: parent.verticalCenter
                     checked: sheet.selection ? sheet.selection.mergeAsSeries : false
                     Accessible.name: Strings.mergeSelectedEpisodes
-                    Accessible.onPressAction: flip()
-                    Accessible.onToggleAction: flip()
                     onToggled: sheet.selection.mergeAsSeries = checked
-                    // A screen reader's toggle does not report itself as `toggled`.
-                    function flip() {
-                        if (sheet.selection)
-                            sheet.selection.mergeAsSeries = !sheet.selection.mergeAsSeries
-                    }
                 }
             }
             AccentButton {
@@ -228,7 +221,6 @@ Popup {
                 bottomPadding: 0
                 enabled: sheet.selection && sheet.selection.totalSelected >= 1
                 text: enabled ? Strings.addNItems(sheet.selection.totalSelected) : Strings.selectAll
-                Accessible.onPressAction: if (enabled) clicked()
                 onClicked: sheet.selection.confirm()
             }
         }
