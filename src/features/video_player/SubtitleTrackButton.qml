@@ -36,6 +36,7 @@ AppToolButton {
             id: addFile
             width: parent.width
             height: 48
+            Accessible.name: Strings.addSubtitleFromFile
             background: Rectangle { color: addFile.hovered || addFile.pressed ? Theme.hover : Theme.none }
             contentItem: Row {
                 spacing: 12
@@ -60,6 +61,7 @@ AppToolButton {
                 spacing: 4
                 AppToolButton {
                     objectName: "fontSmaller"
+                    Accessible.name: Strings.subtitleFontSize + " −"
                     enabled: button.controller && button.controller.subFontSize >= 31
                     contentItem: Icon { name: "minus"; color: Theme.text; size: 18; opacity: parent.enabled ? 1 : 0.3 }
                     onClicked: button.controller.subFontSize = button.controller.subFontSize - 5
@@ -74,6 +76,7 @@ AppToolButton {
                 }
                 AppToolButton {
                     objectName: "fontLarger"
+                    Accessible.name: Strings.subtitleFontSize + " +"
                     enabled: button.controller && button.controller.subFontSize <= 119
                     contentItem: Icon { name: "plus"; color: Theme.text; size: 18; opacity: parent.enabled ? 1 : 0.3 }
                     onClicked: button.controller.subFontSize = button.controller.subFontSize + 5
@@ -90,6 +93,7 @@ AppToolButton {
                 anchors.rightMargin: 12
                 anchors.verticalCenter: parent.verticalCenter
                 checked: button.controller ? button.controller.subBgEnabled : false
+                Accessible.name: Strings.subtitleBackground
                 onToggled: button.controller.subBgEnabled = checked
             }
         }

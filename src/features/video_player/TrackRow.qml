@@ -10,6 +10,9 @@ AppItemDelegate {
     property bool current
     width: parent ? parent.width : 0
     height: 48
+    Accessible.name: row.label
+    Accessible.checkable: true
+    Accessible.checked: row.current
     background: Rectangle { color: row.hovered || row.pressed ? Theme.hover : Theme.none }
 
     contentItem: Row {
