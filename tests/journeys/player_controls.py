@@ -5,8 +5,6 @@ import os
 import subprocess
 import tempfile
 
-import pyatspi
-
 from journey import Journey, JourneyFailure, run
 
 
@@ -50,6 +48,7 @@ def journey():
         j.wait_gone(None, "Tiếng Việt (Track 2)")
         # Opened again, the sheet ticks the track chosen.
         j.press(j.wait_player_control("Audio"))
+        import pyatspi  # once the program is on the accessibility bus (see journey.py)
         chosen = j.wait_for(None, "Tiếng Việt (Track 2)")
         if not chosen.getState().contains(pyatspi.STATE_CHECKED):
             raise JourneyFailure("the audio sheet does not tick the track chosen")
