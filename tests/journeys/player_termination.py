@@ -130,6 +130,7 @@ def journey():
                 raise JourneyFailure("the offer: no position saved for the finished episode")
 
             app = j.open_app(f"end-{round_number}", args=["play", short_first])
+            app.wait_player_control("Tạm dừng", timeout=30)
             app.wait_player_control("Phát", timeout=30)  # stands at its end
             end_with(app, number, "the end of the list")
             if saved_position(app, "Stop Show S01E02.mp4") is None:
