@@ -4,6 +4,7 @@
 #include "app/DeepLinkIntake.h"
 #include "app/cli/WindowCommands.h"
 #include "app/EngineSetup.h"
+#include "app/platform/HiddenTextAccessibility.h"
 #include "app/platform/TerminationWatch.h"
 #include "app/platform/WindowPlatform.h"
 #include "app/gate/DeviceGateState.h"
@@ -181,6 +182,7 @@ int runCiravoApp(QGuiApplication &app, const CommandLine &commandLine, Terminati
     if (!WindowPlatform::prepare(&error))
         qCWarning(lcStartup).noquote() << "[Startup] window preparation failed:" << error;
 
+    HiddenTextAccessibility::install();
     QQuickStyle::setStyle(QStringLiteral("Material"));
     loadApplicationFont();
     QQmlApplicationEngine engine;
