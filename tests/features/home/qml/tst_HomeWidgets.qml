@@ -17,9 +17,17 @@ Item {
     // What the sheet reads of its state while a merge gathers the episodes of its folders.
     Component {
         id: gatheringSelection
-        QtObject {
+        ListModel {
             property bool gatheringEpisodes: true
+            property bool sortAz: true
+            property int totalTopLevel: 2
+            property int totalSelected: 2
+            property bool allSelected: true
+            property bool mergeOffered: true
+            property bool mergeAsSeries: true
             property int closes: 0
+            signal closed()
+            signal seriesNameRequested(string suggestion)
             function close() { ++closes }
         }
     }
