@@ -31,8 +31,7 @@ Page {
             font: Theme.body
             wrapMode: Text.WrapAnywhere
         }
-        Button {
-            Accessible.onPressAction: if (enabled) clicked()
+        AppButton {
             anchors.horizontalCenter: parent.horizontalCenter
             visible: Router.stack.length > 1
             text: Strings.backArrow + " " + Strings.back

@@ -4,6 +4,8 @@
 #include "app/DeepLinkIntake.h"
 #include "app/cli/WindowCommands.h"
 #include "app/EngineSetup.h"
+#include "app/platform/HiddenTextAccessibility.h"
+#include "app/platform/TerminationWatch.h"
 #include "app/platform/WindowPlatform.h"
 #include "app/gate/DeviceGateState.h"
 #include "core/utils/ProcessClock.h"
@@ -148,7 +150,7 @@ void captureLoadedHome(QQuickWindow *window, AppContainer *container, const QStr
 
 } // namespace
 
-int runCiravoApp(QGuiApplication &app, const CommandLine &commandLine)
+int runCiravoApp(QGuiApplication &app, const CommandLine &commandLine, TerminationWatch *termination)
 {
     AppSettings settings = AppSettings::defaults();
     if (!commandLine.configFile.isEmpty()) {
@@ -180,6 +182,7 @@ int runCiravoApp(QGuiApplication &app, const CommandLine &commandLine)
     if (!WindowPlatform::prepare(&error))
         qCWarning(lcStartup).noquote() << "[Startup] window preparation failed:" << error;
 
+    HiddenTextAccessibility::install();
     QQuickStyle::setStyle(QStringLiteral("Material"));
     loadApplicationFont();
     QQmlApplicationEngine engine;
@@ -242,5 +245,19 @@ int runCiravoApp(QGuiApplication &app, const CommandLine &commandLine)
                 qCWarning(lcStartup).noquote() << "[deeplink] cannot register the ciravo scheme:" << error;
         });
     }
-    return app.exec();
+    if (termination) {
+        QObject::connect(termination, &TerminationWatch::requested, &app, [&app](int exitCode) {
+            qCInfo(lcStartup).noquote() << "[Startup] asked to end, exit code" << exitCode;
+            app.exit(exitCode);
+        });
+    }
+    // The end of a session: what is not saved by then is lost (the system may end the program
+    // without waiting for the event loop).
+    QObject::connect(&app, &QGuiApplication::commitDataRequest, &container, [&container] {
+        container.preferences()->flush();
+    });
+    const int exitCode = app.exec();
+    // The players saved their positions as the loop ended: on disk before the slower teardown.
+    container.preferences()->flush();
+    return exitCode;
 }

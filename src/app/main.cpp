@@ -2,6 +2,7 @@
 #include "app/cli/CliCommand.h"
 #include "app/cli/CommandLine.h"
 #include "app/platform/GraphicsApiChoice.h"
+#include "app/platform/TerminationWatch.h"
 #include "core/config/AppPaths.h"
 #include "core/config/AppSettings.h"
 #include "core/storage/PreferencesStore.h"
@@ -76,7 +77,9 @@ int main(int argc, char *argv[])
     QGuiApplication app(argc, argv);
     // libmpv refuses to start under a numeric locale other than "C".
     std::setlocale(LC_NUMERIC, "C");
-    const int exitCode = runCiravoApp(app, commandLine);
+    // Asked from outside to end (SIGTERM, Ctrl+C, ...), the program saves and is gone within 2 s.
+    TerminationWatch termination(std::chrono::milliseconds(1800));
+    const int exitCode = runCiravoApp(app, commandLine, &termination);
     PreferencesStore::settleReadAhead();
     MediaEngine::waitForReleases(3000);
     return exitCode;

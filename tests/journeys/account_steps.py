@@ -66,9 +66,19 @@ def sign_in_with_password(app, email, password):
     app.type_into("Email", email)
     app.press(re.compile(r"^(Continue|Tiếp tục)$"), role="push button")
     app.wait_for(None, re.compile(r"^(Enter password|Nhập mật khẩu)$"))
-    app.type_into(re.compile(r"^(Password|Mật khẩu)$"), password)
+    field = app.type_into(re.compile(r"^(Password|Mật khẩu)$"), password)
+    expect_hidden(field, password)
     app.press(last_named(app, "push button", re.compile(r"^(Login|Đăng nhập)$")))  # the sheet's, not the home screen's
     app.wait_gone(None, re.compile(r"^(Enter password|Nhập mật khẩu)$"))
+
+
+def expect_hidden(field, password):
+    """A screen reader reads a hidden password field as the screen shows it: one bullet a character."""
+    t = field.queryText()
+    read = t.getText(0, t.characterCount)
+    if field.getRoleName() != "password text" or len(read) != len(password) or len(set(read)) != 1 \
+            or read == password or any(c.isalnum() for c in read):
+        raise JourneyFailure(f"the password field ({field.getRoleName()}) reads {read!r}")
 
 
 def sign_in_with_one_time_code(j, email):

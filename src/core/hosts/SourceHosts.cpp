@@ -12,7 +12,7 @@ QList<Row> makeRows()
     const QStringList kServerAccount{QStringLiteral("serverUrl"), QStringLiteral("username"),
                                      QStringLiteral("password")};
     QList<Row> rows;
-    rows.append(Row{SourceHost::tavrin, QStringLiteral("Ciravo"), QStringLiteral("house"), {}, {}, {},
+    rows.append(Row{SourceHost::tavrin, QStringLiteral("Tavrin"), QStringLiteral("house"), {}, {}, {},
                     FolderLister::resolver});
     rows.append(Row{SourceHost::onedrive, QStringLiteral("OneDrive"), QStringLiteral("cloud"),
                     QStringLiteral("onedrive:"), {}, QStringLiteral("onedrive:"), FolderLister::resolver});

@@ -138,4 +138,8 @@ private:
     // A PikPak request with the common headers, its own device id and a captcha token for `action`.
     QCoro::Task<std::shared_ptr<HttpRequest>> _pikpakRequest(QByteArray method, QString url, QString action,
                                                              QJsonObject extraMeta = {});
+    // `send` for PikPak's drive: a failure that carries the host's own sentence for the user (its
+    // "error_description") throws an ApiException with that sentence; any other goes through
+    // _unwrapError.
+    QCoro::Task<HttpResponse> _sendToPikPak(std::shared_ptr<HttpRequest> request);
 };

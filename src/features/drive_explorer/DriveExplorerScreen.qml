@@ -62,13 +62,12 @@ Popup {
             anchors.top: parent.top
             height: 56
 
-            ToolButton {
+            AppToolButton {
                 id: backButton
                 anchors.left: parent.left
                 anchors.leftMargin: 4
                 anchors.verticalCenter: parent.verticalCenter
                 Accessible.name: Strings.back
-                Accessible.onPressAction: if (enabled) clicked()
                 ToolTip.text: Strings.back
                 ToolTip.visible: hovered
                 ToolTip.delay: 600
@@ -124,7 +123,6 @@ Popup {
                     Accessible.name: text
                 }
                 AccentButton {
-                    Accessible.onPressAction: if (enabled) clicked()
                     anchors.horizontalCenter: parent.horizontalCenter
                     text: Strings.retry
                     onClicked: page.explorer.retry()
@@ -185,8 +183,7 @@ Popup {
                     width: ListView.view ? ListView.view.width : 0
                     height: page.explorer.hasMore ? 64 : 0
                     visible: page.explorer.hasMore
-                    Button {
-                        Accessible.onPressAction: if (enabled) clicked()
+                    AppButton {
                         objectName: "loadMoreButton"
                         anchors.centerIn: parent
                         visible: !page.explorer.loadingMore
@@ -216,7 +213,6 @@ Popup {
             color: Theme.background
             AppDivider { anchors.top: parent.top; anchors.left: parent.left; anchors.right: parent.right }
             AccentButton {
-                Accessible.onPressAction: if (enabled) clicked()
                 id: confirm
                 objectName: "confirmButton"
                 anchors.fill: parent

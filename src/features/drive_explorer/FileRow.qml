@@ -6,7 +6,7 @@ import Ciravo
 // one line, the size under it when known, and a check box. A tap anywhere on the row ticks it.
 // A check delegate so that screen readers meet a check box from the start (Qt 6.4 exposes an item
 // delegate as a list item whatever role it is given); the explorer, not the control, keeps the tick.
-CheckDelegate {
+AppCheckDelegate {
     id: row
     property string name
     property string formatLabel
@@ -22,8 +22,6 @@ CheckDelegate {
     onClicked: row.toggleRequested()
 
     Accessible.name: name
-    Accessible.onPressAction: row.toggleRequested()
-    Accessible.onToggleAction: row.toggleRequested()
 
     background: Rectangle { color: row.hovered ? Theme.hover : Theme.none }
 
@@ -67,7 +65,7 @@ CheckDelegate {
                 color: Theme.textSecondary
             }
         }
-        CheckBox {
+        AppCheckBox {
             id: box
             anchors.right: parent.right
             anchors.rightMargin: 8

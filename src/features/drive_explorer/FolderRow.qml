@@ -65,7 +65,7 @@ Item {
         }
     }
 
-    CheckBox {
+    AppCheckBox {
         id: box
         anchors.right: parent.right
         anchors.rightMargin: 8
@@ -73,7 +73,5 @@ Item {
         checked: row.selected
         onToggled: row.toggleRequested()
         Accessible.name: row.name
-        Accessible.onPressAction: if (enabled) { toggle(); toggled() }
-        Accessible.onToggleAction: if (enabled) { toggle(); toggled() }
     }
 }

@@ -4,7 +4,7 @@ import Ciravo
 
 // One entry of the source menu: an icon and a label. A button (not an item delegate, which Qt 6.4
 // exposes as a list item whatever role it is given).
-AbstractButton {
+AppAbstractButton {
     id: entry
     property string iconName
     property string label
@@ -15,7 +15,6 @@ AbstractButton {
     hoverEnabled: true
     text: label
     Accessible.name: label
-    Accessible.onPressAction: clicked()
 
     background: Rectangle { color: entry.down || entry.hovered || entry.visualFocus ? Theme.hover : Theme.none }
 

@@ -5,7 +5,7 @@ import Ciravo
 // One row of the plain episode list: the number in a small box, the title with its size, the
 // format badge, the download control and a play mark. Takes the keyboard focus (highlighted);
 // Enter, the keypad's Enter and Select play it like a click.
-ItemDelegate {
+AppItemDelegate {
     id: row
     property int number: 1
     property string title
@@ -20,7 +20,6 @@ ItemDelegate {
     focusPolicy: Qt.StrongFocus
     Accessible.role: Accessible.ListItem
     Accessible.name: title
-    Accessible.onPressAction: row.playRequested()
     onClicked: row.playRequested()
     Keys.onPressed: function(event) {
         if (event.key === Qt.Key_Return || event.key === Qt.Key_Enter || event.key === Qt.Key_Select) {

@@ -81,7 +81,6 @@ Item {
                 objectName: "firstPageRetry"
                 anchors.horizontalCenter: parent.horizontalCenter
                 text: Strings.retry
-                Accessible.onPressAction: if (enabled) clicked()
                 onClicked: pager.loadPage()
             }
         }

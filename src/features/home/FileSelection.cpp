@@ -160,7 +160,9 @@ QCoro::Task<> FileSelection::runLoadChildren(QString groupId, bool loadMore)
     const MediaGroup *group = groupById(groupId);
     if (!group || m_closed || loadStatus(groupId) == LoadStatus::loading)
         co_return;
-    const std::optional<QString> token = loadMore ? m_nextSkipToken.value(groupId) : std::nullopt;
+    // Retry repeats the page that failed: the first, or the further page whose token is kept.
+    const bool retry = loadStatus(groupId) == LoadStatus::error;
+    const std::optional<QString> token = loadMore || retry ? m_nextSkipToken.value(groupId) : std::nullopt;
     m_loadStatus.insert(groupId, LoadStatus::loading);
     refresh();
     QPointer<FileSelection> self(this);
@@ -175,11 +177,21 @@ QCoro::Task<> FileSelection::runLoadChildren(QString groupId, bool loadMore)
     if (!self || m_closed)
         co_return;
     if (page) {
-        m_children[groupId] += page->episodes;
+        QList<MediaFile> &listed = m_children[groupId];
+        if (!token)
+            listed.clear(); // the first page starts the list
+        QSet<QString> listedIds;
+        for (const MediaFile &e : std::as_const(listed))
+            listedIds.insert(e.id);
+        for (const MediaFile &e : page->episodes) {
+            if (listedIds.contains(e.id))
+                continue; // an episode is listed once, whatever the pages repeat
+            listedIds.insert(e.id);
+            listed.append(e);
+            m_selectedChildIds.insert(e.id); // new episodes arrive chosen
+        }
         m_nextSkipToken.insert(groupId, page->nextSkipToken);
         m_loadStatus.insert(groupId, LoadStatus::loaded);
-        for (const MediaFile &e : page->episodes)
-            m_selectedChildIds.insert(e.id); // new episodes arrive chosen
     } else {
         qCWarning(lcFileSelection).noquote() << "[FileSelection] page of" << asked.name << "failed:" << failure;
         m_loadStatus.insert(groupId, LoadStatus::error);
@@ -300,7 +312,7 @@ QCoro::Task<> FileSelection::runConfirm()
     if (m_confirming || m_closed)
         co_return;
     QPointer<FileSelection> self(this);
-    QList<MediaFile> files = chosenFiles();
+    QList<MediaFile> files = IntakeRules::uniqueById(chosenFiles());
 
     if (codeMode()) {
         if (files.isEmpty())

@@ -335,15 +335,16 @@ QCoro::Task<> HomeIntake::resolveFolderUrl(QString url)
 
 // --- direct addresses ----------------------------------------------------------------------------
 
-void HomeIntake::addUrlToLibrary(const QString &url)
+void HomeIntake::addUrlToLibrary(const QString &typed)
 {
     const AppStrings &texts = m_deps.strings->table();
-    const QUrl parsed(url, QUrl::StrictMode);
-    if (!parsed.isValid() || parsed.host().isEmpty()) {
+    const std::optional<QString> normalized = IntakeRules::normalizedAddress(typed);
+    if (!normalized) {
         // Not an address at all: nothing to add.
-        Q_EMIT message(texts.unsupportedFormat(url));
+        Q_EMIT message(texts.unsupportedFormat(typed));
         return;
     }
+    const QString &url = *normalized;
     const QString name = IntakeRules::directAddressName(url);
     const QString extension = IntakeRules::extensionOf(name);
     const auto format = extension.isEmpty() ? std::nullopt : VideoFormatParsing::toVideoFormat(extension);

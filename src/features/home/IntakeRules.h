@@ -19,6 +19,12 @@ enum class InputKind { address, code };
 // "http://" and "https://" in exactly this letter case mark an address; anything else is a code.
 InputKind classify(const QString &text);
 
+// A pasted address read as a browser reads it: raw spaces, other characters that should have been
+// percent-encoded and a "%" that starts no escape are taken as they were meant, and the address
+// comes back in its fully encoded form (what is stored and requested). None when it is no address
+// with a host.
+std::optional<QString> normalizedAddress(const QString &text);
+
 // The file name a direct address is added under: its last path segment; when that is no video, the
 // last piece of its "path" parameter when not empty; "video.mp4" when neither gives a name.
 QString directAddressName(const QString &address);

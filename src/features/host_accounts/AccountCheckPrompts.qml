@@ -76,8 +76,7 @@ Item {
                 anchors.rightMargin: 16
                 anchors.top: parent.top
                 spacing: 8
-                Button {
-                    Accessible.onPressAction: if (enabled) clicked()
+                AppButton {
                     objectName: "promptCloseButton"
                     text: prompts.check.closeLabel
                     flat: true
@@ -85,8 +84,7 @@ Item {
                     Material.foreground: Theme.text
                     onClicked: prompt.answer(false)
                 }
-                Button {
-                    Accessible.onPressAction: if (enabled) clicked()
+                AppButton {
                     objectName: "promptUpdateButton"
                     text: prompts.check.updateLabel
                     flat: true

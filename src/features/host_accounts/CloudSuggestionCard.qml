@@ -5,7 +5,7 @@ import Ciravo
 // An account synced from the cloud, offered for connecting: a rounded card outlined in the accent
 // colour with a cloud icon, the heading in bold, the account on one line and an arrow. The whole
 // card is the tap target.
-AbstractButton {
+AppAbstractButton {
     id: card
     property bool dark: Theme.dark
     property string title
@@ -18,7 +18,6 @@ AbstractButton {
 
     Accessible.role: Accessible.Button
     Accessible.name: title + ": " + subtitle
-    Accessible.onPressAction: card.clicked()
     Keys.onReturnPressed: card.clicked()
     Keys.onSpacePressed: card.clicked()
 

@@ -131,8 +131,7 @@ Dialog {
             anchors.rightMargin: 16
             anchors.top: parent.top
             spacing: 8
-            Button {
-                Accessible.onPressAction: if (enabled) clicked()
+            AppButton {
                 objectName: "removeAccountButton"
                 visible: dialog.account.connected
                 text: dialog.account.removeLabel
@@ -141,8 +140,7 @@ Dialog {
                 Material.foreground: Theme.error
                 onClicked: dialog.account.remove()
             }
-            Button {
-                Accessible.onPressAction: if (enabled) clicked()
+            AppButton {
                 objectName: "cancelAccountButton"
                 text: Strings.cancel
                 flat: true

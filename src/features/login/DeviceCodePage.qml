@@ -58,7 +58,6 @@ SheetPage {
         text: page.errorTexts.translateDeviceCode(page.login.deviceCodeError)
     }
     BusyAccentButton {
-        Accessible.onPressAction: if (enabled) clicked()
         objectName: "deviceCodeSubmit"
         Layout.fillWidth: true
         text: Strings.deviceCodeLogin

@@ -77,7 +77,7 @@ Dialog {
                     anchors.centerIn: parent
                     text: dialog.codes.code
                     color: Theme.text
-                    font.family: "DejaVu Sans Mono"
+                    font.family: FixedWidthFont.family
                     font.pixelSize: 40
                     font.bold: true
                     font.letterSpacing: 12

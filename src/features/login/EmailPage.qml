@@ -31,7 +31,6 @@ SheetPage {
         text: page.errorTexts.translate(page.login.emailError)
     }
     BusyAccentButton {
-        Accessible.onPressAction: if (enabled) clicked()
         Layout.fillWidth: true
         text: Strings.continueButton
         busy: page.login.isLoading
@@ -39,7 +38,6 @@ SheetPage {
         onClicked: page.login.submitEmail()
     }
     OutlinedButton {
-        Accessible.onPressAction: if (enabled) clicked()
         Layout.fillWidth: true
         text: Strings.registerNewAccount
         enabled: !page.login.isLoading

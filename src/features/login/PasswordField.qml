@@ -12,7 +12,7 @@ AppTextField {
     echoMode: obscured ? TextInput.Password : TextInput.Normal
     input.rightPadding: 48
 
-    ToolButton {
+    AppToolButton {
         id: eye
         parent: field.input
         anchors.right: parent.right

@@ -31,7 +31,6 @@ SheetPage {
         text: page.errorTexts.translate(page.login.passwordError)
     }
     BusyAccentButton {
-        Accessible.onPressAction: if (enabled) clicked()
         Layout.fillWidth: true
         text: Strings.login
         busy: page.login.isLoading

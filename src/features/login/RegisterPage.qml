@@ -87,7 +87,6 @@ SheetPage {
                                                                 page.login.passwordError]))
     }
     BusyAccentButton {
-        Accessible.onPressAction: if (enabled) clicked()
         Layout.fillWidth: true
         text: Strings.register
         busy: page.login.isLoading

@@ -5,7 +5,7 @@ import Ciravo
 
 // A row of the settings pages: an icon, a title, an optional subtitle, and at the right either a
 // chevron (the row opens something) or the controls given as children.
-AbstractButton {
+AppAbstractButton {
     id: row
     property string iconName
     property string title
@@ -22,7 +22,6 @@ AbstractButton {
     Accessible.role: chevron ? Accessible.Button : Accessible.ListItem
     Accessible.name: title
     Accessible.description: subtitle
-    Accessible.onPressAction: if (chevron) clicked()
 
     background: Rectangle {
         radius: 12

@@ -4,8 +4,7 @@ import Ciravo
 
 // The audio-track button of the player's bottom bar and its sheet. Shown once the engine has
 // reported its audio tracks.
-ToolButton {
-    Accessible.onPressAction: if (enabled) clicked()
+AppToolButton {
     id: button
     objectName: "audioButton"
     property MediaPlayer player

@@ -56,8 +56,7 @@ Rectangle {
             Layout.fillWidth: true
             Layout.topMargin: 4
             spacing: 8
-            Button {
-                Accessible.onPressAction: if (enabled) clicked()
+            AppButton {
                 objectName: "watchNowButton"
                 Layout.fillWidth: true
                 focusPolicy: Qt.NoFocus
@@ -67,8 +66,7 @@ Rectangle {
                 Material.foreground: Theme.onMedia
                 onClicked: overlay.watchNow()
             }
-            Button {
-                Accessible.onPressAction: if (enabled) clicked()
+            AppButton {
                 objectName: "cancelNextButton"
                 focusPolicy: Qt.NoFocus
                 text: Strings.cancel

@@ -1,6 +1,7 @@
 #include "features/video_player/PlayTarget.h"
 
 #include "core/models/MediaGroup.h"
+#include "core/utils/LocalFileUrls.h"
 #include "core/utils/VideoFormat.h"
 #include "features/video_player/VideoPlayerRegistry.h"
 
@@ -34,7 +35,7 @@ MediaFile mediaFileFor(const QString &target)
         file.path = target;
         file.name = url.fileName().isEmpty() ? url.host() : url.fileName();
     } else {
-        const QFileInfo info(url.isLocalFile() ? url.toLocalFile() : target);
+        const QFileInfo info(LocalFileUrls::localPathOf(target));
         file.path = info.absoluteFilePath();
         file.name = info.fileName();
         file.size = info.size();

@@ -28,7 +28,7 @@ Item {
         onPointChanged: controls.activity()
     }
 
-    component PlayerButton: ToolButton {
+    component PlayerButton: AppToolButton {
         id: button
         property string iconName
         property int iconSize: 26

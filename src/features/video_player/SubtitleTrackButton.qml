@@ -5,8 +5,7 @@ import Ciravo
 
 // The subtitle button of the player's bottom bar and its sheet: load a subtitle file, font size,
 // background box, and the subtitle tracks.
-ToolButton {
-    Accessible.onPressAction: if (enabled) clicked()
+AppToolButton {
     id: button
     objectName: "subtitleButton"
     property MediaPlayer player
@@ -33,11 +32,11 @@ ToolButton {
         heading: Strings.subtitleTracks
         maxHeightRatio: parent && parent.width > parent.height ? 0.92 : 0.75
 
-        ItemDelegate {
-            Accessible.onPressAction: if (enabled) clicked()
+        AppItemDelegate {
             id: addFile
             width: parent.width
             height: 48
+            Accessible.name: Strings.addSubtitleFromFile
             background: Rectangle { color: addFile.hovered || addFile.pressed ? Theme.hover : Theme.none }
             contentItem: Row {
                 spacing: 12
@@ -60,9 +59,9 @@ ToolButton {
                 anchors.rightMargin: 12
                 anchors.verticalCenter: parent.verticalCenter
                 spacing: 4
-                ToolButton {
-                    Accessible.onPressAction: if (enabled) clicked()
+                AppToolButton {
                     objectName: "fontSmaller"
+                    Accessible.name: Strings.subtitleFontSize + " −"
                     enabled: button.controller && button.controller.subFontSize >= 31
                     contentItem: Icon { name: "minus"; color: Theme.text; size: 18; opacity: parent.enabled ? 1 : 0.3 }
                     onClicked: button.controller.subFontSize = button.controller.subFontSize - 5
@@ -75,9 +74,9 @@ ToolButton {
                     color: Theme.text
                     font: Theme.bodyBold
                 }
-                ToolButton {
-                    Accessible.onPressAction: if (enabled) clicked()
+                AppToolButton {
                     objectName: "fontLarger"
+                    Accessible.name: Strings.subtitleFontSize + " +"
                     enabled: button.controller && button.controller.subFontSize <= 119
                     contentItem: Icon { name: "plus"; color: Theme.text; size: 18; opacity: parent.enabled ? 1 : 0.3 }
                     onClicked: button.controller.subFontSize = button.controller.subFontSize + 5
@@ -89,13 +88,12 @@ ToolButton {
             width: parent.width
             height: 52
             Text { anchors.left: parent.left; anchors.leftMargin: 20; anchors.verticalCenter: parent.verticalCenter; text: Strings.subtitleBackground; color: Theme.text; font: Theme.body }
-            Switch {
-                Accessible.onPressAction: if (enabled) { toggle(); toggled() }
-                Accessible.onToggleAction: if (enabled) { toggle(); toggled() }
+            AppSwitch {
                 anchors.right: parent.right
                 anchors.rightMargin: 12
                 anchors.verticalCenter: parent.verticalCenter
                 checked: button.controller ? button.controller.subBgEnabled : false
+                Accessible.name: Strings.subtitleBackground
                 onToggled: button.controller.subBgEnabled = checked
             }
         }

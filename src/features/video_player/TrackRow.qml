@@ -3,14 +3,16 @@ import QtQuick.Controls
 import Ciravo
 
 // One choice of a track sheet: an optional format badge, the label, a check mark when current.
-ItemDelegate {
-    Accessible.onPressAction: if (enabled) clicked()
+AppItemDelegate {
     id: row
     property string label
     property string badge
     property bool current
     width: parent ? parent.width : 0
     height: 48
+    Accessible.name: row.label
+    Accessible.checkable: true
+    Accessible.checked: row.current
     background: Rectangle { color: row.hovered || row.pressed ? Theme.hover : Theme.none }
 
     contentItem: Row {

@@ -1,11 +1,11 @@
 #include "features/video_player/TrackSelector.h"
 
+#include "core/utils/LocalFileUrls.h"
 #include "features/video_player/MediaPlayer.h"
 #include "features/video_player/TrackLabels.h"
 #include "features/video_player/VideoPlayerController.h"
 
 #include <QLoggingCategory>
-#include <QUrl>
 #include <QVariantMap>
 
 Q_DECLARE_LOGGING_CATEGORY(lcVideoPlayer)
@@ -29,6 +29,7 @@ void TrackSelector::setPlayer(MediaPlayer *player)
     if (m_player)
         disconnect(m_player, nullptr, this, nullptr);
     m_player = player;
+    m_autoChosen.clear();
     if (m_player)
         connect(m_player, &MediaPlayer::tracksChanged, this, &TrackSelector::tracksChanged);
     Q_EMIT playerChanged();
@@ -48,7 +49,7 @@ QVariantList TrackSelector::audioEntries() const
     QVariantList entries;
     if (!m_player)
         return entries;
-    const QString current = m_player->currentTrack(QStringLiteral("audio"));
+    const QString current = chosenTrack(QStringLiteral("audio"));
     for (const MediaTrack &track : m_player->tracksOfType(QStringLiteral("audio"))) {
         entries.append(QVariantMap{
             {QStringLiteral("id"), track.id},
@@ -65,7 +66,7 @@ QVariantList TrackSelector::subtitleEntries() const
     const bool hasOff = std::any_of(tracks.cbegin(), tracks.cend(), [](const MediaTrack &t) { return t.id == QLatin1String("no"); });
     if (!hasOff)
         tracks.prepend(MediaTrack::pseudo(QStringLiteral("no"), QStringLiteral("sub")));
-    const QString current = m_player ? m_player->currentTrack(QStringLiteral("sub")) : QStringLiteral("no");
+    const QString current = m_player ? chosenTrack(QStringLiteral("sub")) : QStringLiteral("no");
     QVariantList entries;
     for (const MediaTrack &track : tracks) {
         entries.append(QVariantMap{
@@ -76,6 +77,25 @@ QVariantList TrackSelector::subtitleEntries() const
         });
     }
     return entries;
+}
+
+QString TrackSelector::chosenTrack(const QString &type) const
+{
+    if (m_autoChosen.contains(type))
+        return QStringLiteral("auto");
+    return m_player->currentTrack(type);
+}
+
+void TrackSelector::noteChoice(const QString &type, const QString &id)
+{
+    const bool wasAuto = m_autoChosen.contains(type);
+    if (id == QLatin1String("auto"))
+        m_autoChosen.insert(type);
+    else
+        m_autoChosen.remove(type);
+    // The engine may keep the track it had, and then reports no change.
+    if (wasAuto != m_autoChosen.contains(type))
+        Q_EMIT tracksChanged();
 }
 
 bool TrackSelector::audioAvailable() const
@@ -94,8 +114,10 @@ bool TrackSelector::subtitlesOff() const
 
 void TrackSelector::selectAudio(const QString &id)
 {
-    if (m_player)
-        m_player->setAudioTrack(id);
+    if (!m_player)
+        return;
+    m_player->setAudioTrack(id);
+    noteChoice(QStringLiteral("audio"), id);
 }
 
 void TrackSelector::selectSubtitle(const QString &id)
@@ -103,14 +125,14 @@ void TrackSelector::selectSubtitle(const QString &id)
     if (!m_player)
         return;
     m_player->setSubtitleTrack(id);
+    noteChoice(QStringLiteral("sub"), id);
     if (m_controller)
         m_controller->reapplySubtitleStyle();
 }
 
 void TrackSelector::addSubtitleFile(const QString &pathOrUrl)
 {
-    const QUrl url(pathOrUrl);
-    const QString path = url.isLocalFile() ? url.toLocalFile() : pathOrUrl;
+    const QString path = LocalFileUrls::localPathOf(pathOrUrl);
     if (path.isEmpty())
         return;
     loadSubtitleFile(path);
@@ -129,6 +151,7 @@ QCoro::Task<bool> TrackSelector::loadSubtitleFile(const QString &path)
         qCDebug(lcVideoPlayer) << "[VideoPlayer] subtitle file not loaded, engine error" << rc;
         co_return false;
     }
+    noteChoice(QStringLiteral("sub"), QString()); // the file's track is now the one chosen
     if (m_controller)
         m_controller->reapplySubtitleStyle();
     co_return true;

@@ -3,6 +3,7 @@
 #include <QCoroTask>
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
@@ -10,7 +11,7 @@ class MediaPlayer;
 class VideoPlayerController;
 
 // The state behind the audio and subtitle buttons: the engine's track lists with their labels and
-// the current selection, following the engine as it reports changes, and the selection actions.
+// the user's current choice, following the engine as it reports changes, and the selection actions.
 class TrackSelector : public QObject {
     Q_OBJECT
     Q_MOC_INCLUDE("features/video_player/MediaPlayer.h")
@@ -54,6 +55,13 @@ Q_SIGNALS:
     void tracksChanged();
 
 private:
+    // The entry a sheet ticks: "auto" while the user's last choice of that kind was "auto" (the
+    // engine then reports the track it chose, not the choice), else the engine's current track.
+    QString chosenTrack(const QString &type) const;
+    void noteChoice(const QString &type, const QString &id);
+
     QPointer<MediaPlayer> m_player;
+    // The kinds of track ("audio", "sub") the user last set to "auto" on this player.
+    QSet<QString> m_autoChosen;
     QPointer<VideoPlayerController> m_controller;
 };

@@ -143,7 +143,7 @@ Rectangle {
         anchors.fill: parent
         visible: playerState.hasError
 
-        ToolButton {
+        AppToolButton {
             objectName: "errorBack"
             x: 8
             y: 8
@@ -152,7 +152,6 @@ Rectangle {
             ToolTip.visible: hovered
             ToolTip.text: Strings.playerBack
             Accessible.name: Strings.playerBack
-            Accessible.onPressAction: if (enabled) clicked()
             onClicked: playerState.goBack()
         }
         Column {

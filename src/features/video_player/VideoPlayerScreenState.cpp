@@ -46,6 +46,8 @@ VideoPlayerScreenState::VideoPlayerScreenState(QObject *parent)
     m_countdownTimer.setInterval(1000);
     connect(&m_countdownTimer, &QTimer::timeout, this, &VideoPlayerScreenState::onCountdownTick);
     connect(qGuiApp, &QGuiApplication::applicationStateChanged, this, &VideoPlayerScreenState::onApplicationStateChanged);
+    // The program ending (its window closed, or asked to end from outside) keeps the position.
+    connect(qGuiApp, &QCoreApplication::aboutToQuit, this, &VideoPlayerScreenState::saveNow);
 }
 
 VideoPlayerScreenState::~VideoPlayerScreenState()

@@ -4,7 +4,7 @@ import QtQuick.Controls.Material
 import Ciravo
 
 // The raised button of the theme: accent background, dark label, no elevation, radius 10.
-Button {
+AppButton {
     id: control
     Accessible.role: Accessible.Button
     Accessible.name: control.text

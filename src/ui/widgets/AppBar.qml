@@ -15,14 +15,13 @@ ToolBar {
     height: 56
     background: Rectangle { color: Theme.background }
 
-    ToolButton {
+    AppToolButton {
         id: back
         visible: bar.showBack
         anchors.left: parent.left
         anchors.leftMargin: 4
         anchors.verticalCenter: parent.verticalCenter
         Accessible.name: Strings.back
-        Accessible.onPressAction: if (enabled) clicked()
         contentItem: Icon { name: "arrow-back"; color: Theme.text; size: 22 }
         onClicked: bar.backAction()
     }

@@ -14,8 +14,7 @@ TabBar {
     }
     Repeater {
         model: bar.model
-        TabButton {
-            Accessible.onPressAction: if (enabled) { checked = true; clicked() }
+        AppTabButton {
             id: tab
             required property int index
             required property string modelData

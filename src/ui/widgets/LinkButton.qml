@@ -3,14 +3,13 @@ import QtQuick.Controls
 import Ciravo
 
 // A text link of the theme: accent label, no background, underlined while hovered.
-AbstractButton {
+AppAbstractButton {
     id: control
     padding: 6
     font: Theme.bodyBold
     hoverEnabled: true
     Accessible.role: Accessible.Button
     Accessible.name: text
-    Accessible.onPressAction: if (enabled) clicked()
 
     contentItem: Text {
         text: control.text

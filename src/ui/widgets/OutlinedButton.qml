@@ -3,7 +3,7 @@ import QtQuick.Controls
 import Ciravo
 
 // The outlined button of the theme: no fill, a border in the accent colour, radius 10.
-Button {
+AppButton {
     id: control
     Accessible.role: Accessible.Button
     Accessible.name: control.text

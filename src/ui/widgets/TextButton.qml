@@ -4,7 +4,7 @@ import Ciravo
 
 // A button whose label reads as written (the style would set it in capitals); flat, as in a
 // dialog's footer, unless told otherwise. Screen readers press it like a click.
-Button {
+AppButton {
     id: control
     flat: true
     font.family: Theme.bodyBold.family
@@ -13,5 +13,4 @@ Button {
     font.capitalization: Font.MixedCase
     Accessible.role: Accessible.Button
     Accessible.name: control.text
-    Accessible.onPressAction: if (control.enabled) control.clicked()
 }

@@ -15,6 +15,8 @@
 
 using TestAwait::await;
 
+Q_DECLARE_METATYPE(SourceHost)
+
 namespace {
 
 // Values for a host's account, one per field, told apart by host.
@@ -52,6 +54,25 @@ private Q_SLOTS:
         for (const SourceHosts::Row *row : SourceHosts::withAccounts())
             withAccounts.append(row->label);
         QCOMPARE(withAccounts, (QStringList{"Fshare", "PikPak", "WebDAV"}));
+    }
+
+    // The name a file's host badge shows in its tooltip.
+    void hostsAreNamedAsScreensShowThem_data()
+    {
+        QTest::addColumn<SourceHost>("host");
+        QTest::addColumn<QString>("label");
+        QTest::newRow("tavrin") << SourceHost::tavrin << QStringLiteral("Tavrin");
+        QTest::newRow("onedrive") << SourceHost::onedrive << QStringLiteral("OneDrive");
+        QTest::newRow("gdrive") << SourceHost::gdrive << QStringLiteral("Google Drive");
+        QTest::newRow("fshare") << SourceHost::fshare << QStringLiteral("Fshare");
+        QTest::newRow("pikpak") << SourceHost::pikpak << QStringLiteral("PikPak");
+        QTest::newRow("webdav") << SourceHost::webdav << QStringLiteral("WebDAV");
+    }
+    void hostsAreNamedAsScreensShowThem()
+    {
+        QFETCH(SourceHost, host);
+        QFETCH(QString, label);
+        QCOMPARE(SourceHosts::of(host).label, label);
     }
 
     // An account's values line up with every list of keys and fields of its host; no key of the

@@ -150,6 +150,32 @@ private Q_SLOTS:
         QCOMPARE(rowNames(), QStringList{"Glass.Orchard.2021.1080p.mkv"});
     }
 
+    // A listing that the host fails with a sentence of its own for the user (a server error, or
+    // its gateway's time-out) shows that sentence, not the connection error.
+    void aFailedListingShowsTheHostsSentence_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("sentence");
+        QTest::newRow("server error") << 500 << QStringLiteral("The service is busy, please try again later.");
+        QTest::newRow("unavailable") << 503 << QStringLiteral("Hệ thống đang bảo trì, vui lòng thử lại sau.");
+        QTest::newRow("gateway time-out") << 504 << QStringLiteral("The request timed out, please try again.");
+    }
+    void aFailedListingShowsTheHostsSentence()
+    {
+        QFETCH(int, status);
+        QFETCH(QString, sentence);
+        explorer()->start();
+        waitForListing();
+        m_server.addFault(QJsonObject{
+            {"path", kListing}, {"method", "GET"}, {"status", status}, {"times", 2},
+            {"body", QJsonObject{{"error", "internal"}, {"error_code", 10}, {"error_description", sentence}}}});
+        explorer()->openFolder(rowOf("Movies"));
+        waitForListing();
+        QVERIFY(explorer()->failed());
+        QCOMPARE(explorer()->error(), sentence);
+        QCOMPARE(explorer()->entries()->rowCount(), 0);
+    }
+
     // A further page that fails keeps the rows shown and the offer of more.
     void aFailedPageKeepsTheRows()
     {

@@ -9,9 +9,53 @@
 
 #include <QSignalSpy>
 #include <QTest>
+#include <memory>
+#include <stdexcept>
 
 using namespace Qt::StringLiterals;
 using TestAwait::await;
+
+namespace {
+
+// A folder of two pages for a lister of the test's own: "E01".."E02" and then "E02".."E04" (the
+// second page repeats the last episode of the first, as a listing that shifted would). The second
+// page fails the first time it is asked for.
+struct TwoPageFolder {
+    int secondPageFailures = 1;
+    QList<std::optional<QString>> asked;
+};
+
+MediaFile pageEpisode(int number)
+{
+    MediaFile f;
+    f.name = u"Lantern.S01E%1.mkv"_s.arg(number, 2, 10, QLatin1Char('0'));
+    f.path = u"/Lantern/"_s + f.name;
+    f.id = MediaGroup::idFromPath(f.path);
+    f.serverKey = u"hn1"_s;
+    return f;
+}
+
+QCoro::Task<EpisodesPage> listTwoPageFolder(std::shared_ptr<TwoPageFolder> folder, std::optional<QString> token)
+{
+    folder->asked.append(token);
+    if (!token)
+        co_return EpisodesPage{{pageEpisode(1), pageEpisode(2)}, u"page-2"_s};
+    if (folder->secondPageFailures > 0) {
+        --folder->secondPageFailures;
+        throw std::runtime_error("the second page failed");
+    }
+    co_return EpisodesPage{{pageEpisode(2), pageEpisode(3), pageEpisode(4)}, std::nullopt};
+}
+
+QStringList episodeNames(const QList<MediaFile> &files)
+{
+    QStringList names;
+    for (const MediaFile &f : files)
+        names.append(f.name);
+    return names;
+}
+
+} // namespace
 
 // The file selection sheet's state over real listings of the development back end: the shared
 // Google Drive folder (four episodes and the sub-folder "Specials" with two videos) and the
@@ -203,6 +247,41 @@ private Q_SLOTS:
         QVERIFY(loaded.wait(10000));
         QCOMPARE(sheet->loadStatus(specials), FileSelection::LoadStatus::loaded);
         QVERIFY(!rowKinds(*sheet).contains(u"folderError"_s));
+    }
+
+    // In code mode a further page fails; Retry asks for that page again, not the first, and every
+    // episode reaches the library once.
+    void retryRepeatsTheFailedPage()
+    {
+        auto folder = std::make_shared<TwoPageFolder>();
+        MediaGroup group;
+        group.name = u"Lantern"_s;
+        group.folderPath = u"/Lantern"_s;
+        group.id = MediaGroup::idFromPath(group.folderPath);
+        group.serverKey = u"hn1"_s;
+        ResolverResult result;
+        result.groups.append(group);
+        FileSelection sheet(result, u"Lantern"_s, u"LTN"_s, std::nullopt,
+                            [folder](MediaGroup, std::optional<QString> token) { return listTwoPageFolder(folder, token); },
+                            library());
+        QTRY_COMPARE_WITH_TIMEOUT(sheet.loadStatus(group.id), FileSelection::LoadStatus::loaded, 5000);
+
+        sheet.loadChildren(group.id, true);
+        QTRY_COMPARE_WITH_TIMEOUT(sheet.loadStatus(group.id), FileSelection::LoadStatus::error, 5000);
+        QCOMPARE(episodeNames(sheet.children(group.id)), (QStringList{u"Lantern.S01E01.mkv"_s, u"Lantern.S01E02.mkv"_s}));
+
+        sheet.loadChildren(group.id, false); // the error row's Retry
+        QTRY_COMPARE_WITH_TIMEOUT(sheet.loadStatus(group.id), FileSelection::LoadStatus::loaded, 5000);
+        QCOMPARE(folder->asked, (QList<std::optional<QString>>{std::nullopt, u"page-2"_s, u"page-2"_s}));
+        const QStringList all{u"Lantern.S01E01.mkv"_s, u"Lantern.S01E02.mkv"_s, u"Lantern.S01E03.mkv"_s,
+                              u"Lantern.S01E04.mkv"_s};
+        QCOMPARE(episodeNames(sheet.children(group.id)), all);
+        QCOMPARE(sheet.totalSelected(), 4);
+
+        await(sheet.confirmAndWait());
+        const QList<MediaGroup> groups = library()->state().tvGroups();
+        QCOMPARE(groups.size(), 1);
+        QCOMPARE(episodeNames(*groups.first().preloadedEpisodes), all);
     }
 
     void codeModeOpensEveryFolderWithoutCheckboxes()

@@ -64,17 +64,37 @@ private Q_SLOTS:
         QTest::addColumn<QString>("message");
         QTest::addColumn<int>("films");
         QTest::addColumn<QString>("seriesPath"); // empty: no series
+        QTest::addColumn<QString>("stored"); // the address as stored and requested; empty: as typed
         QTest::newRow("film") << u"https://cdn.example.com/films/Movie.2020.mkv"_s << u"Added: Movie.2020.mkv"_s << 1
-                              << QString();
+                              << QString() << QString();
         QTest::newRow("path parameter") << u"https://idx.example.com/download?path=/films/Movie.2020.mkv"_s
-                                        << u"Added: Movie.2020.mkv"_s << 1 << QString();
-        QTest::newRow("no name at all") << u"https://idx.example.com/"_s << u"Added: video.mp4"_s << 1 << QString();
+                                        << u"Added: Movie.2020.mkv"_s << 1 << QString() << QString();
+        QTest::newRow("no name at all") << u"https://idx.example.com/"_s << u"Added: video.mp4"_s << 1 << QString()
+                                        << QString();
         QTest::newRow("episode") << u"https://cdn.example.com/Show.S01E03.mp4"_s << u"Added: Show.S01E03.mp4"_s << 0
-                                 << u"url:Show"_s;
+                                 << u"url:Show"_s << QString();
         QTest::newRow("not a video") << u"https://cdn.example.com/notes.txt"_s << u"Unsupported format: .txt"_s << 0
-                                     << QString();
+                                     << QString() << QString();
         QTest::newRow("no extension") << u"https://cdn.example.com/stream"_s
-                                      << u"Unsupported format: .https://cdn.example.com/stream"_s << 0 << QString();
+                                      << u"Unsupported format: .https://cdn.example.com/stream"_s << 0 << QString()
+                                      << QString();
+        // Pasted as a browser's address bar or a file manager shows them.
+        QTest::newRow("raw spaces") << u"https://cdn.example.com/films/Harbor Lights (2021) 1080p.mkv"_s
+                                    << u"Added: Harbor Lights (2021) 1080p.mkv"_s << 1 << QString()
+                                    << u"https://cdn.example.com/films/Harbor%20Lights%20(2021)%201080p.mkv"_s;
+        QTest::newRow("spaces encoded") << u"https://cdn.example.com/films/Harbor%20Lights%20(2021)%201080p.mkv"_s
+                                        << u"Added: Harbor Lights (2021) 1080p.mkv"_s << 1 << QString() << QString();
+        QTest::newRow("raw letters and space in the path parameter")
+            << u"https://idx.example.com/download?path=/Phim/Tên phim.mkv"_s << u"Added: Tên phim.mkv"_s << 1
+            << QString() << u"https://idx.example.com/download?path=/Phim/T%C3%AAn%20phim.mkv"_s;
+        QTest::newRow("stray percent") << u"https://cdn.example.com/films/100% Pure.mkv"_s
+                                       << u"Added: 100% Pure.mkv"_s << 1 << QString()
+                                       << u"https://cdn.example.com/films/100%25%20Pure.mkv"_s;
+        QTest::newRow("characters that should be escaped")
+            << u"https://cdn.example.com/films/Film \"Cut\" <v2>.mkv"_s << u"Added: Film \"Cut\" <v2>.mkv"_s << 1
+            << QString() << u"https://cdn.example.com/films/Film%20%22Cut%22%20%3Cv2%3E.mkv"_s;
+        QTest::newRow("raw episode") << u"https://cdn.example.com/Show S01E04.mp4"_s << u"Added: Show S01E04.mp4"_s
+                                     << 0 << u"url:Show"_s << u"https://cdn.example.com/Show%20S01E04.mp4"_s;
     }
     void directAddresses()
     {
@@ -82,6 +102,9 @@ private Q_SLOTS:
         QFETCH(QString, message);
         QFETCH(int, films);
         QFETCH(QString, seriesPath);
+        QFETCH(QString, stored);
+        if (stored.isEmpty())
+            stored = address;
         QSignalSpy messages(intake(), &HomeIntake::message);
         await(intake()->handleSubmit(address));
         QCOMPARE(messages.size(), 1);
@@ -90,8 +113,8 @@ private Q_SLOTS:
         QCOMPARE(library()->state().movieFiles().size(), films);
         if (films == 1) {
             const MediaFile &f = library()->state().movieFiles().first();
-            QCOMPARE(f.path, address);
-            QCOMPARE(f.id, MediaGroup::idFromPath(address));
+            QCOMPARE(f.path, stored);
+            QCOMPARE(f.id, MediaGroup::idFromPath(stored));
             QCOMPARE(f.size, 0);
         }
         QCOMPARE(library()->state().tvGroups().size(), seriesPath.isEmpty() ? 0 : 1);
@@ -99,12 +122,13 @@ private Q_SLOTS:
             const MediaGroup &g = library()->state().tvGroups().first();
             QCOMPARE(g.folderPath, seriesPath);
             QCOMPARE(g.preloadedEpisodes->size(), 1);
+            QCOMPARE(g.preloadedEpisodes->first().path, stored);
             QCOMPARE(g.episodeCount, 1);
         }
         const bool added = films > 0 || !seriesPath.isEmpty();
         QCOMPARE(library()->state().recentEntries().size(), added ? 1 : 0);
         if (added) {
-            QCOMPARE(library()->state().recentEntries().first().input, address);
+            QCOMPARE(library()->state().recentEntries().first().input, stored);
             QVERIFY(library()->state().recentEntries().first().isUrl);
         }
     }

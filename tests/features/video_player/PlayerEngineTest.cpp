@@ -305,6 +305,16 @@ private Q_SLOTS:
         selector.selectSubtitle(QStringLiteral("no"));
         QTRY_VERIFY_WITH_TIMEOUT(selector.subtitlesOff(), 5000);
         QCOMPARE(currentOf(selector.subtitleEntries()), QStringLiteral("no"));
+
+        // "Auto" stays ticked once chosen, though the engine reports the track it then plays.
+        selector.selectAudio(QStringLiteral("auto"));
+        QTRY_COMPARE_WITH_TIMEOUT(controller->player()->currentTrack(QStringLiteral("audio")), QStringLiteral("1"), 5000);
+        QCOMPARE(currentOf(selector.audioEntries()), QStringLiteral("auto"));
+        selector.selectSubtitle(QStringLiteral("auto"));
+        QCOMPARE(currentOf(selector.subtitleEntries()), QStringLiteral("auto"));
+        selector.selectAudio(QStringLiteral("2"));
+        QTRY_COMPARE_WITH_TIMEOUT(currentOf(selector.audioEntries()), QStringLiteral("2"), 5000);
+        QCOMPARE(currentOf(selector.subtitleEntries()), QStringLiteral("auto"));
     }
 
     // An external subtitle file becomes the current track, drawn with the user's size and box.

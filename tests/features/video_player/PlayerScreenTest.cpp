@@ -1,5 +1,6 @@
 #include "TestPaths.h"
 #include "PlayerHarness.h"
+#include "support/AccessiblePress.h"
 #include "support/DevServer.h"
 #include "support/MediaClips.h"
 #include "support/OfflineCopies.h"
@@ -286,6 +287,67 @@ private Q_SLOTS:
         QCOMPARE(next->title(), QStringLiteral("Show S01E02"));
         QTRY_VERIFY_WITH_TIMEOUT(next->player()->hasShownFirstFrame(), 10000);
         QVERIFY(!m_container->preferences()->contains(QStringLiteral("lastOpenedFile")));
+    }
+
+    // A screen reader presses the player's controls by their action: the centre's play button, the
+    // bottom bar's full screen, subtitle and audio buttons, a track of the audio sheet, the
+    // next-episode offer and the top bar's back button each do what their click does.
+    void theControlsAnswerAScreenReadersPress()
+    {
+        const MediaFile first = copyOf(m_clips->tracks(), QStringLiteral("Reader S01E01.mkv"));
+        const MediaFile second = copyOf(m_short, QStringLiteral("Reader S01E02.mp4"));
+        router()->push(QStringLiteral("/settings"));
+        openPlaylist({first, second});
+        VideoPlayerScreenState *state = playingScreen();
+        QVERIFY(state);
+        auto *screenItem = findItem<QQuickItem>(m_window->contentItem(), QStringLiteral("videoPlayerScreen"));
+        QVERIFY(screenItem);
+        const auto press = [&](const char *name) {
+            QMetaObject::invokeMethod(screenItem, "wake"); // the controls hide while the pointer rests
+            QQuickItem *control = findItem<QQuickItem>(m_window->contentItem(), QString::fromLatin1(name));
+            return control && control->isVisible() && pressThroughAccessibility(m_window, control);
+        };
+        const auto sheetOpen = [&](const char *name) {
+            QObject *sheet = m_window->findChild<QObject *>(QString::fromLatin1(name));
+            return sheet && sheet->property("opened").toBool();
+        };
+
+        QVERIFY(press("playPauseButton"));
+        QTRY_VERIFY_WITH_TIMEOUT(state->player()->isPaused(), 5000);
+        QVERIFY(press("playPauseButton"));
+        QTRY_VERIFY_WITH_TIMEOUT(!state->player()->isPaused(), 5000);
+
+        QVERIFY(press("fullScreenButton"));
+        QVERIFY(state->fullScreen()->active());
+        QVERIFY(press("fullScreenButton"));
+        QVERIFY(!state->fullScreen()->active());
+
+        QVERIFY(press("subtitleButton"));
+        QTRY_VERIFY(sheetOpen("subtitleSheet"));
+        QMetaObject::invokeMethod(m_window->findChild<QObject *>(QStringLiteral("subtitleSheet")), "close");
+        QTRY_VERIFY(!sheetOpen("subtitleSheet"));
+
+        QTRY_VERIFY_WITH_TIMEOUT(findItem<QQuickItem>(m_window->contentItem(), QStringLiteral("audioButton"))->isVisible(), 5000);
+        QVERIFY(press("audioButton"));
+        QTRY_VERIFY(sheetOpen("audioSheet"));
+        QQuickItem *secondTrack = nullptr;
+        for (QQuickItem *row : m_window->findChildren<QQuickItem *>()) {
+            if (row->property("label").toString() == QStringLiteral("Tiếng Việt (Track 2)"))
+                secondTrack = row;
+        }
+        QVERIFY(secondTrack);
+        QVERIFY(pressThroughAccessibility(m_window, secondTrack));
+        QTRY_COMPARE_WITH_TIMEOUT(state->player()->currentTrack(QStringLiteral("audio")), QStringLiteral("2"), 5000);
+        QTRY_VERIFY(!sheetOpen("audioSheet"));
+
+        // The end of the file: the offer's "cancel" stops the countdown.
+        state->player()->seekTo(state->player()->duration() - 0.5);
+        QTRY_VERIFY_WITH_TIMEOUT(state->showNextOverlay(), 10000);
+        QVERIFY(press("cancelNextButton"));
+        QVERIFY(!state->showNextOverlay());
+
+        QVERIFY(press("backButton"));
+        QTRY_COMPARE(router()->stack(), (QStringList{QStringLiteral("/"), QStringLiteral("/settings")}));
     }
 
     // "Watch now" for a next file of an account host whose account is not stored asks for it;

@@ -1,5 +1,6 @@
 // The QML sources hold no text a person reads and no colour of their own: texts come from Strings,
-// colours from Theme (the one file that defines them).
+// colours from Theme (the one file that defines them). The screens press through the shared control
+// pieces (AppButton, AppToolButton, ...), whose accessible press does what their click does.
 
 #include "TestPaths.h"
 
@@ -23,6 +24,15 @@ const QRegularExpression kLiteralText(QStringLiteral(
 // A colour written out: hex, from components, or by name (a shade of a theme colour is fine).
 const QRegularExpression kLiteralColour(QStringLiteral(
     R"re("#[0-9A-Fa-f]{3,8}"|Qt\.(?:rgba|hsla|hsva|rgb)\s*\((?!\s*Theme\.)|"(?:white|black|red|green|blue|gray|grey|yellow|orange|transparent)")re"));
+
+// A control of Qt's button family made directly, not through its shared piece.
+const QRegularExpression kRawControl(QStringLiteral(
+    R"re((?<![\w.])(?:ToolButton|Button|RoundButton|DelayButton|ItemDelegate|AbstractButton|Switch|CheckBox|RadioButton|CheckDelegate|SwitchDelegate|RadioDelegate|MenuItem|TabButton)\s*\{)re"));
+// The shared pieces: the one place each of those controls is made.
+const QStringList kControlPieces{
+    QStringLiteral("AppToolButton.qml"), QStringLiteral("AppButton.qml"),        QStringLiteral("AppItemDelegate.qml"),
+    QStringLiteral("AppAbstractButton.qml"), QStringLiteral("AppSwitch.qml"),    QStringLiteral("AppCheckBox.qml"),
+    QStringLiteral("AppCheckDelegate.qml"),  QStringLiteral("AppMenuItem.qml"),  QStringLiteral("AppTabButton.qml")};
 
 QList<Finding> scan(const QString &folder, const QRegularExpression &pattern, const QStringList &skipped)
 {
@@ -88,6 +98,31 @@ private Q_SLOTS:
         QFETCH(bool, colour);
         QCOMPARE(kLiteralText.match(line).hasMatch(), text);
         QCOMPARE(kLiteralColour.match(line).hasMatch(), colour);
+    }
+
+    void thePatternCatchesRawControls_data()
+    {
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<bool>("raw");
+        QTest::newRow("tool button") << R"(    ToolButton {)" << true;
+        QTest::newRow("inline component") << R"(    component PlayerButton: ToolButton {)" << true;
+        QTest::newRow("delegate") << R"(            delegate: AbstractButton {)" << true;
+        QTest::newRow("switch") << R"(Switch { id: box)" << true;
+        QTest::newRow("shared piece") << R"(    component PlayerButton: AppToolButton {)" << false;
+        QTest::newRow("theme button") << R"(AccentButton {)" << false;
+        QTest::newRow("a property of the type") << R"(required property Button target)" << false;
+    }
+    void thePatternCatchesRawControls()
+    {
+        QFETCH(QString, line);
+        QFETCH(bool, raw);
+        QCOMPARE(kRawControl.match(line).hasMatch(), raw);
+    }
+
+    void controlsComeFromTheSharedPieces()
+    {
+        const QList<Finding> found = scan(QStringLiteral(CIRAVO_SOURCE_DIR "/src"), kRawControl, kControlPieces);
+        QVERIFY2(found.isEmpty(), describe(found).constData());
     }
 
     void noLiteralTextInQml()

@@ -32,7 +32,7 @@ Column {
             spacing: 8
             visible: header.film.episodeCount > 0
 
-            AbstractButton {
+            AppAbstractButton {
                 id: sortButton
                 objectName: "episodeSort"
                 readonly property bool chosen: header.film.sortOrder > 0
@@ -42,7 +42,6 @@ Column {
                 hoverEnabled: true
                 Accessible.role: Accessible.Button
                 Accessible.name: label
-                Accessible.onPressAction: sortButton.clicked()
                 onClicked: sortMenu.open()
                 background: Rectangle {
                     radius: 17
@@ -71,7 +70,7 @@ Column {
                     y: sortButton.height + 4
                     Repeater {
                         model: header.sortLabels
-                        MenuItem {
+                        AppMenuItem {
                             required property int index
                             required property string modelData
                             text: modelData
@@ -81,14 +80,13 @@ Column {
                             Accessible.name: modelData
                             Accessible.checkable: true
                             Accessible.checked: checked
-                            Accessible.onPressAction: if (enabled) triggered()
                             onTriggered: header.film.setSortOrder(index + 1)
                         }
                     }
                 }
             }
 
-            AbstractButton {
+            AppAbstractButton {
                 id: downloadAll
                 objectName: "downloadAll"
                 readonly property bool running: header.film.isDownloadingAll
@@ -98,7 +96,6 @@ Column {
                 hoverEnabled: true
                 Accessible.role: Accessible.Button
                 Accessible.name: label
-                Accessible.onPressAction: downloadAll.clicked()
                 onClicked: header.film.downloadAll()
                 background: Rectangle {
                     radius: 17

@@ -6,7 +6,7 @@ import Ciravo
 // badge, the title with its progress or its size and audio labels, the format badge and the
 // download control; a thin bar of the progress under it; highlighted under the pointer. A click on
 // the title area, or Enter while it has the focus, plays the episode.
-ItemDelegate {
+AppItemDelegate {
     id: row
     property int number: 1
     property string title
@@ -28,7 +28,6 @@ ItemDelegate {
     focusPolicy: Qt.StrongFocus
     Accessible.role: Accessible.ListItem
     Accessible.name: title
-    Accessible.onPressAction: row.playRequested()
     onClicked: row.playRequested()
     Keys.onPressed: function(event) {
         if (event.key === Qt.Key_Return || event.key === Qt.Key_Enter || event.key === Qt.Key_Select) {

@@ -84,7 +84,7 @@ Item {
                 Accessible.role: Accessible.Heading
                 Accessible.name: text
             }
-            ToolButton {
+            AppToolButton {
                 id: metaButton
                 objectName: "metadataButton"
                 anchors.left: nameLabel.right
@@ -96,7 +96,6 @@ Item {
                 ToolTip.delay: 400
                 Accessible.role: Accessible.Button
                 Accessible.name: Strings.fetchMetadataTip
-                Accessible.onPressAction: if (enabled) hero.metadataRequested()
                 contentItem: Item {
                     implicitWidth: 22
                     implicitHeight: 22

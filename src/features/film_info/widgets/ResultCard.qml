@@ -4,7 +4,7 @@ import Ciravo
 
 // One candidate of the metadata sheet: poster thumbnail, "best match" on the first, title and
 // year, overview, the first cast names, a chevron. A click chooses it.
-ItemDelegate {
+AppItemDelegate {
     id: card
     property bool best: false
     property string title
@@ -18,7 +18,6 @@ ItemDelegate {
     hoverEnabled: true
     Accessible.role: Accessible.Button
     Accessible.name: year.length > 0 ? title + " (" + year + ")" : title
-    Accessible.onPressAction: card.chosen()
     onClicked: card.chosen()
 
     background: Rectangle {

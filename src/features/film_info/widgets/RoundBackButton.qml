@@ -3,14 +3,13 @@ import QtQuick.Controls
 import Ciravo
 
 // A circular back button that floats over the hero.
-AbstractButton {
+AppAbstractButton {
     id: button
     width: 40
     height: 40
     hoverEnabled: true
     Accessible.role: Accessible.Button
     Accessible.name: Strings.back
-    Accessible.onPressAction: button.clicked()
     ToolTip.visible: hovered
     ToolTip.text: Strings.back
     ToolTip.delay: 500

@@ -3,7 +3,7 @@ import QtQuick.Controls
 import Ciravo
 
 // One choice of the season chips: filled with the accent when chosen.
-AbstractButton {
+AppAbstractButton {
     id: chip
     property bool selected: false
     checkable: false
@@ -14,7 +14,6 @@ AbstractButton {
     Accessible.name: text
     Accessible.checkable: true
     Accessible.checked: selected
-    Accessible.onPressAction: chip.clicked()
     background: Rectangle {
         radius: 16
         color: chip.selected ? Theme.accent : chip.hovered ? Theme.container : Theme.surface

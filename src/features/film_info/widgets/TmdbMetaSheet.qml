@@ -83,14 +83,13 @@ Popup {
                 Accessible.role: Accessible.Heading
                 Accessible.name: text
             }
-            ToolButton {
+            AppToolButton {
                 id: closeButton
                 anchors.right: parent.right
                 anchors.rightMargin: 8
                 anchors.verticalCenter: parent.verticalCenter
                 Accessible.role: Accessible.Button
                 Accessible.name: Strings.sheetClose
-                Accessible.onPressAction: if (enabled) clicked()
                 ToolTip.visible: hovered
                 ToolTip.text: Strings.sheetClose
                 ToolTip.delay: 500

@@ -4,7 +4,7 @@ import Ciravo
 
 // "Xem tiếp" when an episode can be resumed, else "Xem phim". Takes the keyboard focus (then drawn
 // white with an accent glow); Enter, the keypad's Enter and Select press it like a click.
-AbstractButton {
+AppAbstractButton {
     id: button
     property bool resume: false
     signal activated()
@@ -16,7 +16,6 @@ AbstractButton {
     implicitWidth: row.implicitWidth + 40
     Accessible.role: Accessible.Button
     Accessible.name: text
-    Accessible.onPressAction: button.activated()
     onClicked: button.activated()
     Keys.onPressed: function(event) {
         if (event.key === Qt.Key_Return || event.key === Qt.Key_Enter || event.key === Qt.Key_Select) {

@@ -4,7 +4,7 @@ import Ciravo
 
 // The card that resumes the last opened file: its cover, "watching", its title and, when known, the
 // progress label with a bar. The whole card is one tap target.
-AbstractButton {
+AppAbstractButton {
     id: card
     property var file: null       // the last opened file (a map of its fields)
     property var progress: null   // its progress, when known
@@ -16,7 +16,6 @@ AbstractButton {
     implicitHeight: 104
     Accessible.role: Accessible.Button
     Accessible.name: Strings.watching + ": " + title
-    Accessible.onPressAction: card.clicked()
 
     background: Item {
         Rectangle {

@@ -14,8 +14,7 @@ Item {
     function videoPathsOf(urls) {
         const paths = []
         for (let i = 0; i < urls.length; ++i) {
-            const text = urls[i].toString()
-            const path = text.startsWith("file://") ? decodeURIComponent(text.substring(7)) : text
+            const path = PickedFiles.localPathOf(urls[i].toString())
             const dot = path.lastIndexOf(".")
             if (dot < 0)
                 continue

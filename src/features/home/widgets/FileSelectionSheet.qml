@@ -24,7 +24,9 @@ Popup {
     height: parent ? parent.height * heightFraction : 480
     x: 0
     y: parent ? parent.height - height : 0
-    closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
+    // While a merge gathers its episodes the sheet stays: closing it would drop the merge unseen.
+    readonly property bool gathering: selection !== null && selection.gatheringEpisodes === true
+    closePolicy: gathering ? Popup.NoAutoClose : Popup.CloseOnEscape | Popup.CloseOnPressOutside
 
     onClosed: if (selection) selection.close()
     Connections {
@@ -86,7 +88,7 @@ Popup {
                 font.pixelSize: 18
                 font.bold: true
             }
-            AbstractButton {
+            AppAbstractButton {
                 id: azChip
                 objectName: "sortAz"
                 anchors.right: parent.right
@@ -132,7 +134,7 @@ Popup {
                 font.family: Theme.fontFamily
                 font.pixelSize: 13
             }
-            Button {
+            AppButton {
                 objectName: "toggleAll"
                 anchors.right: parent.right
                 anchors.rightMargin: 12
@@ -198,7 +200,7 @@ Popup {
                         font.pixelSize: 14
                     }
                 }
-                Switch {
+                AppSwitch {
                     id: mergeSwitch
                     objectName: "mergeSwitch"
                     anchors.right: parent.right
@@ -206,14 +208,7 @@ Popup {
                     anchors.verticalCenter: parent.verticalCenter
                     checked: sheet.selection ? sheet.selection.mergeAsSeries : false
                     Accessible.name: Strings.mergeSelectedEpisodes
-                    Accessible.onPressAction: flip()
-                    Accessible.onToggleAction: flip()
                     onToggled: sheet.selection.mergeAsSeries = checked
-                    // A screen reader's toggle does not report itself as `toggled`.
-                    function flip() {
-                        if (sheet.selection)
-                            sheet.selection.mergeAsSeries = !sheet.selection.mergeAsSeries
-                    }
                 }
             }
             AccentButton {
@@ -226,18 +221,23 @@ Popup {
                 bottomPadding: 0
                 enabled: sheet.selection && sheet.selection.totalSelected >= 1
                 text: enabled ? Strings.addNItems(sheet.selection.totalSelected) : Strings.selectAll
-                Accessible.onPressAction: if (enabled) clicked()
                 onClicked: sheet.selection.confirm()
             }
         }
 
         // While a merge fetches the first pages of its folders.
         Rectangle {
+            objectName: "gatheringVeil"
             anchors.fill: parent
-            visible: sheet.selection && sheet.selection.gatheringEpisodes
+            visible: sheet.gathering
             color: Theme.sheetBusyVeil
             MouseArea { anchors.fill: parent }
-            BusyIndicator { anchors.centerIn: parent; running: parent.visible }
+            BusyIndicator {
+                anchors.centerIn: parent
+                running: parent.visible
+                Accessible.role: Accessible.Indicator
+                Accessible.name: Strings.loading
+            }
         }
     }
 

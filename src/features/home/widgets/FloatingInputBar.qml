@@ -72,7 +72,7 @@ Item {
         anchors.rightMargin: 10
         spacing: 4
 
-        ToolButton {
+        AppToolButton {
             id: historyButton
             objectName: "historyButton"
             anchors.verticalCenter: parent.verticalCenter
@@ -81,7 +81,6 @@ Item {
             ToolTip.text: Strings.history
             ToolTip.delay: 500
             Accessible.name: Strings.history
-            Accessible.onPressAction: if (enabled) clicked()
             contentItem: Icon { name: "history"; color: historyButton.enabled ? Theme.textSecondary : Theme.textMuted; size: 22 }
             onClicked: bar.historyRequested(bar)
         }
@@ -103,7 +102,7 @@ Item {
             Accessible.name: placeholderText
             onAccepted: bar.submit()
         }
-        ToolButton {
+        AppToolButton {
             id: sourceButton
             objectName: "sourceButton"
             anchors.verticalCenter: parent.verticalCenter
@@ -112,11 +111,10 @@ Item {
             ToolTip.text: Strings.addFiles
             ToolTip.delay: 500
             Accessible.name: Strings.addFiles
-            Accessible.onPressAction: if (enabled) clicked()
             contentItem: Icon { name: "folder"; color: sourceButton.enabled ? Theme.textSecondary : Theme.textMuted; size: 22 }
             onClicked: bar.sourceMenuRequested(sourceButton)
         }
-        AbstractButton {
+        AppAbstractButton {
             id: sendButton
             objectName: "sendButton"
             anchors.verticalCenter: parent.verticalCenter
@@ -125,7 +123,6 @@ Item {
             enabled: bar.canSend
             Accessible.role: Accessible.Button
             Accessible.name: Strings.send
-            Accessible.onPressAction: bar.submit()
             onClicked: bar.submit()
             background: Rectangle {
                 radius: 10

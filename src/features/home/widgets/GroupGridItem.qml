@@ -3,7 +3,7 @@ import QtQuick.Controls
 import Ciravo
 
 // One tile of the grid: the cover with its badges, the name under it in up to two lines.
-AbstractButton {
+AppAbstractButton {
     id: tile
     property string tileId
     property string name
@@ -23,9 +23,8 @@ AbstractButton {
     // What the badge on the cover says: the number of episodes of a series.
     Accessible.description: !isMovie && episodeCount > 0 ? episodeCount + Strings.episodeCountSuffix : ""
     Accessible.checkable: selectionMode
+    Accessible.onToggleAction: ScreenReaderPress.click(tile)
     Accessible.checked: selected
-    Accessible.onPressAction: tile.clicked()
-    Accessible.onToggleAction: tile.clicked()
     onPressAndHold: tile.longPressed()
 
     background: null

@@ -4,7 +4,7 @@ import Ciravo
 
 // One row of the list view: a small cover, the name, badges, the code; a chevron or the selection
 // mark at the end.
-AbstractButton {
+AppAbstractButton {
     id: row
     property string tileId
     property string name
@@ -26,9 +26,8 @@ AbstractButton {
     // What the badge beside the name says: the number of episodes of a series.
     Accessible.description: !isMovie && episodeCount > 0 ? episodeCount + Strings.episodeCountSuffix : ""
     Accessible.checkable: selectionMode
+    Accessible.onToggleAction: ScreenReaderPress.click(row)
     Accessible.checked: selected
-    Accessible.onPressAction: row.clicked()
-    Accessible.onToggleAction: row.clicked()
     onPressAndHold: row.longPressed()
 
     background: Rectangle {

@@ -89,7 +89,7 @@ Popup {
                 font.pixelSize: 15
                 font.bold: true
             }
-            Button {
+            AppButton {
                 objectName: "clearHistory"
                 anchors.right: parent.right
                 anchors.rightMargin: 4
@@ -105,7 +105,6 @@ Popup {
                     font.weight: Font.DemiBold
                     verticalAlignment: Text.AlignVCenter
                 }
-                Accessible.onPressAction: clicked()
                 onClicked: popover.clearRequested()
             }
             Rectangle { anchors.bottom: parent.bottom; width: parent.width; height: 1; color: Theme.border }
@@ -127,7 +126,7 @@ Popup {
                 font.pixelSize: 14
             }
             footer: Item { width: 1; height: popover.entries.length === 0 ? 64 : 0 }
-            delegate: AbstractButton {
+            delegate: AppAbstractButton {
                 id: entryTile
                 required property var modelData
                 required property int index
@@ -137,7 +136,6 @@ Popup {
                 hoverEnabled: true
                 Accessible.role: Accessible.ListItem
                 Accessible.name: lines.first + (lines.second.length > 0 ? " " + lines.second : "")
-                Accessible.onPressAction: entryTile.clicked()
                 onClicked: {
                     const input = modelData.input
                     popover.close()

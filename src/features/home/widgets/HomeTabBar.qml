@@ -32,7 +32,7 @@ Item {
         anchors.fill: parent
         Repeater {
             model: bar.tabs
-            delegate: AbstractButton {
+            delegate: AppAbstractButton {
                 id: tab
                 required property int index
                 required property var modelData
@@ -43,7 +43,6 @@ Item {
                 Accessible.role: Accessible.PageTab
                 Accessible.name: modelData.label
                 Accessible.selected: selected
-                Accessible.onPressAction: bar.tabSelected(index)
                 onClicked: bar.tabSelected(index)
 
                 background: Rectangle {

@@ -53,7 +53,7 @@ Item {
             font.pixelSize: 22
             font.bold: true
         }
-        ToolButton {
+        AppToolButton {
             id: themeSwitch
             objectName: "themeSwitch"
             anchors.verticalCenter: parent.verticalCenter
@@ -62,7 +62,6 @@ Item {
             ToolTip.text: tip
             ToolTip.delay: 500
             Accessible.name: tip
-            Accessible.onPressAction: clicked()
             contentItem: Icon { name: Theme.dark ? "sun" : "moon"; color: Theme.textSecondary; size: 22 }
             onClicked: ThemeMode.toggle()
         }
@@ -74,7 +73,7 @@ Item {
         anchors.verticalCenter: parent.verticalCenter
         spacing: 4
 
-        ToolButton {
+        AppToolButton {
             objectName: "openSearch"
             visible: !bar.searchOpen
             anchors.verticalCenter: parent.verticalCenter
@@ -82,7 +81,6 @@ Item {
             ToolTip.text: Strings.search
             ToolTip.delay: 500
             Accessible.name: Strings.search
-            Accessible.onPressAction: clicked()
             contentItem: Icon { name: "search"; color: Theme.text; size: 22 }
             onClicked: bar.searchOpenRequested()
         }
@@ -126,7 +124,7 @@ Item {
                 onTextEdited: bar.searchEdited(text.trim())
                 Keys.onEscapePressed: bar.searchCloseRequested()
             }
-            ToolButton {
+            AppToolButton {
                 id: clearButton
                 objectName: "clearSearch"
                 visible: searchField.text.length > 0
@@ -136,7 +134,6 @@ Item {
                 width: 30
                 height: 30
                 Accessible.name: Strings.clearSearch
-                Accessible.onPressAction: clicked()
                 contentItem: Icon { name: "close"; color: Theme.textMuted; size: 16 }
                 onClicked: {
                     searchField.text = ""
@@ -145,7 +142,7 @@ Item {
                 }
             }
         }
-        ToolButton {
+        AppToolButton {
             objectName: "closeSearch"
             visible: bar.searchOpen
             anchors.verticalCenter: parent.verticalCenter
@@ -153,11 +150,10 @@ Item {
             ToolTip.text: Strings.closeSearch
             ToolTip.delay: 500
             Accessible.name: Strings.closeSearch
-            Accessible.onPressAction: clicked()
             contentItem: Icon { name: "close"; color: Theme.text; size: 22 }
             onClicked: bar.searchCloseRequested()
         }
-        ToolButton {
+        AppToolButton {
             objectName: "restoreFromCloud"
             visible: bar.signedIn
             anchors.verticalCenter: parent.verticalCenter
@@ -165,11 +161,10 @@ Item {
             ToolTip.text: Strings.restoreFromCloud
             ToolTip.delay: 500
             Accessible.name: Strings.restoreFromCloud
-            Accessible.onPressAction: clicked()
             contentItem: Icon { name: "cloud-download"; color: Theme.text; size: 22 }
             onClicked: bar.restoreRequested()
         }
-        ToolButton {
+        AppToolButton {
             objectName: "settingsButton"
             anchors.verticalCenter: parent.verticalCenter
             readonly property string tip: bar.signedIn ? Strings.settings : Strings.login
@@ -177,7 +172,6 @@ Item {
             ToolTip.text: tip
             ToolTip.delay: 500
             Accessible.name: tip
-            Accessible.onPressAction: clicked()
             contentItem: Icon { name: bar.signedIn ? "settings" : "person"; color: Theme.text; size: 22 }
             onClicked: bar.settingsRequested()
         }

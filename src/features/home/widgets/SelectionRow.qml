@@ -62,7 +62,7 @@ Item {
     }
 
     // File or episode.
-    AbstractButton {
+    AppAbstractButton {
         id: fileRow
         visible: row.kind === row.file || row.kind === row.episode
         anchors.fill: parent
@@ -71,8 +71,7 @@ Item {
         Accessible.name: row.name
         Accessible.checkable: true
         Accessible.checked: row.checked
-        Accessible.onPressAction: fileRow.clicked()
-        Accessible.onToggleAction: fileRow.clicked()
+        Accessible.onToggleAction: ScreenReaderPress.click(fileRow)
         onClicked: row.kind === row.file ? row.selection.toggleFile(row.itemId) : row.selection.toggleChild(row.itemId)
         background: Rectangle { color: fileRow.hovered ? Theme.sheetHover : Theme.none }
         contentItem: Item {
@@ -116,7 +115,7 @@ Item {
                     font.pixelSize: 12
                 }
             }
-            CheckBox {
+            AppCheckBox {
                 id: fileCheck
                 anchors.right: parent.right
                 anchors.rightMargin: 12
@@ -133,7 +132,7 @@ Item {
     Item {
         visible: row.kind === row.folder
         anchors.fill: parent
-        AbstractButton {
+        AppAbstractButton {
             id: folderRow
             anchors.left: parent.left
             anchors.right: folderCheck.visible ? folderCheck.left : parent.right
@@ -141,7 +140,6 @@ Item {
             hoverEnabled: true
             Accessible.role: Accessible.Button
             Accessible.name: row.name
-            Accessible.onPressAction: folderRow.clicked()
             onClicked: row.selection.toggleExpand(row.groupId)
             background: Rectangle { color: folderRow.hovered ? Theme.sheetHover : Theme.none }
             contentItem: Item {
@@ -204,7 +202,7 @@ Item {
                 }
             }
         }
-        CheckBox {
+        AppCheckBox {
             id: folderCheck
             visible: row.hasCheckbox
             anchors.right: parent.right
@@ -237,7 +235,7 @@ Item {
             font.family: Theme.fontFamily
             font.pixelSize: 13
         }
-        Button {
+        AppButton {
             anchors.verticalCenter: parent.verticalCenter
             flat: true
             text: Strings.retry
@@ -258,7 +256,7 @@ Item {
             font.family: Theme.fontFamily
             font.pixelSize: 13
         }
-        Button {
+        AppButton {
             anchors.right: parent.right
             anchors.rightMargin: 12
             anchors.verticalCenter: parent.verticalCenter
@@ -269,7 +267,7 @@ Item {
         }
     }
 
-    Button {
+    AppButton {
         visible: row.kind === row.loadMore
         anchors.left: parent.left
         anchors.leftMargin: 32

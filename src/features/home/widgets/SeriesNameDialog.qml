@@ -68,7 +68,7 @@ Dialog {
         layoutDirection: Qt.RightToLeft
         padding: 16
         spacing: 8
-        Button {
+        AppButton {
             id: okButton
             text: Strings.seriesNameConfirm
             flat: true
@@ -81,14 +81,13 @@ Dialog {
                 horizontalAlignment: Text.AlignHCenter
                 verticalAlignment: Text.AlignVCenter
             }
-            Accessible.onPressAction: clicked()
             onClicked: {
                 const name = field.text.trim()
                 if (name.length > 0)
                     dialog.give(name)
             }
         }
-        Button {
+        AppButton {
             text: Strings.cancel
             flat: true
             contentItem: Text {
@@ -99,7 +98,6 @@ Dialog {
                 horizontalAlignment: Text.AlignHCenter
                 verticalAlignment: Text.AlignVCenter
             }
-            Accessible.onPressAction: clicked()
             onClicked: dialog.give("")
         }
     }

@@ -28,7 +28,7 @@ Item {
         anchors.verticalCenter: parent.verticalCenter
         spacing: 8
 
-        ToolButton {
+        AppToolButton {
             id: viewSwitch
             objectName: "viewSwitch"
             anchors.verticalCenter: parent.verticalCenter
@@ -37,11 +37,10 @@ Item {
             ToolTip.text: tip
             ToolTip.delay: 500
             Accessible.name: tip
-            Accessible.onPressAction: clicked()
             contentItem: Icon { name: bar.viewMode === 0 ? "view-list" : "view-grid"; color: Theme.text; size: 22 }
             onClicked: bar.viewModeRequested(bar.viewMode === 0 ? 1 : 0)
         }
-        AbstractButton {
+        AppAbstractButton {
             id: sortButton
             objectName: "sortButton"
             anchors.verticalCenter: parent.verticalCenter
@@ -50,7 +49,6 @@ Item {
             width: sortRow.implicitWidth + 24
             Accessible.role: Accessible.Button
             Accessible.name: Strings.sort
-            Accessible.onPressAction: sortButton.clicked()
             onClicked: sortMenu.open()
             background: Rectangle {
                 radius: 17
@@ -81,7 +79,7 @@ Item {
                 x: 0
                 Repeater {
                     model: bar.sortLabels
-                    MenuItem {
+                    AppMenuItem {
                         required property int index
                         required property string modelData
                         height: 48
@@ -89,10 +87,6 @@ Item {
                         checkable: true
                         checked: bar.sortOrder === index
                         Accessible.name: modelData
-                        Accessible.onPressAction: {
-                            sortMenu.close()
-                            bar.sortOrderRequested(index)
-                        }
                         onTriggered: bar.sortOrderRequested(index)
                     }
                 }
@@ -110,14 +104,13 @@ Item {
             anchors.left: parent.left
             anchors.verticalCenter: parent.verticalCenter
             spacing: 4
-            Button {
+            AppButton {
                 objectName: "cancelSelection"
                 flat: true
                 text: Strings.cancel
-                Accessible.onPressAction: clicked()
                 onClicked: bar.cancelRequested()
             }
-            Button {
+            AppButton {
                 objectName: "selectAll"
                 flat: true
                 text: bar.allSelected ? Strings.deselectAllShort : Strings.selectAllShort
@@ -130,7 +123,6 @@ Item {
                     font.weight: Font.DemiBold
                     verticalAlignment: Text.AlignVCenter
                 }
-                Accessible.onPressAction: clicked()
                 onClicked: bar.selectAllRequested()
             }
         }
@@ -142,7 +134,7 @@ Item {
             font.pixelSize: 14
             font.weight: Font.Medium
         }
-        Button {
+        AppButton {
             objectName: "deleteSelection"
             anchors.right: parent.right
             anchors.verticalCenter: parent.verticalCenter
@@ -157,7 +149,6 @@ Item {
                 font.bold: parent.enabled
                 verticalAlignment: Text.AlignVCenter
             }
-            Accessible.onPressAction: clicked()
             onClicked: bar.deleteRequested()
         }
     }

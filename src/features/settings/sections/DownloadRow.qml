@@ -74,7 +74,7 @@ Rectangle {
             }
         }
 
-        ToolButton {
+        AppToolButton {
             objectName: "downloadPlay"
             icon.source: "image://icon/play?" + Theme.text
             icon.color: Theme.text
@@ -85,7 +85,7 @@ Rectangle {
             Accessible.name: Strings.playFile
             onClicked: rowItem.play()
         }
-        ToolButton {
+        AppToolButton {
             objectName: "downloadDelete"
             icon.source: "image://icon/delete?" + Theme.accent
             icon.color: Theme.accent

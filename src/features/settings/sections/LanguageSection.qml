@@ -13,7 +13,7 @@ ColumnLayout {
             { code: "vi", nativeName: "Tiếng Việt", otherName: "Vietnamese" },
             { code: "en", nativeName: "English", otherName: "Tiếng Anh" }
         ]
-        AbstractButton {
+        AppAbstractButton {
             id: option
             required property var modelData
             readonly property bool selected: AppLocale.languageCode === modelData.code
@@ -25,7 +25,6 @@ ColumnLayout {
             Accessible.name: modelData.nativeName
             Accessible.checkable: true
             Accessible.checked: selected
-            Accessible.onPressAction: clicked()
             onClicked: if (!selected) AppLocale.setLocale(modelData.code)
             padding: 16
             background: Rectangle {

@@ -17,7 +17,6 @@ ColumnLayout {
             title: Strings.clearData
             subtitle: Strings.clearDataSubtitle
             OutlinedButton {
-                Accessible.onPressAction: if (enabled) clicked()
                 objectName: "clearDataButton"
                 text: Strings.clearData
                 topPadding: 8; bottomPadding: 8; leftPadding: 14; rightPadding: 14

@@ -32,7 +32,6 @@ ColumnLayout {
             wrapMode: Text.Wrap
         }
         AccentButton {
-            Accessible.onPressAction: if (enabled) clicked()
             objectName: "profileLogIn"
             text: Strings.logIn
             onClicked: AccountSheets.showLoginSheet(section, function() { AccountSession.reload() })
@@ -98,7 +97,6 @@ ColumnLayout {
                 iconName: "tv"
                 title: Strings.signInOtherDevice
                 OutlinedButton {
-                    Accessible.onPressAction: if (enabled) clicked()
                     objectName: "profileGenerateCode"
                     text: Strings.generateCode
                     topPadding: 8; bottomPadding: 8; leftPadding: 14; rightPadding: 14
@@ -113,7 +111,6 @@ ColumnLayout {
                 title: Strings.signOut
                 subtitle: Strings.signOutSubtitle
                 OutlinedButton {
-                    Accessible.onPressAction: if (enabled) clicked()
                     objectName: "profileSignOut"
                     text: Strings.signOut
                     enabled: !AccountActions.busy

@@ -5,7 +5,7 @@ import Ciravo
 
 // One host of the storage-services page: its logo, its name, the account (or "not connected"), a
 // status dot and a chevron.
-AbstractButton {
+AppAbstractButton {
     id: row
     property string label
     property string imageName
@@ -19,7 +19,6 @@ AbstractButton {
     Accessible.role: Accessible.Button
     Accessible.name: label
     Accessible.description: connected ? account : Strings.notConnected
-    Accessible.onPressAction: clicked()
 
     background: Rectangle { radius: 12; color: row.hovered ? Theme.hover : Theme.none }
     contentItem: RowLayout {

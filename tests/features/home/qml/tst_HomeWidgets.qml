@@ -13,6 +13,24 @@ Item {
     Component { id: pickerComponent; DeviceFilePicker {} }
     Component { id: sortBarComponent; SortSelectBar { width: 800 } }
     Component { id: tabsComponent; HomeTabBar { width: 900 } }
+    Component { id: sheetComponent; FileSelectionSheet {} }
+    // What the sheet reads of its state while a merge gathers the episodes of its folders.
+    Component {
+        id: gatheringSelection
+        ListModel {
+            property bool gatheringEpisodes: true
+            property bool sortAz: true
+            property int totalTopLevel: 2
+            property int totalSelected: 2
+            property bool allSelected: true
+            property bool mergeOffered: true
+            property bool mergeAsSeries: true
+            property int closes: 0
+            signal closed()
+            signal seriesNameRequested(string suggestion)
+            function close() { ++closes }
+        }
+    }
 
     TestCase {
         name: "HomeWidgets"
@@ -106,6 +124,43 @@ Item {
             compare(picker.videoPathsOf(urls), ["/home/u/a.mkv", "/home/u/Show.S01E01.MKV", "/home/u/My Film.mp4",
                                                 "/home/u/x.ts"])
             compare(picker.videoPathsOf(["file:///home/u/notes.txt"]), [])
+        }
+
+        // What the system's picker hands over on each platform, read as that platform's paths.
+        function test_pickerReadsLocalPaths_data() {
+            const windows = Qt.platform.os === "windows"
+            return [
+                { tag: "drive letter", url: "file:///C:/x.mkv", path: windows ? "C:/x.mkv" : "/C:/x.mkv" },
+                { tag: "drive letter, escaped space", url: "file:///D:/Phim/T%C3%AAn%20phim.mkv",
+                  path: windows ? "D:/Phim/Tên phim.mkv" : "/D:/Phim/Tên phim.mkv" },
+                { tag: "network share", url: "file://nas/Films/Harbor%20Lights.mkv", path: "//nas/Films/Harbor Lights.mkv" },
+                { tag: "escaped hash and percent", url: "file:///home/u/%23100%25.mkv", path: "/home/u/#100%.mkv" },
+                { tag: "plain path", url: "/home/u/a.mkv", path: "/home/u/a.mkv" },
+            ]
+        }
+        function test_pickerReadsLocalPaths(data) {
+            const picker = createTemporaryObject(pickerComponent, root)
+            compare(picker.videoPathsOf([data.url]), [data.path])
+        }
+
+        // Neither Escape nor a press outside closes the sheet while the merge gathers episodes;
+        // once it is done, Escape closes it again.
+        function test_sheetStaysWhileGathering() {
+            const selection = createTemporaryObject(gatheringSelection, root)
+            const sheet = createTemporaryObject(sheetComponent, root, { selection: selection })
+            sheet.open()
+            tryCompare(sheet, "opened", true)
+            verify(findChild(sheet.contentItem, "gatheringVeil").visible)
+            keyClick(Qt.Key_Escape)
+            mouseClick(root, 10, 10)
+            wait(50)
+            verify(sheet.visible)
+            compare(selection.closes, 0)
+
+            selection.gatheringEpisodes = false
+            keyClick(Qt.Key_Escape)
+            tryCompare(sheet, "visible", false)
+            compare(selection.closes, 1)
         }
 
         function test_selectionBarTexts() {
