@@ -28,7 +28,7 @@ protected:
             server,
             [server, descriptor, routes = m_routes] {
                 // Made on the serving thread, on its first connection.
-                auto *network = server->findChild<QNetworkAccessManager *>();
+                auto *network = server->findChild<QNetworkAccessManager *>(QString(), Qt::FindDirectChildrenOnly);
                 if (!network)
                     network = new QNetworkAccessManager(server);
                 new ProxyExchange(descriptor, routes, network, server);
