@@ -2,6 +2,7 @@
 // the shared folders of Google Drive and OneDrive.
 
 #include "core/net/ApiClient.h"
+#include "core/net/Origins.h"
 
 #include "core/models/JsonFieldReader.h"
 #include "core/models/PostMeta.h"
@@ -56,6 +57,25 @@ QCoro::Task<ServerList> ApiClient::getServers()
     co_return servers;
 }
 
+namespace {
+
+// The address an index server's answer gives, in its order of preference: the redirect (a relative
+// one taken from the server that answered), a JSON string, a text body, an object's url; or empty.
+QString downloadAddressOf(const HttpResponse &response)
+{
+    const QByteArray location = response.header("location");
+    if (!location.isEmpty())
+        return response.url.resolved(QUrl(QString::fromUtf8(location))).toString();
+    const QJsonValue json = response.json();
+    if (json.isString())
+        return json.toString();
+    if (json.isUndefined())
+        return QString::fromUtf8(response.body).trimmed();
+    return json.toObject().value(QLatin1String("url")).toString();
+}
+
+} // namespace
+
 QCoro::Task<QString> ApiClient::getDownloadUrl(QString path, QString serverBase)
 {
     auto request = HttpRequest::make("GET", serverBase + QStringLiteral("/api/raw"));
@@ -64,21 +84,14 @@ QCoro::Task<QString> ApiClient::getDownloadUrl(QString path, QString serverBase)
     request->validateStatus = [](int status) { return status < 300 || status == 302; };
     const HttpResponse response = co_await send(request);
 
-    const QByteArray location = response.header("location");
-    if (!location.isEmpty()) // a relative address is taken from the server that answered
-        co_return response.url.resolved(QUrl(QString::fromUtf8(location))).toString();
-    const QJsonValue json = response.json();
-    if (json.isString() && !json.toString().isEmpty())
-        co_return json.toString();
-    if (json.isUndefined()) {
-        const QString text = QString::fromUtf8(response.body).trimmed();
-        if (!text.isEmpty())
-            co_return text;
-    }
-    const QJsonValue url = json.toObject().value(QLatin1String("url"));
-    if (url.isString() && !url.toString().isEmpty())
-        co_return url.toString();
-    throw ApiException(response.statusCode, QStringLiteral("No download URL in response"));
+    const QString address = downloadAddressOf(response);
+    if (address.isEmpty())
+        throw ApiException(response.statusCode, QStringLiteral("No download URL in response"));
+    // The address is played and downloaded as a file on the web: one that points anywhere else (a
+    // file: address would name a file of this computer) is refused.
+    if (!Origins::isWebAddress(QUrl(address)))
+        throw ApiException(response.statusCode, QStringLiteral("The download address is not an http or https address"));
+    co_return address;
 }
 
 QCoro::Task<QJsonArray> ApiClient::listFiles(QString path, QString serverBase)

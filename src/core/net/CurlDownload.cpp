@@ -154,7 +154,7 @@ struct Hop {
     HttpResponse head; // the answer's head as it arrives
     QByteArray reason; // the status line's reason phrase
     bool accepted = false;
-    std::optional<QUrl> redirect;
+    std::optional<QByteArray> redirect; // where the answer's Location points, as sent
     std::optional<int> rejectedStatus;
     std::optional<QString> refusal;
     std::optional<QString> diskFailure;
@@ -176,7 +176,7 @@ struct Hop {
         const HttpRequest &request = *shared.job.request;
         const QByteArray location = head.header("location");
         if (request.followRedirects && isRedirect(head.statusCode) && !location.isEmpty()) {
-            redirect = url.resolved(QUrl::fromEncoded(location));
+            redirect = location;
             return false;
         }
         const bool accepts = request.validateStatus ? request.validateStatus(head.statusCode)
@@ -336,13 +336,13 @@ struct EasyHandle {
 };
 
 // Sends one request to `url` and takes its answer; `hop` holds what became of it.
-CURLcode perform(EasyHandle &easy, Hop &hop, char *errorText)
+CURLcode perform(EasyHandle &easy, Hop &hop, const HttpHeaders &sent, char *errorText)
 {
     CURL *curl = easy.curl;
     const std::shared_ptr<HttpRequest> &request = hop.shared.job.request;
     lib().easy_reset(curl);
     HeaderList headers;
-    for (const auto &[name, value] : request->headers) {
+    for (const auto &[name, value] : sent) {
         // "Name;" sends a header with an empty value; "Name:" would remove it.
         const QByteArray line = value.isEmpty() ? name + ';' : name + ": " + value;
         headers.list = lib().slist_append(headers.list, line.constData());
@@ -379,19 +379,16 @@ CurlDownload::Result transfer(const std::shared_ptr<Shared> &shared)
 {
     using Kind = HttpFailure::Kind;
     const std::shared_ptr<HttpRequest> &request = shared->job.request;
-    const bool onlyPlain = std::all_of(request->headers.cbegin(), request->headers.cend(),
-                                       [](const auto &h) { return Origins::isPlainHeader(h.first); });
-    const QUrl origin(request->path);
-    QUrl url = origin;
+    Origins::RedirectChain chain(QUrl(request->path), request->headers);
     EasyHandle easy; // one handle for every hop, so that a redirect to the same server reuses the connection
     PartFile file;
     char errorText[CURL_ERROR_SIZE];
     CurlDownload::Result result;
-    for (int redirects = 0;; ++redirects) {
+    for (;;) {
         if (shared->cancelled)
             break;
-        Hop hop(shared, easy.curl, url, file);
-        const CURLcode code = perform(easy, hop, errorText);
+        Hop hop(shared, easy.curl, chain.url(), file);
+        const CURLcode code = perform(easy, hop, chain.headers(), errorText);
         const bool complete = code == CURLE_OK && hop.accepted && !hop.halted() && !shared->cancelled;
         if (hop.accepted) {
             // What came stays on the disk (a later try may continue from it), durable once complete.
@@ -416,34 +413,17 @@ CurlDownload::Result transfer(const std::shared_ptr<Shared> &shared)
         if (hop.rejectedStatus) {
             HttpResponse response = hop.head;
             response.statusCode = *hop.rejectedStatus;
-            result.outcome = HttpFailure(Kind::BadResponse, statusMessage(response.statusCode, hop.reason), request,
-                                         std::move(response));
+            QString message = statusMessage(response.statusCode, hop.reason);
+            if (chain.leftHeadersBehind())
+                message += QStringLiteral(" after a redirect to another origin, where the request's credentials are not sent");
+            result.outcome = HttpFailure(Kind::BadResponse, message, request, std::move(response));
             return result;
         }
         if (hop.redirect) {
-            const QUrl next = *hop.redirect;
-            if (redirects >= CurlDownload::kMaxRedirects) {
-                result.outcome = HttpFailure(Kind::Connection, QStringLiteral("Too many redirects"), request);
+            if (const auto refusal = chain.follow(*hop.redirect)) {
+                result.outcome = HttpFailure(Kind::Connection, *refusal, request);
                 return result;
             }
-            const bool http = next.scheme() == QLatin1String("http");
-            if (!next.isValid() || (!http && next.scheme() != QLatin1String("https"))
-                || (http && url.scheme() == QLatin1String("https"))) {
-                result.outcome = HttpFailure(Kind::Connection,
-                                             QStringLiteral("Refused a redirect to %1").arg(next.toDisplayString(QUrl::RemoveQuery)),
-                                             request);
-                return result;
-            }
-            // A download resumes where it stopped, so it is not re-sent without its credentials:
-            // it ends here, and says why.
-            if (!onlyPlain && !Origins::sameOrigin(next, origin)) {
-                result.outcome = HttpFailure(
-                    Kind::Connection,
-                    QStringLiteral("Redirect to another origin refused: it would take the request's credentials along"),
-                    request);
-                return result;
-            }
-            url = next;
             continue;
         }
         if (hop.idleExpired) {

@@ -2,6 +2,7 @@
 
 #include "core/net/CancelToken.h"
 #include "core/net/HttpTypes.h"
+#include "core/net/Origins.h"
 
 #include <QCoroTask>
 #include <QString>
@@ -16,9 +17,9 @@
 // end (through queued calls) and awaits the outcome.
 //
 // The rules are those of every transfer of the program:
-// - redirects are followed here, hop by hop (at most kMaxRedirects), only when the request says so,
-//   only to http or https and never from https down to http; a request that carries credentials
-//   (any header that is not plain) ends at a redirect to another origin instead of taking them along;
+// - redirects are followed here, hop by hop, only when the request says so, under the program's
+//   rule (Origins::RedirectChain): credentials and every other header that is not plain stay behind
+//   at a hop to another origin, and a refused answer after such a hop says so;
 // - two clocks: `connect` until the connection stands (TLS included), then `idle` without a single
 //   byte of the answer (zero: no limit);
 // - certificates are always verified; the standard proxy variables are honoured;
@@ -33,7 +34,7 @@
 //   CurlDownload::Result result = co_await CurlDownload::run(std::move(job));
 class CurlDownload {
 public:
-    static constexpr int kMaxRedirects = 10;
+    static constexpr int kMaxRedirects = Origins::RedirectChain::kMaxRedirects;
 
     struct Clocks {
         std::chrono::milliseconds connect{30000};

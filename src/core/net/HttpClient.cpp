@@ -34,9 +34,6 @@ bool isRedirect(int status)
     return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
 }
 
-// How many redirects a request follows.
-constexpr int kMaxRedirects = 10;
-
 QString seconds(std::chrono::milliseconds ms)
 {
     return QString::number(ms.count() / 1000.0, 'g', 3) + QStringLiteral(" s");
@@ -288,6 +285,10 @@ QNetworkRequest HttpClient::networkRequestFor(const QUrl &url, const HttpHeaders
     networkRequest.setAttribute(QNetworkRequest::RedirectPolicyAttribute, redirects);
     networkRequest.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
     networkRequest.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
+    // Cookies go only where a request names them: Qt's jar would hand a server's cookies to
+    // every port of its host, another origin among them.
+    networkRequest.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
+    networkRequest.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
     return networkRequest;
 }
 
@@ -304,17 +305,15 @@ QNetworkReply *HttpClient::sendOnNetwork(const QNetworkRequest &networkRequest, 
 
 QCoro::Task<HttpOutcome> HttpClient::transfer(std::shared_ptr<HttpRequest> request)
 {
-    HttpHeaders headers = headersFor(*request);
-    const QUrl origin = urlFor(*request);
-    QUrl url = origin;
+    // Redirects are followed here rather than by Qt, which would send every header (the session
+    // token, a host's cookie) to wherever the server points.
+    Origins::RedirectChain chain(urlFor(*request), headersFor(*request));
     QByteArray method = request->method;
     QByteArray body = request->body;
 
-    // Redirects are followed here rather than by Qt, which would send every header (the session
-    // token, a host's cookie) to wherever the server points.
-    for (int hop = 0;; ++hop) {
-        std::unique_ptr<QNetworkReply, ReplyDeleter> reply(
-            sendOnNetwork(networkRequestFor(url, headers, QNetworkRequest::ManualRedirectPolicy), method, body));
+    for (;;) {
+        std::unique_ptr<QNetworkReply, ReplyDeleter> reply(sendOnNetwork(
+            networkRequestFor(chain.url(), chain.headers(), QNetworkRequest::ManualRedirectPolicy), method, body));
         const auto watch = watchReply(reply.get(), m_options, request->totalTimeout, request->maxBodyBytes);
 
         co_await reply.get();
@@ -325,25 +324,13 @@ QCoro::Task<HttpOutcome> HttpClient::transfer(std::shared_ptr<HttpRequest> reque
         const int statusCode = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
         const QByteArray location = reply->rawHeader("Location");
         if (request->followRedirects && isRedirect(statusCode) && !location.isEmpty()) {
-            const QUrl next = url.resolved(QUrl::fromEncoded(location));
-            if (hop + 1 > kMaxRedirects)
-                co_return HttpFailure(HttpFailure::Kind::Connection, transportMessage(QNetworkReply::TooManyRedirectsError),
-                                      request);
-            const QString scheme = next.scheme().toLower();
-            if (scheme != QLatin1String("http") && scheme != QLatin1String("https"))
-                co_return HttpFailure(HttpFailure::Kind::Connection,
-                                      QStringLiteral("Redirect to a non-HTTP address refused"), request);
-            if (url.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0 && scheme == QLatin1String("http"))
-                co_return HttpFailure(HttpFailure::Kind::Connection,
-                                      transportMessage(QNetworkReply::InsecureRedirectError), request);
-            if (!Origins::sameOrigin(next, origin))
-                headers.removeIf([](const auto &h) { return !Origins::isPlainHeader(h.first); });
+            if (const auto refusal = chain.follow(location))
+                co_return HttpFailure(HttpFailure::Kind::Connection, *refusal, request);
             if (statusCode == 303 || ((statusCode == 301 || statusCode == 302) && method == "POST")) {
                 method = "GET";
                 body.clear();
-                headers.removeIf([](const auto &h) { return h.first.compare("Content-Type", Qt::CaseInsensitive) == 0; });
+                chain.removeHeader("Content-Type");
             }
-            url = next;
             continue;
         }
 

@@ -178,8 +178,7 @@ QCoro::Task<> transferInto(QString url, HttpHeaders headers, CancelToken cancel,
             request->setHeader("Range", "bytes=" + QByteArray::number(state.onDisk) + '-');
             request->setHeader("If-Range", state.validator);
         }
-        // Credentials go to their server only: a redirect elsewhere is not followed.
-        request->followRedirects = headers.isEmpty();
+        // Redirects are followed; the credentials go along only on their own server's origin.
         request->validateStatus = [](int status) { return status == 200 || status == 206; };
 
         CurlDownload::Job job;

@@ -3,13 +3,12 @@
 #include "features/video_player/MpvCore.h"
 #include "features/video_player/MpvNode.h"
 #include "core/utils/UrlRedaction.h"
-#include "features/video_player/RedirectProbe.h"
+#include "core/net/LoopbackProxy.h"
 #include "features/video_player/SpareEngine.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QLoggingCategory>
-#include <QNetworkAccessManager>
 #include <QPointer>
 #include <QThreadPool>
 #include <QTimer>
@@ -24,18 +23,27 @@ constexpr int kRenderTargetWaitMs = 3000;
 // How long disposing waits for the engine to stop the file before letting the surface go.
 constexpr int kStopWaitMs = 1000;
 
+// The headers to send with every request for an address, as the loopback proxy takes them.
+HttpHeaders headerList(const QMap<QString, QString> &headers)
+{
+    HttpHeaders list;
+    for (auto it = headers.cbegin(); it != headers.cend(); ++it) {
+        if (it.key().contains(QLatin1Char('\r')) || it.key().contains(QLatin1Char('\n'))
+            || it.value().contains(QLatin1Char('\r')) || it.value().contains(QLatin1Char('\n'))) {
+            qCWarning(lcVideoPlayer).noquote() << "[VideoPlayer] HTTP header" << it.key() << "dropped: it holds a line break";
+            continue;
+        }
+        list.append({it.key().toUtf8(), it.value().toUtf8()});
+    }
+    return list;
+}
+
 QByteArray headerFieldList(const QMap<QString, QString> &headers)
 {
     // The engine reads the option as a comma-separated list; a comma inside a value is escaped.
     QList<QByteArray> fields;
-    for (auto it = headers.cbegin(); it != headers.cend(); ++it) {
-        const QString field = it.key() + QStringLiteral(": ") + it.value();
-        if (field.contains(QLatin1Char('\r')) || field.contains(QLatin1Char('\n'))) {
-            qCWarning(lcVideoPlayer).noquote() << "[VideoPlayer] HTTP header" << it.key() << "dropped: it holds a line break";
-            continue;
-        }
-        fields.append(field.toUtf8().replace(',', "\\,"));
-    }
+    for (const auto &[name, value] : headerList(headers))
+        fields.append(QByteArray(name + ": " + value).replace(',', "\\,"));
     return fields.join(',');
 }
 
@@ -308,15 +316,17 @@ QCoro::Task<void> MediaPlayer::open(const QString &givenAddress, const QMap<QStr
     QPointer<MediaPlayer> self(this);
     QString address = givenAddress;
     QMap<QString, QString> httpHeaders = givenHeaders;
-    if (isHttpAddress(address) && RedirectProbe::carriesCredentials(httpHeaders)) {
-        if (!m_network)
-            m_network = new QNetworkAccessManager(this);
-        const PlayAddress given{address, httpHeaders};
-        const PlayAddress settled = co_await RedirectProbe::settle(m_network, given);
-        if (!self || m_disposed)
-            throw PlaybackError(closed);
-        address = settled.url;
-        httpHeaders = settled.headers;
+    if (isHttpAddress(address)) {
+        if (!m_proxy)
+            m_proxy = new LoopbackProxy(this);
+        if (!m_published.isEmpty())
+            m_proxy->withdraw(std::exchange(m_published, QString()));
+        const std::optional<QString> loopback = m_proxy->publish(QUrl(address), headerList(httpHeaders));
+        if (!loopback)
+            throw PlaybackError(QStringLiteral("the address cannot be fetched: the loopback proxy is not listening"));
+        m_published = *loopback;
+        address = *loopback;
+        httpHeaders.clear(); // they stay with the proxy
     }
     const bool ready = co_await engineReady();
     if (!self)

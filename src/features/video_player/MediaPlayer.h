@@ -14,7 +14,7 @@
 #include <stdexcept>
 
 class MpvCore;
-class QNetworkAccessManager;
+class LoopbackProxy;
 
 // A failure to open or play a media address, with a text meant for the player screen.
 class PlaybackError : public std::runtime_error {
@@ -92,7 +92,8 @@ public:
     QCoro::Task<int> command(const QStringList &arguments);
 
     // Opens an address (a local path or a URL) with extra HTTP headers for every request made for it,
-    // starting playback at once or paused. Credentials among the headers never follow a redirect to
+    // starting playback at once or paused. A web address is fetched through the loopback proxy:
+    // redirects lead only to web addresses, and headers other than plain ones never follow one to
     // another origin; a playlist from the network cannot name local files. Finishes when the file is loaded; throws PlaybackError
     // when it cannot be opened (or the player is disposed meanwhile). When a video surface is
     // attached, waits first (briefly) until it can draw, because the engine switches video off for
@@ -181,7 +182,10 @@ private:
     std::optional<OneShot<bool>> m_renderReady;
     std::optional<OneShot<bool>> m_idleWait;
     QObject *m_surface = nullptr;
-    QNetworkAccessManager *m_network = nullptr; // follows redirects of addresses with credentials
+    // Fetches every web address for the engine, which is never handed a credential nor follows a
+    // redirect itself; made on the first web address.
+    LoopbackProxy *m_proxy = nullptr;
+    QString m_published; // the loopback address of the file open now
     bool m_firstFrameSeen = false;
     QString m_cacheDir;
 

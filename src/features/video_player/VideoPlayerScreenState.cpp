@@ -2,6 +2,7 @@
 
 #include "core/l10n/FixedTexts.h"
 #include "core/net/ApiExceptions.h"
+#include "core/net/Origins.h"
 #include "core/platform/DisplayAwake.h"
 #include "core/utils/OneShot.h"
 #include "ui/widgets/DesktopFullScreen.h"
@@ -188,6 +189,21 @@ QCoro::Task<void> VideoPlayerScreenState::startAndWait()
     Q_EMIT started();
 }
 
+namespace {
+
+// A file on a server or a host plays from a web address only: an answer that points anywhere else
+// (a file: address would be opened as a file of this computer) is refused.
+QString notWebAddressFailure(const QString &address)
+{
+    if (Origins::isWebAddress(QUrl(address)))
+        return {};
+    qCWarning(lcVideoPlayer).noquote() << "[VideoPlayer] refused a play address that is not http or https:"
+                                       << QUrl(address).scheme();
+    return FixedTexts::playUrlFailed(QStringLiteral("the address is not an http or https address"));
+}
+
+} // namespace
+
 QCoro::Task<std::optional<PlayAddress>> VideoPlayerScreenState::choosePlayAddress(MediaFile file)
 {
     QPointer<VideoPlayerScreenState> self(this);
@@ -213,6 +229,8 @@ QCoro::Task<std::optional<PlayAddress>> VideoPlayerScreenState::choosePlayAddres
         }
         if (!self)
             co_return std::nullopt;
+        if (failure.isEmpty())
+            failure = notWebAddressFailure(address.url);
         if (!failure.isEmpty()) {
             showError(failure);
             co_return std::nullopt;
@@ -232,6 +250,8 @@ QCoro::Task<std::optional<PlayAddress>> VideoPlayerScreenState::choosePlayAddres
         }
         if (!self)
             co_return std::nullopt;
+        if (failure.isEmpty())
+            failure = notWebAddressFailure(url);
         if (!failure.isEmpty()) {
             showError(failure);
             co_return std::nullopt;

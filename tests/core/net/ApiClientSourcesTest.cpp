@@ -254,6 +254,15 @@ private Q_SLOTS:
                                           << "http://127.0.0.1:9/u.mkv";
         QTest::newRow("object without url") << 200 << QByteArray() << QByteArray(R"({"link":"x"})") << QString();
         QTest::newRow("empty") << 200 << QByteArray() << QByteArray() << QString();
+        // Anything but a web address is refused: a local file would be opened as this computer's.
+        QTest::newRow("location of a local file") << 302 << QByteArray("file:///etc/passwd") << QByteArray() << "!refused";
+        QTest::newRow("location of a local path") << 302 << QByteArray("file:/home/u/Videos/a.mkv") << QByteArray()
+                                                  << "!refused";
+        QTest::newRow("location on ftp") << 302 << QByteArray("ftp://127.0.0.1/x.mkv") << QByteArray() << "!refused";
+        QTest::newRow("text body naming a local file") << 200 << QByteArray() << QByteArray("file:///etc/passwd\n")
+                                                       << "!refused";
+        QTest::newRow("url of an object naming a local file")
+            << 200 << QByteArray() << QByteArray(R"({"url":"file:\/\/\/etc\/passwd"})") << "!refused";
     }
     void downloadAddressForms()
     {
@@ -270,10 +279,11 @@ private Q_SLOTS:
             x.reply(status, body, json ? "application/json" : "text/plain", headers);
         });
         auto task = api()->getDownloadUrl("/a/b c.mkv", scripted.baseUrl() + "/idx");
-        if (expected.isEmpty()) {
+        if (expected.isEmpty() || expected == QLatin1String("!refused")) {
             const auto failure = failureOf<ApiException>(std::move(task));
             QVERIFY(failure);
-            QCOMPARE(failure->message(), QStringLiteral("No download URL in response"));
+            QCOMPARE(failure->message(), expected.isEmpty() ? QStringLiteral("No download URL in response")
+                                                            : QStringLiteral("The download address is not an http or https address"));
         } else {
             expected.replace("@", scripted.baseUrl());
             QCOMPARE(await(std::move(task)), expected);

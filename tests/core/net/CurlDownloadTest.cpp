@@ -158,38 +158,67 @@ private Q_SLOTS:
         QVERIFY(!QFile::exists(target()));
     }
 
-    // A download resumes where it broke off, so it is never re-sent without its credentials: one
-    // that carries any ends at a redirect to another origin (here another port) and says why; one
-    // with plain headers only follows it, headers and all.
-    void takesNoCredentialsToAnotherOrigin()
+    // Credentials and every other header that is not plain go along on their own origin only: a
+    // redirect within the server keeps them; one to another origin (here another port) is followed
+    // without them, for the rest of the way, and a refusal there says why.
+    void leavesCredentialsAtTheirOrigin_data()
     {
-        ScriptedHttpServer elsewhere;
-        elsewhere.onRequest([](auto &x) { x.reply(200, "there", "video/mp4"); });
+        QTest::addColumn<QString>("route"); // the hops after the first: "home" or "elsewhere"
+        QTest::addColumn<int>("finalStatus");
+        QTest::newRow("within the server") << "home" << 200;
+        QTest::newRow("to another origin") << "elsewhere" << 200;
+        QTest::newRow("to another origin and back") << "elsewhere,home" << 200;
+        QTest::newRow("to another origin that refuses") << "elsewhere" << 401;
+    }
+    void leavesCredentialsAtTheirOrigin()
+    {
+        QFETCH(QString, route);
+        QFETCH(int, finalStatus);
+        const QStringList hops = route.split(QLatin1Char(','));
         ScriptedHttpServer home;
-        home.onRequest([&](auto &x) { x.reply(302, "", "text/plain", {{"Location", (elsewhere.baseUrl() + "/landed").toUtf8()}}); });
+        ScriptedHttpServer elsewhere;
+        int hop = 0;
+        auto answer = [&](ScriptedHttpServer::Exchange &x) {
+            if (hop < hops.size()) {
+                ScriptedHttpServer &next = hops.at(hop++) == QLatin1String("home") ? home : elsewhere;
+                x.reply(302, "", "text/plain", {{"Location", (next.baseUrl() + "/hop" + QString::number(hop)).toUtf8()}});
+            } else {
+                x.reply(finalStatus, "there", "video/mp4");
+            }
+        };
+        home.onRequest(answer);
+        elsewhere.onRequest(answer);
 
-        Download withCredentials(home.baseUrl() + "/a", target());
-        withCredentials.job.request->setHeader("Authorization", "Basic dXNlcjpzZWNyZXQteDk=");
-        const HttpFailure failure = failureOf(withCredentials.run());
-        QCOMPARE(failure.kind, HttpFailure::Kind::Connection);
-        QVERIFY2(failure.message.contains(QStringLiteral("Redirect to another origin refused")), qPrintable(failure.message));
-        QCOMPARE(elsewhere.requests().size(), 0);
-        QVERIFY(!QFile::exists(target()));
-        QCOMPARE(home.requests().at(0).header("Authorization"), QByteArray("Basic dXNlcjpzZWNyZXQteDk="));
+        Download download(home.baseUrl() + "/a", target());
+        download.job.request->setHeader("Authorization", "Basic dXNlcjpzZWNyZXQteDk=");
+        download.job.request->setHeader("Cookie", "sid=c00k1e");
+        download.job.request->setHeader("X-Auth-Token", "t0ken");
+        download.job.request->setHeader("Range", "bytes=0-");
+        const CurlDownload::Result result = download.run();
 
-        Download plain(home.baseUrl() + "/a", target());
-        plain.job.request->setHeader("Range", "bytes=0-");
-        plain.job.request->setHeader("Accept-Encoding", "identity");
-        plain.job.request->setHeader("User-Agent", "Ciravo-Test");
-        const CurlDownload::Result result = plain.run();
-        QVERIFY2(std::holds_alternative<HttpResponse>(result.outcome), qPrintable(failureOf(result).message));
-        QCOMPARE(contentsOf(target()), QByteArray("there"));
-        QCOMPARE(elsewhere.requests().size(), 1);
-        const auto &there = elsewhere.requests().at(0);
-        QCOMPARE(there.header("Range"), QByteArray("bytes=0-"));
-        QCOMPARE(there.header("Accept-Encoding"), QByteArray("identity"));
-        QCOMPARE(there.header("User-Agent"), QByteArray("Ciravo-Test"));
-        QVERIFY(!there.hasHeader("Authorization"));
+        const bool leftHome = hops.contains(QStringLiteral("elsewhere"));
+        for (const ScriptedHttpServer::Request &request : elsewhere.requests()) {
+            for (const QByteArray name : {"Authorization", "Cookie", "X-Auth-Token"})
+                QVERIFY2(!request.hasHeader(name), name.constData());
+            QCOMPARE(request.header("Range"), QByteArray("bytes=0-"));
+        }
+        QCOMPARE(elsewhere.requests().isEmpty(), !leftHome);
+        // Back home after another origin, they stay behind: that origin chose the address.
+        for (qsizetype i = 0; i < home.requests().size(); ++i) {
+            const bool first = i == 0;
+            QCOMPARE(home.requests().at(i).header("Authorization"),
+                     first || !leftHome ? QByteArray("Basic dXNlcjpzZWNyZXQteDk=") : QByteArray());
+            QCOMPARE(home.requests().at(i).header("X-Auth-Token"), first || !leftHome ? QByteArray("t0ken") : QByteArray());
+        }
+        if (finalStatus == 200) {
+            QVERIFY2(std::holds_alternative<HttpResponse>(result.outcome), qPrintable(failureOf(result).message));
+            QCOMPARE(contentsOf(target()), QByteArray("there"));
+        } else {
+            const HttpFailure failure = failureOf(result);
+            QCOMPARE(failure.kind, HttpFailure::Kind::BadResponse);
+            QVERIFY2(failure.message.contains(QStringLiteral("after a redirect to another origin")), qPrintable(failure.message));
+            QVERIFY(!QFile::exists(target()));
+        }
     }
 
     // The body of a status the request does not accept never reaches the file.

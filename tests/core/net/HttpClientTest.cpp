@@ -205,6 +205,27 @@ private Q_SLOTS:
         QCOMPARE(there.header("Range"), QByteArray("bytes=0-"));
     }
 
+    // A cookie a server sets is not kept and handed on: not to another port of the same host
+    // (another origin) after a redirect, nor to a later request.
+    void serverCookiesAreNeverHandedOn()
+    {
+        ScriptedHttpServer elsewhere;
+        elsewhere.onRequest([](auto &x) { x.reply(200, "{}"); });
+        ScriptedHttpServer home;
+        home.onRequest([&](auto &x) {
+            x.reply(302, "", "text/plain",
+                    {{"Set-Cookie", "nas_session=c00k1e-x9; Path=/"}, {"Location", (elsewhere.baseUrl() + "/landed").toUtf8()}});
+        });
+        HttpClient client(options(home.baseUrl()));
+        await(client.send(HttpRequest::make("GET", "/hop")));
+        await(client.send(HttpRequest::make("GET", elsewhere.baseUrl() + "/again")));
+        await(client.send(HttpRequest::make("GET", "/hop")));
+        QCOMPARE(elsewhere.requests().size(), 3);
+        for (const auto &seen : elsewhere.requests())
+            QVERIFY2(!seen.hasHeader("Cookie"), seen.target.constData());
+        QVERIFY(!home.requests().at(1).hasHeader("Cookie"));
+    }
+
     // An answer longer than the request takes fails as soon as that shows, whether its length is
     // announced or it simply keeps coming.
     void bodiesAreCapped_data()

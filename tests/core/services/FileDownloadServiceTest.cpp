@@ -499,25 +499,55 @@ private Q_SLOTS:
         QVERIFY2(progress.isMonotonicToOne(&why), qPrintable(why));
     }
 
-    // A download that carries the NAS's Basic authorisation never takes it to another origin (here
-    // a second port of 127.0.0.1) when the NAS redirects there: the download fails, nothing is kept.
-    void aRedirectElsewhereNeverTakesTheCredentials()
+    // An offline copy of a WebDAV file follows the NAS's redirects: within the NAS with its Basic
+    // authorisation, to another origin (here a second port of 127.0.0.1) without it, and when that
+    // origin refuses, the failure says why.
+    void aWebDavDownloadFollowsRedirectsWithoutTakingTheCredentialsAway_data()
     {
+        QTest::addColumn<bool>("sameOrigin");
+        QTest::addColumn<int>("status"); // of the address the NAS points to
+        QTest::newRow("within the NAS") << true << 200;
+        QTest::newRow("another origin") << false << 200;
+        QTest::newRow("another origin that refuses") << false << 403;
+    }
+    void aWebDavDownloadFollowsRedirectsWithoutTakingTheCredentialsAway()
+    {
+        QFETCH(bool, sameOrigin);
+        QFETCH(int, status);
         const QString password = m_profile.secrets.keep(QStringLiteral("nas-pass-Rd3!"));
+        const QByteArray body = randomBytes(200000);
+        auto serve = [&](ScriptedHttpServer::Exchange &x) { x.reply(status, status == 200 ? body : QByteArray(), "video/mp4"); };
         ScriptedHttpServer elsewhere;
-        elsewhere.onRequest([](ScriptedHttpServer::Exchange &x) { x.reply(200, "stolen", "video/mp4"); });
+        elsewhere.onRequest(serve);
         ScriptedHttpServer nas;
         nas.onRequest([&](ScriptedHttpServer::Exchange &x) {
-            x.reply(302, "", "text/plain", {{"Location", (elsewhere.baseUrl() + "/grab.mkv").toUtf8()}});
+            if (x.request.target.startsWith("/store/"))
+                return serve(x);
+            const QString to = (sameOrigin ? nas.baseUrl() : elsewhere.baseUrl()) + QStringLiteral("/store/a.mkv");
+            x.reply(302, "", "text/plain", {{"Location", to.toUtf8()}});
         });
         await(container()->tokenStorage()->saveWebDavCredentials(nas.baseUrl(), QStringLiteral("me"), password));
         const MediaFile file = recordOf(QStringLiteral("webdav:/Phim/a.mkv"), QStringLiteral("a.mkv"));
-        const auto failure = failureOf<HttpFailure>(service()->downloadToLocal(file));
-        QVERIFY(failure);
+        const QString copy = downloadDir() + "/" + file.id + ".mkv";
+
+        if (status == 200) {
+            QCOMPARE(await(service()->downloadToLocal(file)), copy);
+            QFile f(copy);
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            QVERIFY(f.readAll() == body);
+        } else {
+            const auto failure = failureOf<HttpFailure>(service()->downloadToLocal(file));
+            QVERIFY(failure);
+            const QString shown = *FileDownloadService::failureText(std::make_exception_ptr(*failure));
+            QVERIFY2(shown.contains(QStringLiteral("another origin")), qPrintable(shown));
+            QVERIFY(!QFileInfo::exists(copy));
+        }
         QVERIFY(!nas.requests().isEmpty());
+        for (const auto &request : nas.requests())
+            QVERIFY(request.header("Authorization").startsWith("Basic "));
+        QCOMPARE(elsewhere.requests().isEmpty(), sameOrigin);
         for (const auto &request : elsewhere.requests())
             QVERIFY(!request.hasHeader("Authorization"));
-        QVERIFY(!QFileInfo::exists(downloadDir() + "/" + file.id + ".mkv"));
     }
 
     void aLocalPathOfACopyGoneFromTheDiskIsForgotten()

@@ -6,7 +6,6 @@
 
 #include "features/video_player/MediaPlayer.h"
 #include "core/net/Origins.h"
-#include "features/video_player/RedirectProbe.h"
 #include "features/video_player/VideoPlayerController.h"
 
 #include <QDir>
@@ -69,8 +68,10 @@ QByteArray readAll(const QString &path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-// Opens an address and answers the failure text, or an empty text when it played past the start.
-QString openAndPlay(AppContainer *container, const MediaFile &file, const QMap<QString, QString> &headers = {})
+// Opens an address and answers the failure text, or an empty text when it played past the start
+// (and, with a seek target, played again after seeking there).
+QString openAndPlay(AppContainer *container, const MediaFile &file, const QMap<QString, QString> &headers = {},
+                    std::optional<double> seekTo = std::nullopt)
 {
     PlayerHarness harness(container, file, headers);
     VideoPlayerController *controller = harness.controller();
@@ -80,18 +81,36 @@ QString openAndPlay(AppContainer *container, const MediaFile &file, const QMap<Q
     } catch (const PlaybackError &error) {
         failure = error.message();
     }
-    if (failure.isEmpty()) {
+    auto playsPast = [&](double seconds) {
         MediaPlayer *player = controller->player();
         QSignalSpy errors(player, &MediaPlayer::errorOccurred);
         QElapsedTimer clock;
         clock.start();
-        while (player->position() < 0.5 && errors.isEmpty() && clock.elapsed() < 10000)
+        while (player->position() < seconds && errors.isEmpty() && clock.elapsed() < 10000)
             QTest::qWait(50);
-        if (player->position() < 0.5)
-            failure = errors.isEmpty() ? QStringLiteral("did not play") : errors.constFirst().constFirst().toString();
+        if (player->position() < seconds)
+            failure = errors.isEmpty() ? QStringLiteral("did not play past %1 s").arg(seconds)
+                                       : errors.constFirst().constFirst().toString();
+    };
+    if (failure.isEmpty())
+        playsPast(0.5);
+    if (failure.isEmpty() && seekTo) {
+        if (!await(controller->player()->seek(*seekTo)))
+            failure = QStringLiteral("the seek failed");
+        else
+            playsPast(*seekTo + 0.3);
     }
     await(controller->dispose());
     return failure;
+}
+
+// The range start of a request ("bytes=N-"), or none.
+std::optional<qint64> rangeStart(const ScriptedHttpServer::Request &request)
+{
+    const QByteArray range = request.header("Range");
+    if (!range.startsWith("bytes="))
+        return std::nullopt;
+    return range.mid(6, range.indexOf('-') - 6).toLongLong();
 }
 
 } // namespace
@@ -194,7 +213,8 @@ private Q_SLOTS:
     void credentialsStayWithTheirOrigin()
     {
         const QMap<QString, QString> headers{{QStringLiteral("Authorization"), QStringLiteral("Basic dXNlcjpzM2NyM3Q=")},
-                                             {QStringLiteral("X-Ciravo-Check"), QStringLiteral("kept")}};
+                                             {QStringLiteral("X-Ciravo-Check"), QStringLiteral("kept")},
+                                             {QStringLiteral("User-Agent"), QStringLiteral("Ciravo-Check")}};
         ScriptedHttpServer nas;
         nas.onRequest([&](ScriptedHttpServer::Exchange &x) {
             x.reply(302, "", "text/plain", {{"Location", rawAddress(QStringLiteral("tracks.mkv")).toUtf8()}});
@@ -202,12 +222,15 @@ private Q_SLOTS:
         QCOMPARE(openAndPlay(m_container.get(), fileFor(nas.baseUrl() + QStringLiteral("/Movies/away.mkv")), headers), QString());
         QVERIFY(!nas.requests().isEmpty());
         QCOMPARE(nas.requests().constFirst().header("Authorization"), QByteArray("Basic dXNlcjpzM2NyM3Q="));
+        QCOMPARE(nas.requests().constFirst().header("X-Ciravo-Check"), QByteArray("kept"));
         const QJsonArray away = m_server.requests(QStringLiteral("/"));
         QVERIFY(!away.isEmpty());
         for (const QJsonValue &request : away) {
             const QJsonObject sent = request.toObject().value(QStringLiteral("headers")).toObject();
             QVERIFY2(!sent.contains(QStringLiteral("authorization")), qPrintable(request.toObject().value(QStringLiteral("path")).toString()));
-            QCOMPARE(sent.value(QStringLiteral("x-ciravo-check")).toString(), QStringLiteral("kept"));
+            // A header of our own may hold a token: only plain ones go on to another origin.
+            QVERIFY(!sent.contains(QStringLiteral("x-ciravo-check")));
+            QCOMPARE(sent.value(QStringLiteral("user-agent")).toString(), QStringLiteral("Ciravo-Check"));
         }
 
         // A redirect within the same server keeps them on every request.
@@ -226,6 +249,87 @@ private Q_SLOTS:
             reachedTarget = reachedTarget || request.target == "/Movies/here.mkv";
         }
         QVERIFY(reachedTarget);
+    }
+
+    // The NAS's credentials never reach another origin (here the development back end on another
+    // port), whatever request of the engine's a redirect answers: the first, later ranged ones
+    // (a seek far ahead), or every one. The file plays from where it was sent, to the end.
+    void credentialsNeverReachAnotherOrigin_data()
+    {
+        QTest::addColumn<QString>("redirected"); // which requests the NAS answers with a redirect
+        QTest::newRow("every request") << "all";
+        QTest::newRow("all but a one-byte check") << "unchecked";
+        QTest::newRow("later ranged requests") << "later";
+    }
+    void credentialsNeverReachAnotherOrigin()
+    {
+        QFETCH(QString, redirected);
+        const QMap<QString, QString> headers{{QStringLiteral("Authorization"), QStringLiteral("Basic dXNlcjpzM2NyM3Q=")},
+                                             {QStringLiteral("Cookie"), QStringLiteral("nas_session=c00k1e")},
+                                             {QStringLiteral("X-Auth-Token"), QStringLiteral("t0ken-7")}};
+        const QByteArray clip = readAll(m_clips->tracks());
+        const QByteArray away = rawAddress(QStringLiteral("tracks.mkv")).toUtf8();
+        ScriptedHttpServer nas;
+        nas.onRequest([&](ScriptedHttpServer::Exchange &x) {
+            const std::optional<qint64> from = rangeStart(x.request);
+            const bool check = x.request.header("Range") == "bytes=0-0";
+            if (redirected != QLatin1String("all") && check) {
+                x.reply(206, clip.left(1), "video/x-matroska",
+                        {{"Content-Range", "bytes 0-0/" + QByteArray::number(clip.size())}});
+            } else if (redirected == QLatin1String("later") && from.value_or(0) == 0 && !check) {
+                // The start of the file, and then nothing: what lies further on needs a request of its own.
+                x.socket->write("HTTP/1.1 206 Partial\r\nContent-Type: video/x-matroska\r\nAccept-Ranges: bytes\r\n"
+                                "Content-Range: bytes 0-" + QByteArray::number(clip.size() - 1) + '/'
+                                + QByteArray::number(clip.size()) + "\r\nContent-Length: "
+                                + QByteArray::number(clip.size()) + "\r\n\r\n" + clip.left(clip.size() / 3));
+            } else {
+                x.reply(302, "", "text/plain", {{"Location", away}});
+            }
+        });
+        QCOMPARE(openAndPlay(m_container.get(), fileFor(nas.baseUrl() + QStringLiteral("/Movies/tracks.mkv")), headers, 8.0),
+                 QString());
+
+        QVERIFY(!nas.requests().isEmpty());
+        for (const ScriptedHttpServer::Request &request : nas.requests()) {
+            QCOMPARE(request.header("Authorization"), QByteArray("Basic dXNlcjpzM2NyM3Q="));
+            QCOMPARE(request.header("Cookie"), QByteArray("nas_session=c00k1e"));
+        }
+        const QJsonArray elsewhere = m_server.requests(QStringLiteral("/"));
+        QVERIFY(!elsewhere.isEmpty());
+        bool ranged = false;
+        for (const QJsonValue &request : elsewhere) {
+            const QJsonObject sent = request.toObject().value(QStringLiteral("headers")).toObject();
+            for (const QString name : {QStringLiteral("authorization"), QStringLiteral("cookie"), QStringLiteral("x-auth-token")})
+                QVERIFY2(!sent.contains(name), qPrintable(name));
+            ranged = ranged || !sent.value(QStringLiteral("range")).toString().startsWith(QStringLiteral("bytes=0-"));
+        }
+        if (redirected == QLatin1String("later"))
+            QVERIFY2(ranged, "no request for a later part of the file went to the other origin");
+    }
+
+    // A redirect never leads the engine to a file of this computer, with credentials or without.
+    void redirectsNeverReachLocalFiles_data()
+    {
+        QTest::addColumn<bool>("withCredentials");
+        QTest::newRow("WebDAV address") << true;
+        QTest::newRow("direct address") << false;
+    }
+    void redirectsNeverReachLocalFiles()
+    {
+        QFETCH(bool, withCredentials);
+        const QMap<QString, QString> headers{{QStringLiteral("Authorization"), QStringLiteral("Basic dXNlcjpzM2NyM3Q=")}};
+        const QByteArray local = QUrl::fromLocalFile(m_clips->plain()).toEncoded();
+        ScriptedHttpServer nas;
+        nas.onRequest([&](ScriptedHttpServer::Exchange &x) {
+            if (x.request.header("Range") == "bytes=0-0")
+                x.reply(206, "x", "video/mp4", {{"Content-Range", "bytes 0-0/1000000"}});
+            else
+                x.reply(302, "", "text/plain", {{"Location", local}});
+        });
+        const QString failure = openAndPlay(m_container.get(), fileFor(nas.baseUrl() + QStringLiteral("/Movies/plain.mp4")),
+                                            withCredentials ? headers : QMap<QString, QString>());
+        QVERIFY2(!failure.isEmpty(), "the local file played");
+        QVERIFY(!nas.requests().isEmpty());
     }
 
     // A playlist from the network may name network segments, never files of this computer.
