@@ -1,7 +1,7 @@
 #include "app/DeepLinkIntake.h"
 
 #include "app/InstanceMessages.h"
-#include "app/platform/LocalPeer.h"
+#include "core/platform/LocalPeer.h"
 
 #include <QElapsedTimer>
 #include <QLocalServer>
@@ -124,11 +124,18 @@ bool DeepLinkIntake::handOverOrListen(const QStringList &links, const QStringLis
     if (!m_server->listen(m_socketName)) {
         // A stale socket from a program that did not exit cleanly (its folder is this user's alone).
         QLocalServer::removeServer(m_socketName);
-        if (!m_server->listen(m_socketName))
-            qCWarning(lcDeepLink) << "[deeplink] cannot listen for links:" << m_server->errorString();
+        if (!m_server->listen(m_socketName)) {
+            m_listenError = m_server->errorString();
+            qCWarning(lcDeepLink) << "[deeplink] cannot listen for links:" << m_listenError;
+        }
     }
     connect(m_server, &QLocalServer::newConnection, this, &DeepLinkIntake::onNewConnection);
     return false;
+}
+
+bool DeepLinkIntake::isListening() const
+{
+    return m_server && m_server->isListening();
 }
 
 void DeepLinkIntake::onNewConnection()

@@ -42,6 +42,11 @@ public:
     // raises its window) and the files or addresses to play, and returns true: the caller exits.
     // Otherwise starts listening and returns false. Runs before the event loop starts.
     bool handOverOrListen(const QStringList &links, const QStringList &playTargets = {});
+    // Whether it listens: after handOverOrListen answered false, a program that does not listen
+    // cannot tell whether another runs on its data dir, and must not start beside it.
+    bool isListening() const;
+    // Why it does not listen (the local server's description).
+    QString listenError() const { return m_listenError; }
     // Whether a program of this socket runs (as this user).
     static bool isRunning(const QString &socketName);
 
@@ -81,6 +86,7 @@ private:
     QString m_socketName;
     QString m_initialLink;
     QLocalServer *m_server = nullptr;
+    QString m_listenError;
     ReportingCommandHandler m_commandHandler;
     QHash<QLocalSocket *, std::shared_ptr<Peer>> m_peers;
     int m_idleTimeoutMs = kIdleTimeoutMs;

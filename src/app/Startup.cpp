@@ -175,6 +175,14 @@ int runCiravoApp(QGuiApplication &app, const CommandLine &commandLine, Terminati
             playTargets.append(PlayTarget::absoluteTarget(target));
         if (links->handOverOrListen(commandLine.links, playTargets))
             return 0;
+        // Without the socket, a second window could run on the same data dir, and each would save
+        // over the other's library (and a command line's import would be lost).
+        if (!links->isListening()) {
+            std::fprintf(stderr, "ciravo: cannot open this data dir's instance socket %s (%s); not starting, so that "
+                                 "no other program of this data dir is overwritten\n",
+                         qPrintable(container.paths().instanceSocketName()), qPrintable(links->listenError()));
+            return 1;
+        }
     }
 
     // 1-2. Window preparation: the frame is drawn by the program itself.

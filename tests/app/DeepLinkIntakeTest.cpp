@@ -1,7 +1,7 @@
 #include "TestPaths.h"
 #include "app/DeepLinkIntake.h"
 #include "app/InstanceMessages.h"
-#include "app/platform/LocalPeer.h"
+#include "core/platform/LocalPeer.h"
 #include "core/config/AppPaths.h"
 #include "support/FileModes.h"
 
@@ -14,10 +14,12 @@
 
 #include <QLocalSocket>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -141,6 +143,56 @@ private Q_SLOTS:
         QVERIFY(!running.handOverOrListen({}));
         QVERIFY(QFileInfo::exists(name));
         QVERIFY(DeepLinkIntake::isRunning(name));
+    }
+
+    // However long the data dir's path, and with no private runtime folder, the socket's path stays
+    // short enough to listen on, in a folder of this user's alone, and a later program finds it.
+    void aLongDataDirStillMeetsItsProgram()
+    {
+        // A temporary folder in which the runtime folder the toolkit would fall back to is open to all.
+        QTemporaryDir temporary;
+        const QString runtime = temporary.filePath(QStringLiteral("runtime-")
+                                                   + QString::fromLocal8Bit(::getpwuid(::geteuid())->pw_name));
+        QVERIFY(QDir().mkdir(runtime));
+        QVERIFY(::chmod(QFile::encodeName(runtime).constData(), 0755) == 0);
+        const QByteArray runtimeBefore = qgetenv("XDG_RUNTIME_DIR");
+        const QByteArray temporaryBefore = qgetenv("TMPDIR");
+        const auto restore = qScopeGuard([&] {
+            runtimeBefore.isNull() ? qunsetenv("XDG_RUNTIME_DIR") : qputenv("XDG_RUNTIME_DIR", runtimeBefore);
+            temporaryBefore.isNull() ? qunsetenv("TMPDIR") : qputenv("TMPDIR", temporaryBefore);
+        });
+        qunsetenv("XDG_RUNTIME_DIR");
+        qputenv("TMPDIR", QFile::encodeName(temporary.path()));
+
+        QTemporaryDir base;
+        const QString dataDir = base.filePath(QStringLiteral("a profile under a very long path/") + QString(90, QLatin1Char('d')));
+        QVERIFY(dataDir.size() > 130);
+        const QString name = AppPaths(dataDir).instanceSocketName();
+        QVERIFY2(QFile::encodeName(name).size() < 104, qPrintable(name));
+        QCOMPARE(fileMode(QFileInfo(name).absolutePath()), 0700);
+
+        DeepLinkIntake running(name);
+        QVERIFY(!running.handOverOrListen({}));
+        QVERIFY2(running.isListening(), qPrintable(running.listenError()));
+        QVERIFY(DeepLinkIntake::isRunning(AppPaths(dataDir).instanceSocketName()));
+        QVERIFY(!DeepLinkIntake::isRunning(AppPaths(base.path()).instanceSocketName()));
+    }
+
+    // A window that cannot listen on its data dir's socket cannot tell whether another window runs
+    // there, and does not start: two windows on one data dir would save over each other's library.
+    void aWindowThatCannotListenDoesNotStart()
+    {
+        QTemporaryDir dir;
+        const QString name = AppPaths(dir.path()).instanceSocketName();
+        QVERIFY(QDir().mkpath(name)); // a folder where the socket goes: nothing can listen there
+        const auto removeFolder = qScopeGuard([&name] { QDir(name).removeRecursively(); });
+        QProcess window;
+        window.setProcessEnvironment(offscreen());
+        window.start(QStringLiteral(CIRAVO_BIN_DIR "/ciravo"), {"--data-dir", dir.path()});
+        QVERIFY(window.waitForFinished(15000));
+        QCOMPARE(window.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(window.exitCode(), 1);
+        QVERIFY2(window.readAllStandardError().contains("instance socket"), "the reason is told");
     }
 
     void malformedPeersAreDropped_data()

@@ -122,6 +122,13 @@ private Q_SLOTS:
         QCOMPARE(copy.value("path").toString(), copyPath());
         QCOMPARE(qint64(copy.value("size").toDouble()), QFileInfo(source()).size());
 
+        // "meta_" + id names no copy, though the film's record key begins that way.
+        const Run other = ciravo({"downloads", "delete", "meta_" + m_film.id});
+        QCOMPARE(other.exitCode, 1);
+        QVERIFY2(other.err.contains("no offline copy"), qPrintable(other.err));
+        QVERIFY(QFile::exists(copyPath()));
+        QCOMPARE(ciravo({"downloads", "list"}).out, listed.out);
+
         const Run deleted = ciravo({"downloads", "delete", m_film.id});
         QCOMPARE(deleted.exitCode, 0);
         QVERIFY(!QFile::exists(copyPath()));

@@ -19,7 +19,12 @@
 #include <QProcess>
 #include <QFileInfo>
 #include <QSignalSpy>
+#include <QDir>
 #include <QTest>
+
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
 
 using namespace LibraryFixtures;
 
@@ -191,6 +196,88 @@ private Q_SLOTS:
         QCOMPARE(ciravo({"frobnicate"}).exitCode, 2);
         m_profile->restart();
         QVERIFY(!(*m_profile)->preferences()->contains(LibraryStorage::kSavedMovieFiles));
+    }
+
+    // Only a regular file is read, and only up to a bound: a device without end, a pipe that nobody
+    // writes and a file larger than any backup are refused at once and change nothing.
+    void importReadsOnlyBoundedRegularFiles_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("a device without end") << "device" << "not a regular file";
+        QTest::newRow("a pipe that nobody writes") << "pipe" << "not a regular file";
+        QTest::newRow("larger than any backup") << "huge" << "larger than";
+    }
+    void importReadsOnlyBoundedRegularFiles()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, message);
+        QString path = QStringLiteral("/dev/zero");
+        if (kind == QLatin1String("pipe")) {
+            path = m_profile->dataDir() + QStringLiteral("/pipe.json");
+            QVERIFY(::mkfifo(QFile::encodeName(path).constData(), 0600) == 0);
+        } else if (kind == QLatin1String("huge")) {
+            path = writeBackup(LibraryBackup::toJson({film(QStringLiteral("a.mkv"))}, {}));
+            QFile file(path);
+            QVERIFY(file.resize(LibraryBackup::kMaxBackupBytes + 1)); // sparse: no disk is used
+        }
+        const Run run = ciravo({"import", path});
+        QCOMPARE(run.exitCode, 1);
+        QVERIFY2(run.err.contains(message), qPrintable(run.err));
+        m_profile->restart();
+        QVERIFY(!(*m_profile)->preferences()->contains(LibraryStorage::kSavedMovieFiles));
+    }
+
+    // An export writes a regular file, new or replaced, and nothing else: a link (leading to a file
+    // or nowhere), a pipe, a device or a folder at the path is refused and left as it was.
+    void exportWritesOnlyARegularFile_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("a link to a file") << "link";
+        QTest::newRow("a link to nowhere") << "dangling";
+        QTest::newRow("a pipe") << "pipe";
+        QTest::newRow("a device") << "device";
+        QTest::newRow("a folder") << "folder";
+    }
+    void exportWritesOnlyARegularFile()
+    {
+        QFETCH(QString, kind);
+        const QString dir = m_profile->dataDir();
+        const QString target = dir + QStringLiteral("/elsewhere.txt");
+        const QString path = dir + QStringLiteral("/backup.json");
+        const QByteArray kept = "someone else's file";
+        {
+            QFile other(target);
+            QVERIFY(other.open(QIODevice::WriteOnly));
+            other.write(kept);
+        }
+        const QByteArray name = QFile::encodeName(path);
+        if (kind == QLatin1String("link"))
+            QVERIFY(QFile::link(target, path));
+        else if (kind == QLatin1String("dangling"))
+            QVERIFY(QFile::link(dir + QStringLiteral("/nothing-here"), path));
+        else if (kind == QLatin1String("pipe"))
+            QVERIFY(::mkfifo(name.constData(), 0600) == 0);
+        else if (kind == QLatin1String("device") && ::geteuid() != 0)
+            QSKIP("making a device node needs root");
+        else if (kind == QLatin1String("device"))
+            QVERIFY(::mknod(name.constData(), S_IFCHR | 0600, makedev(1, 3)) == 0); // as /dev/null
+        else
+            QVERIFY(QDir().mkdir(path));
+        struct stat before {};
+        QVERIFY(::lstat(name.constData(), &before) == 0);
+
+        const Run run = ciravo({"export", path});
+        QCOMPARE(run.exitCode, 1);
+        QVERIFY2(run.err.contains(QStringLiteral("not a regular file")), qPrintable(run.err));
+        struct stat after {};
+        QVERIFY(::lstat(name.constData(), &after) == 0);
+        QCOMPARE(after.st_mode & S_IFMT, before.st_mode & S_IFMT);
+        QCOMPARE(after.st_ino, before.st_ino);
+        QFile other(target);
+        QVERIFY(other.open(QIODevice::ReadOnly));
+        QCOMPARE(other.readAll(), kept);
+        QVERIFY(!QFileInfo::exists(dir + QStringLiteral("/nothing-here")));
     }
 
     void aProgramWithoutCommandsSaysSo()

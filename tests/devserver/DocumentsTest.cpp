@@ -7,7 +7,7 @@
 
 // The document database: access rules, update masks, the typed-value codec, collections, the
 // size limit and persistence.
-constexpr int kCodeReadsPerMinute = 120; // as the server counts
+constexpr int kCodeRequestsPerMinute = 120; // as the server counts
 
 class DocumentsTest : public QObject {
     Q_OBJECT
@@ -323,7 +323,7 @@ private Q_SLOTS:
 
         int reads = 0;
         int refusedAt = 0;
-        while (refusedAt == 0 && reads < 3 * kCodeReadsPerMinute) {
+        while (refusedAt == 0 && reads < 3 * kCodeRequestsPerMinute) {
             ++reads;
             const int status = get(QStringLiteral("loginCodes/QQ%1").arg(reads % 10)).status;
             if (status == 429)
@@ -331,7 +331,42 @@ private Q_SLOTS:
             else
                 QCOMPARE(status, 404);
         }
-        QVERIFY2(refusedAt > 0 && refusedAt <= 2 * kCodeReadsPerMinute + 1, qPrintable(QString::number(refusedAt)));
+        QVERIFY2(refusedAt > 0 && refusedAt <= 2 * kCodeRequestsPerMinute + 1, qPrintable(QString::number(refusedAt)));
+        QVERIFY2(m_server.restart(), qPrintable(m_server.errorString())); // a fresh quota for the tests after
+    }
+
+    // Marking a code used needs no account, so its answer holds what was written alone, never the
+    // code's tokens; and every method on code documents counts against the limit, not reads alone.
+    void loginCodeWritesTellNothingAndAreLimited()
+    {
+        const QString path = QStringLiteral("loginCodes/TK2C");
+        const QJsonObject fields{{QStringLiteral("uid"), str(m_uidA)},
+                                 {QStringLiteral("idToken"), str(QStringLiteral("secret-id-token"))},
+                                 {QStringLiteral("refreshToken"), str(QStringLiteral("secret-refresh-token"))},
+                                 {QStringLiteral("used"), QJsonObject{{QStringLiteral("booleanValue"), false}}}};
+        QCOMPARE(patch(path, fields, m_tokenA).status, 200);
+        const QJsonObject used{{QStringLiteral("used"), QJsonObject{{QStringLiteral("booleanValue"), true}}}};
+        const HttpResult marked = patch(path, used, QString(), QStringLiteral("?updateMask.fieldPaths=used"));
+        QCOMPARE(marked.status, 200);
+        QCOMPARE(marked.json().value(QStringLiteral("fields")).toObject(), used);
+        QVERIFY2(!marked.body.contains("secret-"), marked.body.constData());
+        QCOMPARE(get(path).json().value(QStringLiteral("fields")).toObject().value(QStringLiteral("idToken")).toObject(),
+                 str(QStringLiteral("secret-id-token"))); // the document itself keeps them
+        QCOMPARE(remove(path).status, 200);
+
+        int requests = 0;
+        int refusedAt = 0;
+        while (refusedAt == 0 && requests < 3 * kCodeRequestsPerMinute) {
+            ++requests;
+            const QString other = QStringLiteral("loginCodes/DL%1").arg(requests % 10);
+            const int status = requests % 2 ? remove(other).status
+                                            : patch(other, used, QString(), QStringLiteral("?updateMask.fieldPaths=used")).status;
+            if (status == 429)
+                refusedAt = requests;
+            else
+                QVERIFY2(status == 200 || status == 403, qPrintable(QString::number(status)));
+        }
+        QVERIFY2(refusedAt > 0 && refusedAt <= 2 * kCodeRequestsPerMinute + 1, qPrintable(QString::number(refusedAt)));
         QVERIFY2(m_server.restart(), qPrintable(m_server.errorString())); // a fresh quota for the tests after
     }
 

@@ -5,7 +5,11 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QRandomGenerator>
+#include <QElapsedTimer>
 #include <QTcpSocket>
+#include <algorithm>
+#include <memory>
+#include <vector>
 #include <QtTest>
 
 // What every route shares: refusals of bad input, faults on demand, and the request log.
@@ -68,6 +72,49 @@ private Q_SLOTS:
         QTest::newRow("malformed JSON") << QByteArray("POST /backend/auth/check-email HTTP/1.1\r\nContent-Length: 5\r\n\r\n{oops") << 400;
         QTest::newRow("JSON that is not an object") << QByteArray("POST /backend/auth/check-email HTTP/1.1\r\nContent-Length: 2\r\n\r\n[]") << 400;
         QTest::newRow("admin path") << QByteArray("GET /__admin/faults/x/y HTTP/1.1\r\n\r\n") << 404;
+    }
+
+    // A request head trickled in a byte at a time is answered 408 once its deadline passes, however
+    // often a byte comes; the server goes on serving.
+    void aTrickledHeadMeetsItsDeadline()
+    {
+        QTcpSocket socket;
+        socket.connectToHost(QStringLiteral("127.0.0.1"), quint16(QUrl(m_server.baseUrl()).port()));
+        QVERIFY(socket.waitForConnected(5000));
+        socket.write("GET /backend/verify-device HTTP/1.1\r\nX-Slow: ");
+        QByteArray received;
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < 15000 && !received.contains("\r\n\r\n") && socket.state() == QTcpSocket::ConnectedState) {
+            socket.write("a");
+            socket.waitForReadyRead(300);
+            received += socket.readAll();
+        }
+        QVERIFY2(received.startsWith("HTTP/1.1 408 "), received.left(60).constData());
+        QCOMPARE(httpCall(m_nam, "GET", verifyDevice()).status, 200);
+    }
+
+    // Past the cap of open connections, those that wait between requests are closed first, so a
+    // crowd that opens connections and never sends a request neither keeps a client out nor holds
+    // more than the cap.
+    void aCrowdOfSilentConnectionsKeepsNobodyOut()
+    {
+        constexpr int kMaxConnections = 256; // as the server caps them
+        std::vector<std::unique_ptr<QTcpSocket>> crowd;
+        for (int i = 0; i < 1000; ++i) {
+            crowd.push_back(std::make_unique<QTcpSocket>());
+            crowd.back()->connectToHost(QStringLiteral("127.0.0.1"), quint16(QUrl(m_server.baseUrl()).port()));
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(std::none_of(crowd.cbegin(), crowd.cend(),
+                                              [](const auto &s) { return s->state() == QTcpSocket::ConnectingState
+                                                                      || s->state() == QTcpSocket::HostLookupState; }),
+                                 10000);
+        QCOMPARE(httpCall(m_nam, "GET", verifyDevice()).status, 200);
+        const auto open = [&crowd] {
+            return std::count_if(crowd.cbegin(), crowd.cend(),
+                                 [](const auto &s) { return s->state() == QTcpSocket::ConnectedState; });
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(open() <= kMaxConnections, 10000);
     }
 
     void badInputGetsAClearRefusal()

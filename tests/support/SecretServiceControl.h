@@ -87,6 +87,48 @@ GLib.MainLoop().run()
     return holder;
 }
 
+// Stops the service's process where it is (SIGSTOP), as a daemon that hangs: calls reach it and are
+// never answered. Answers its process id for resumeService, or 0 when it could not.
+inline pid_t pauseService()
+{
+    const QDBusReply<uint> pid = QDBusConnection::sessionBus().interface()->servicePid(kService);
+    if (!pid.isValid() || pid.value() == 0 || ::kill(pid_t(pid.value()), SIGSTOP) != 0)
+        return 0;
+    return pid_t(pid.value());
+}
+
+inline bool resumeService(pid_t pid)
+{
+    return pid != 0 && ::kill(pid, SIGCONT) == 0;
+}
+
+// A prompter that nobody answers, as at a fresh login whose unlock prompt stays unanswered: a
+// process holds the keyring's prompter name and is stopped, so the keyring waits for it. Ended by
+// killing it (QProcess::kill). None when that could not be arranged.
+inline std::unique_ptr<QProcess> silentPrompter()
+{
+    const QString name = QStringLiteral("org.gnome.keyring.SystemPrompter");
+    auto holder = std::make_unique<QProcess>();
+    holder->start(QStringLiteral("/usr/bin/python3"), {"-c", QStringLiteral(R"(
+import sys
+from gi.repository import Gio, GLib
+bus = Gio.bus_get_sync(Gio.BusType.SESSION, None)
+Gio.bus_own_name_on_connection(bus, sys.argv[1], Gio.BusNameOwnerFlags.NONE, None, None)
+GLib.MainLoop().run()
+)"), name});
+    QDBusConnectionInterface *bus = QDBusConnection::sessionBus().interface();
+    QElapsedTimer waited;
+    waited.start();
+    while (!bus->isServiceRegistered(name).value()) {
+        if (waited.elapsed() > 5000 || holder->state() == QProcess::NotRunning)
+            return nullptr;
+        QTest::qWait(20);
+    }
+    if (::kill(pid_t(holder->processId()), SIGSTOP) != 0)
+        return nullptr;
+    return holder;
+}
+
 // Ends the holder of breakService and waits until the name is free.
 inline bool endBrokenService(std::unique_ptr<QProcess> holder)
 {

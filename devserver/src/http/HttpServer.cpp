@@ -4,6 +4,7 @@
 #include "http/RequestHead.h"
 
 #include <QTcpServer>
+#include <algorithm>
 #include <QTcpSocket>
 #include <sys/socket.h>
 
@@ -13,6 +14,8 @@ constexpr qsizetype kMaxHeadBytes = 64 * 1024;
 constexpr qint64 kChunkBytes = 64 * 1024;
 constexpr qint64 kSocketHighWater = 256 * 1024;
 constexpr int kIdleTimeoutMs = 120 * 1000;
+// From the first byte of a request head to its end, however the bytes trickle in.
+constexpr int kHeadDeadlineMs = 5 * 1000;
 constexpr int kRateTickMs = 50;
 constexpr int kLingerMs = 2000;
 
@@ -53,11 +56,32 @@ HttpServer::HttpServer(Handler handler, qint64 maxBodyBytes, QObject *parent)
 {
     connect(m_server, &QTcpServer::newConnection, this, [this] {
         while (QTcpSocket *socket = m_server->nextPendingConnection())
-            new HttpConnection(socket, this);
+            admit(socket);
     });
 }
 
 HttpServer::~HttpServer() = default;
+
+void HttpServer::admit(QTcpSocket *socket)
+{
+    m_connections.removeIf([](const QPointer<HttpConnection> &c) { return c.isNull(); });
+    if (m_connections.size() >= kMaxConnections) {
+        // Full: a connection that waits between requests makes room (its client opens another
+        // when it needs one); when every one is in the middle of a request, the newcomer waits
+        // for none and is closed.
+        const auto idle = std::find_if(m_connections.begin(), m_connections.end(),
+                                       [](const QPointer<HttpConnection> &c) { return c->isIdle(); });
+        if (idle == m_connections.end()) {
+            qCInfo(lcHttp).noquote() << QStringLiteral("[http] %1 connections open: one refused").arg(kMaxConnections);
+            socket->abort();
+            socket->deleteLater();
+            return;
+        }
+        (*idle)->close();
+        m_connections.erase(idle);
+    }
+    m_connections.append(new HttpConnection(socket, this));
+}
 
 bool HttpServer::listen(const QHostAddress &address, quint16 port)
 {
@@ -101,6 +125,14 @@ HttpConnection::HttpConnection(QTcpSocket *socket, HttpServer *server)
             m_socket->abort();
     });
     m_idleTimer.start();
+    m_headDeadline.setSingleShot(true);
+    m_headDeadline.setInterval(kHeadDeadlineMs);
+    connect(&m_headDeadline, &QTimer::timeout, this, [this] {
+        if (m_state != State::ReadingHead)
+            return;
+        m_request = HttpRequest();
+        refuse(408, QStringLiteral("request head not complete within %1 s").arg(kHeadDeadlineMs / 1000));
+    });
     m_rateTimer.setInterval(kRateTickMs);
     connect(&m_rateTimer, &QTimer::timeout, this, &HttpConnection::pump);
 }
@@ -119,7 +151,20 @@ void HttpConnection::onReadyRead()
         return;
     }
     m_idleTimer.start();
+    if (m_state == State::ReadingHead && !m_buffer.isEmpty() && !m_headDeadline.isActive())
+        m_headDeadline.start();
     process();
+}
+
+bool HttpConnection::isIdle() const
+{
+    return m_state == State::ReadingHead && m_buffer.isEmpty();
+}
+
+void HttpConnection::close()
+{
+    m_state = State::Closing;
+    m_socket->abort();
 }
 
 void HttpConnection::process()
@@ -138,6 +183,7 @@ void HttpConnection::process()
             refuse(431, QStringLiteral("request head larger than %1 bytes").arg(kMaxHeadBytes));
             return;
         }
+        m_headDeadline.stop();
         const QByteArray head = m_buffer.left(end);
         m_buffer.remove(0, end + 4);
         m_clock.start();
@@ -329,6 +375,7 @@ void HttpConnection::finishResponse()
     m_clock.invalidate();
     m_idleTimer.start();
     if (!m_buffer.isEmpty()) {
+        m_headDeadline.start();
         QTimer::singleShot(0, this, [self = QPointer<HttpConnection>(this)] {
             if (self && self->m_state == State::ReadingHead)
                 self->process();

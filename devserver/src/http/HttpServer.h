@@ -4,6 +4,7 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QTimer>
@@ -40,6 +41,9 @@ private:
 // A small HTTP/1.1 server on QTcpServer: keep-alive, Expect: 100-continue, a cap on header and
 // body size (refused before the body is read), answers that may come later without holding up
 // other connections, files streamed from disk with back-pressure, and one log line per request.
+// A request head must be complete within a deadline from its first byte (a client that trickles
+// it byte by byte is answered 408), and at most kMaxConnections are open: past that, a connection
+// that waits between requests is closed to make room, or else the new one is refused.
 class HttpServer : public QObject {
     Q_OBJECT
 public:
@@ -52,11 +56,16 @@ public:
     quint16 port() const;
     QString errorString() const;
 
+    static constexpr qsizetype kMaxConnections = 256;
+
 private:
     friend class HttpConnection;
+    void admit(QTcpSocket *socket);
+
     Handler m_handler;
     qint64 m_maxBodyBytes;
     QTcpServer *m_server;
+    QList<QPointer<HttpConnection>> m_connections;
 };
 
 class HttpConnection : public QObject {
@@ -67,6 +76,9 @@ public:
     void send(quint64 serial, const HttpResponse &response, const StreamOptions &options);
     void drop(quint64 serial);
     bool isAwaiting(quint64 serial) const { return m_state == State::Handling && serial == m_serial; }
+    // Waiting for a request, none of which has begun.
+    bool isIdle() const;
+    void close();
 
 private:
     enum class State { ReadingHead, ReadingBody, Handling, Streaming, Closing };
@@ -93,6 +105,7 @@ private:
     quint64 m_serial = 0;
     QElapsedTimer m_clock;
     QTimer m_idleTimer;
+    QTimer m_headDeadline;
 
     // The file being streamed.
     std::unique_ptr<QFile> m_file;

@@ -107,16 +107,17 @@ std::optional<HttpResponse> DocumentService::refusal(const HttpRequest &request,
         return permissionDenied();
     }
     // loginCodes/{code}: created by a signed-in device for itself, and only where no live code is;
-    // read, marked used and deleted by anyone who knows the code (reads rate-limited per client, so
-    // that the codes cannot be tried one after another); never listed.
+    // read, marked used and deleted by anyone who knows the code; never listed. Every request on a
+    // code counts against a limit per client and per code, so that codes cannot be tried one after
+    // another by any method.
     if (segments.size() == 2 && segments[0] == QLatin1String("loginCodes") && !collection) {
         const QString path = segments.join(QLatin1Char('/'));
-        if (request.method == "GET" || request.method == "HEAD") {
-            if (!m_codeReads.allow(request.peer.toString()))
-                return googleError(429, QStringLiteral("Quota exceeded for reading login codes."),
-                                   QStringLiteral("RESOURCE_EXHAUSTED"));
+        const bool clientMayAsk = m_codeRequestsByClient.allow(request.peer.toString());
+        if (!m_codeRequestsByCode.allow(path) || !clientMayAsk)
+            return googleError(429, QStringLiteral("Quota exceeded for requests on login codes."),
+                               QStringLiteral("RESOURCE_EXHAUSTED"));
+        if (request.method == "GET" || request.method == "HEAD")
             return std::nullopt;
-        }
         if (request.method == "DELETE")
             return std::nullopt;
         const QStringList mask = request.queryValues(QStringLiteral("updateMask.fieldPaths"));
@@ -148,14 +149,14 @@ bool DocumentService::codeExpired(const QJsonObject &fields)
     return !expiresAt.isValid() || expiresAt < QDateTime::currentDateTimeUtc();
 }
 
-bool DocumentService::ReadQuota::allow(const QString &client)
+bool DocumentService::RequestQuota::allow(const QString &name)
 {
     const qint64 minute = QDateTime::currentSecsSinceEpoch() / 60;
     if (minute != m_minute) {
         m_minute = minute;
-        m_reads.clear();
+        m_requests.clear();
     }
-    return ++m_reads[client] <= kCodeReadsPerMinute;
+    return ++m_requests[name] <= kCodeRequestsPerMinute;
 }
 
 std::optional<DocumentService::Stored> DocumentService::load(const QString &path) const
@@ -280,6 +281,20 @@ HttpResponse DocumentService::patchDocument(const HttpRequest &request, const QS
     qCInfo(lcDocs).noquote() << QStringLiteral("[firestore] %1 %2 (%3 bytes)")
                                     .arg(existing ? QStringLiteral("updated") : QStringLiteral("created"), path)
                                     .arg(size);
+    // A write without a signed-in user (marking a login code used) is answered with the fields it
+    // wrote alone: the rest of the document (a code's tokens) is not the writer's to read back.
+    if (request.header("authorization").isEmpty() && request.hasQuery(QStringLiteral("updateMask.fieldPaths"))) {
+        Stored written = stored;
+        written.fields = QJsonObject();
+        for (const QString &fieldPath : request.queryValues(QStringLiteral("updateMask.fieldPaths"))) {
+            QStringList segments;
+            DocumentValues::parseFieldPath(fieldPath, &segments);
+            const QJsonValue value = DocumentValues::valueAt(fields, segments);
+            if (value.isObject())
+                DocumentValues::setValueAt(written.fields, segments, value);
+        }
+        return HttpResponse::json(200, documentJson(path, written));
+    }
     return HttpResponse::json(200, documentJson(path, stored));
 }
 

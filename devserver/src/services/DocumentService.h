@@ -11,9 +11,10 @@
 // document and GET of a collection, kept in SQLite, behind the project's access rules.
 class DocumentService {
 public:
-    // Reads of login codes one client may make in a minute: a person types a handful, while trying
-    // every code of 4 characters would take a million.
-    static constexpr int kCodeReadsPerMinute = 120;
+    // Requests on login codes (of any method) one client may make in a minute, and one code may
+    // receive: a person types a handful, while trying every code of 4 characters would take a
+    // million.
+    static constexpr int kCodeRequestsPerMinute = 120;
 
     explicit DocumentService(Context *context) : m_context(context) {}
     void addRoutes(Router &router);
@@ -43,15 +44,17 @@ private:
     // A code whose expiry is missing, unreadable or past.
     static bool codeExpired(const QJsonObject &fields);
 
-    class ReadQuota {
+    // Requests per minute, counted by a name (a client, a code).
+    class RequestQuota {
     public:
-        bool allow(const QString &client);
+        bool allow(const QString &name);
 
     private:
         qint64 m_minute = 0;
-        QHash<QString, int> m_reads;
+        QHash<QString, int> m_requests;
     };
 
     Context *m_context;
-    ReadQuota m_codeReads;
+    RequestQuota m_codeRequestsByClient;
+    RequestQuota m_codeRequestsByCode;
 };

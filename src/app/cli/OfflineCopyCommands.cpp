@@ -1,6 +1,7 @@
 #include "app/cli/OfflineCopyCommands.h"
 
 #include "core/services/FileDownloadService.h"
+#include "core/services/OfflineCopyNames.h"
 #include "core/storage/PreferencesStore.h"
 #include "core/utils/InBackground.h"
 
@@ -68,8 +69,9 @@ QCoro::Task<QString> list(QPointer<FileDownloadService> service, QPointer<Prefer
 
 QCoro::Task<QString> remove(QPointer<FileDownloadService> service, QPointer<PreferencesStore> preferences, QString id)
 {
-    if (!preferences->contains(FileDownloadService::_offlineKey(id))
-        && !preferences->contains(FileDownloadService::_offlineMetaKey(id)))
+    if (!OfflineCopyNames::hasKeysOfItsOwn(id)
+        || (!preferences->contains(FileDownloadService::_offlineKey(id))
+            && !preferences->contains(FileDownloadService::_offlineMetaKey(id))))
         co_return QStringLiteral("failed %1 no offline copy with this id").arg(id);
     co_await service->deleteLocalFile(id);
     co_return QStringLiteral("deleted ") + id;

@@ -1,5 +1,6 @@
 #include "core/config/AppPaths.h"
 
+#include "core/platform/LocalPeer.h"
 #include "core/storage/PrivateFiles.h"
 
 #include <QCryptographicHash>
@@ -28,7 +29,12 @@ QString AppPaths::preferencesFile() const
 
 static QString dirDigest(const QString &dir)
 {
+#ifdef Q_OS_WIN
+    // Windows' file names ignore case: "C:/Users/A/Ciravo" and "c:/users/a/ciravo" are one folder.
+    const QByteArray canonical = QFileInfo(dir).absoluteFilePath().toLower().toUtf8();
+#else
     const QByteArray canonical = QFileInfo(dir).absoluteFilePath().toUtf8();
+#endif
     return QString::fromLatin1(QCryptographicHash::hash(canonical, QCryptographicHash::Sha1).toHex().left(12));
 }
 
@@ -40,36 +46,57 @@ QString AppPaths::secureStoreService() const
     return QStringLiteral("Ciravo-") + dirDigest(m_dataDir);
 }
 
-// The user's runtime folder when it is a real folder of this user that nobody else can enter.
-static QString privateRuntimeDir()
-{
 #ifdef Q_OS_UNIX
-    const QString dir = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+// A real folder (not a link) of this user that nobody else can enter.
+static bool isPrivateFolder(const QString &dir)
+{
     struct stat st {};
     if (dir.isEmpty() || ::lstat(QFile::encodeName(dir).constData(), &st) != 0)
-        return {};
-    if (!S_ISDIR(st.st_mode) || st.st_uid != ::getuid() || (st.st_mode & 077) != 0)
-        return {};
-    return dir;
-#else
-    return {};
-#endif
+        return false;
+    return S_ISDIR(st.st_mode) && st.st_uid == ::getuid() && (st.st_mode & 077) == 0;
 }
 
-// In the user's runtime folder, or in a folder of the data dir that only the user can enter.
+// The longest path of a local socket: sockaddr_un holds 108 bytes on Linux, 104 elsewhere, with the
+// final zero.
+constexpr qsizetype kMaxSocketPath = 103;
+
+// A folder only this user can enter (so that no other user can take the socket's name first) and
+// short enough for the socket's path, whatever the data dir's: the user's runtime folder, else a
+// folder of this user in the temporary folder. The data dir's own folder comes last: when even
+// that path is too long, listening fails and the window refuses to start (see DeepLinkIntake).
+static QString instanceSocketFolder(const QString &dataDir, qsizetype nameBytes)
+{
+    const auto fits = [nameBytes](const QString &folder) {
+        return QFile::encodeName(folder).size() + 1 + nameBytes <= kMaxSocketPath;
+    };
+    const QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    if (fits(runtime) && isPrivateFolder(runtime))
+        return runtime;
+    const QString folderName = QStringLiteral("/ciravo-") + LocalPeer::currentUser();
+    for (const QString &temporary : {QDir::tempPath(), QStringLiteral("/tmp")}) {
+        const QString folder = temporary + folderName;
+        if (!fits(folder))
+            continue;
+        ::mkdir(QFile::encodeName(folder).constData(), 0700); // one that exists must pass the check below
+        if (isPrivateFolder(folder))
+            return folder;
+    }
+    const QString own = dataDir + QStringLiteral("/run");
+    PrivateFiles::makePrivateDir(own);
+    return own;
+}
+#endif
+
 QString AppPaths::instanceSocketName() const
 {
-    const QString name = QStringLiteral("ciravo-") + dirDigest(m_dataDir);
 #ifdef Q_OS_WIN
-    return name; // a named pipe; QLocalServer::UserAccessOption admits this user alone
+    // A named pipe. Pipes share one name space for all users: the user's own identifier in the name
+    // keeps another user from taking it first, QLocalServer::UserAccessOption keeps everyone else
+    // out of it, and each end checks the other's user (LocalPeer).
+    return QStringLiteral("ciravo-") + LocalPeer::currentUser() + QLatin1Char('-') + dirDigest(m_dataDir);
 #else
-    // In a folder only this user can enter, so that no other user can take the name first.
-    QString folder = privateRuntimeDir();
-    if (folder.isEmpty()) {
-        folder = m_dataDir + QStringLiteral("/run");
-        PrivateFiles::makePrivateDir(folder);
-    }
-    return folder + QLatin1Char('/') + name;
+    const QString name = QStringLiteral("ciravo-") + dirDigest(m_dataDir);
+    return instanceSocketFolder(m_dataDir, name.size()) + QLatin1Char('/') + name;
 #endif
 }
 

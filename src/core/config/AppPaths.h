@@ -14,7 +14,9 @@ public:
     QString preferencesFile() const;
     // Name under which this data dir's secrets are kept in the secure store; distinct per data dir.
     QString secureStoreService() const;
-    // Local socket name of the running program of this data dir (one program per data dir).
+    // Local socket name of the running program of this data dir (one program per data dir): a
+    // digest of the data dir, in a short folder of this user's alone on Unix, with the user's
+    // identifier on Windows. Short whatever the data dir's path.
     QString instanceSocketName() const;
 
     // Resolves the data dir from an explicit value, then CIRAVO_DATA_DIR, then the platform default.

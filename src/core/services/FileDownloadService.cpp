@@ -371,6 +371,8 @@ QCoro::Task<QString> FileDownloadService::downloadToLocal(MediaFile file, std::o
 QCoro::Task<std::optional<QString>> FileDownloadService::getLocalPath(QString id)
 {
     QPointer<FileDownloadService> self(this);
+    if (!OfflineCopyNames::hasKeysOfItsOwn(id))
+        co_return std::nullopt;
     const std::optional<QString> path = m_preferences ? m_preferences->getString(_offlineKey(id)) : std::nullopt;
     if (!path)
         co_return std::nullopt;
@@ -389,7 +391,7 @@ QCoro::Task<std::optional<QString>> FileDownloadService::getLocalPath(QString id
 QCoro::Task<> FileDownloadService::deleteLocalFile(QString id)
 {
     QPointer<FileDownloadService> self(this);
-    if (!m_preferences)
+    if (!m_preferences || !OfflineCopyNames::hasKeysOfItsOwn(id))
         co_return;
     if (const std::optional<QString> path = m_preferences->getString(_offlineKey(id))) {
         // Only a file this service named for this id is deleted, whatever the key holds.

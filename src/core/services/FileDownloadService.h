@@ -48,7 +48,8 @@ public:
     // The path of a finished copy; none when there is none. A copy deleted behind the program's back
     // loses its path key (the record key stays).
     QCoro::Task<std::optional<QString>> getLocalPath(QString id);
-    // Deletes the copy (a failure to delete is ignored) and both keys.
+    // Deletes the copy (a failure to delete is ignored) and both keys. An id whose keys are not its
+    // own (OfflineCopyNames::hasKeysOfItsOwn) has no copy: nothing is touched.
     QCoro::Task<> deleteLocalFile(QString id);
     // The records of all copies, in key order. `films` (the library's films) names copies whose
     // record key is missing or unreadable; copies gone from the disk lose both keys and are left out.

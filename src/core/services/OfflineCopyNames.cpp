@@ -18,9 +18,33 @@ bool isPlainExtension(QStringView extension)
     return true;
 }
 
-} // namespace
+// Names that Windows keeps for its devices, whatever follows them after a dot and in any case:
+// "CON.mp4" or "nul.x.mkv" opens the device, not a file. A library synced from another system
+// must still make names that work there.
+bool isWindowsDeviceName(QStringView id)
+{
+    const qsizetype dot = id.indexOf(QLatin1Char('.'));
+    const QStringView stem = dot < 0 ? id : id.left(dot);
+    for (const char *device : {"CON", "PRN", "AUX", "NUL"}) {
+        if (stem.compare(QLatin1String(device), Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    if (stem.size() != 4)
+        return false;
+    const QStringView port = stem.left(3);
+    if (port.compare(QLatin1String("COM"), Qt::CaseInsensitive) != 0
+        && port.compare(QLatin1String("LPT"), Qt::CaseInsensitive) != 0)
+        return false;
+    const char16_t number = stem.at(3).unicode();
+    return (number >= u'0' && number <= u'9') || number == u'\u00b9' || number == u'\u00b2' || number == u'\u00b3';
+}
 
-std::optional<QString> idProblem(const QString &id)
+// The rest of a copy's name is the key of its record beside the path key: "offline_" + id and
+// "offline_meta_" + id. An id that begins with "meta_" would name another id's record key.
+const QLatin1String kMetaKeyPrefix("meta_");
+
+// The rules that keep a copy inside the download folder.
+std::optional<QString> shapeProblem(const QString &id)
 {
     if (id.isEmpty())
         return QStringLiteral("empty");
@@ -35,6 +59,24 @@ std::optional<QString> idProblem(const QString &id)
             return QStringLiteral("contains a control character");
         return QStringLiteral("contains '%1'").arg(c);
     }
+    return std::nullopt;
+}
+
+} // namespace
+
+bool hasKeysOfItsOwn(const QString &id)
+{
+    return !id.startsWith(kMetaKeyPrefix);
+}
+
+std::optional<QString> idProblem(const QString &id)
+{
+    if (auto problem = shapeProblem(id))
+        return problem;
+    if (isWindowsDeviceName(id))
+        return QStringLiteral("is a device name on Windows");
+    if (!hasKeysOfItsOwn(id))
+        return QStringLiteral("begins with '%1'").arg(kMetaKeyPrefix);
     return std::nullopt;
 }
 
@@ -56,7 +98,8 @@ QString fileName(const QString &id, const QString &name)
 
 bool isCopyName(const QString &fileName, const QString &id)
 {
-    if (idProblem(id) || !fileName.startsWith(id + QLatin1Char('.')))
+    // Copies made before the device names were refused can still be deleted.
+    if (shapeProblem(id) || !hasKeysOfItsOwn(id) || !fileName.startsWith(id + QLatin1Char('.')))
         return false;
     return isPlainExtension(QStringView(fileName).mid(id.size() + 1));
 }

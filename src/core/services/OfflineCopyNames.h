@@ -10,8 +10,15 @@
 namespace OfflineCopyNames {
 
 // Why an id cannot name a copy ("empty", "contains '/'", ...); none when it can. Allowed: 1 to 128
-// letters, digits, '-', '_' and '.', not beginning with '.'.
+// letters, digits, '-', '_' and '.', not beginning or ending with '.', not beginning with "meta_"
+// (the ids' keys in the preferences store would meet), and no name of a device on Windows (CON,
+// PRN, AUX, NUL, COM0-9, LPT0-9, in any case, alone or before a dot). So a copy's name is one that
+// every system accepts.
 std::optional<QString> idProblem(const QString &id);
+
+// Whether the id's keys in the preferences store are its own: false for an id that begins with
+// "meta_", whose path key would be another id's record key.
+bool hasKeysOfItsOwn(const QString &id);
 
 // The extension of a name with its dot, when it has 1 to 8 letters or digits (".mkv", ".MP4");
 // otherwise ".mp4".

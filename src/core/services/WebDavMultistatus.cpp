@@ -103,6 +103,9 @@ QList<ResponseFields> readResponses(const QByteArray &xml)
             --depth;
             break;
         }
+        case QXmlStreamReader::DTD:
+            // WebDAV answers never need one, and its entities could expand without bound.
+            throw XmlFormatError(QStringLiteral("the answer declares a document type"));
         case QXmlStreamReader::Characters:
             for (ResponseFields &r : open) {
                 if (r.hrefDepth >= 0)

@@ -1,9 +1,12 @@
 #include "core/storage/SecureStore.h"
 
 #include <QCoroSignal>
+#include <QLoggingCategory>
 #include <QTimer>
 #include <memory>
 #include <qt6keychain/keychain.h>
+
+Q_LOGGING_CATEGORY(lcSecureStore, "ciravo.securestore")
 
 namespace {
 
@@ -21,11 +24,56 @@ std::unique_ptr<JobType, JobDeleter> makeJob(const QString &service, const QStri
     return job;
 }
 
-QCoro::Task<> run(QKeychain::Job *job)
+// One keyring serves every service name of the process: once a call of any of them timed out, the
+// others would wait as long.
+bool g_answering = true;
+
+QString notAnswering()
 {
+    return QStringLiteral("the secure store did not answer within %1 s").arg(SecureStore::kAnswerTimeout.count() / 1000);
+}
+
+enum class Outcome { ended, timedOut, notTried };
+
+// Runs the job, unless the store already does not answer.
+QCoro::Task<Outcome> run(QKeychain::Job *job)
+{
+    if (!g_answering)
+        co_return Outcome::notTried;
     // Started from the event loop, once the wait below is listening for the end.
     QTimer::singleShot(0, job, [job] { job->start(); });
-    co_await qCoro(job, &QKeychain::Job::finished);
+    if (co_await qCoro(job, &QKeychain::Job::finished, SecureStore::kAnswerTimeout))
+        co_return Outcome::ended;
+    co_return Outcome::timedOut;
+}
+
+// A job that timed out is left to end by itself (its call is still under way in the keyring's
+// library and cannot be taken back); it then deletes itself and marks the store as answering.
+template<typename JobType>
+void abandon(std::unique_ptr<JobType, JobDeleter> job)
+{
+    if (g_answering) {
+        g_answering = false;
+        qCWarning(lcSecureStore).noquote() << "[SecureStore] ⚠️" << notAnswering()
+                                           << "- secrets go to the owner-only preferences file until it answers";
+    }
+    JobType *left = job.release();
+    left->setAutoDelete(true);
+    QObject::connect(left, &QKeychain::Job::finished, [] {
+        if (!g_answering)
+            qCInfo(lcSecureStore) << "[SecureStore] the secure store answers again";
+        g_answering = true;
+    });
+}
+
+// Whether the job ended; when not, it is abandoned or was never started.
+template<typename JobType>
+QCoro::Task<bool> ended(std::unique_ptr<JobType, JobDeleter> &job)
+{
+    const Outcome outcome = co_await run(job.get());
+    if (outcome == Outcome::timedOut)
+        abandon(std::move(job));
+    co_return outcome == Outcome::ended;
 }
 
 QString describe(const QKeychain::Job &job)
@@ -41,12 +89,18 @@ SecureStore::SecureStore(QString service)
 {
 }
 
+bool SecureStore::isAnswering()
+{
+    return g_answering;
+}
+
 QCoro::Task<SecureStore::Read> SecureStore::read(QString key) const
 {
     auto job = makeJob<QKeychain::ReadPasswordJob>(m_service, key);
-    co_await run(job.get());
     Read result;
-    if (job->error() == QKeychain::NoError)
+    if (!co_await ended(job))
+        result.error = notAnswering();
+    else if (job->error() == QKeychain::NoError)
         result.value = job->textData();
     else if (job->error() != QKeychain::EntryNotFound)
         result.error = describe(*job);
@@ -57,14 +111,16 @@ QCoro::Task<SecureStore::Status> SecureStore::write(QString key, QString value) 
 {
     auto job = makeJob<QKeychain::WritePasswordJob>(m_service, key);
     job->setTextData(value);
-    co_await run(job.get());
+    if (!co_await ended(job))
+        co_return notAnswering();
     co_return job->error() == QKeychain::NoError ? QString() : describe(*job);
 }
 
 QCoro::Task<SecureStore::Status> SecureStore::remove(QString key) const
 {
     auto job = makeJob<QKeychain::DeletePasswordJob>(m_service, key);
-    co_await run(job.get());
+    if (!co_await ended(job))
+        co_return notAnswering();
     const bool gone = job->error() == QKeychain::NoError || job->error() == QKeychain::EntryNotFound;
     co_return gone ? QString() : describe(*job);
 }

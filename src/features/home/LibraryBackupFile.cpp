@@ -3,6 +3,7 @@
 #include "core/storage/PrivateFiles.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -76,12 +77,26 @@ std::optional<Contents> parse(const QByteArray &json, QString *error)
 
 std::optional<Contents> readFile(const QString &path, QString *error)
 {
+    // A device, a pipe or a socket could answer without end or never: only a regular file is read
+    // (a link to one too), and only up to the bound.
+    const QFileInfo info(path);
+    if (info.exists() && !info.isFile()) {
+        *error = QStringLiteral("cannot read %1: not a regular file").arg(path);
+        return std::nullopt;
+    }
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         *error = QStringLiteral("cannot read %1: %2").arg(path, file.errorString());
         return std::nullopt;
     }
-    auto contents = parse(file.readAll(), error);
+    const QByteArray json = file.read(kMaxBackupBytes + 1);
+    if (json.size() > kMaxBackupBytes) {
+        *error = QStringLiteral("cannot read %1: larger than %2 MiB, more than any library's backup")
+                     .arg(path)
+                     .arg(kMaxBackupBytes / (1024 * 1024));
+        return std::nullopt;
+    }
+    auto contents = parse(json, error);
     if (!contents)
         *error = path + QStringLiteral(": ") + *error;
     return contents;
@@ -89,6 +104,13 @@ std::optional<Contents> readFile(const QString &path, QString *error)
 
 bool writeFile(const QString &path, const QByteArray &json, QString *error)
 {
+    // Writing replaces the file: a link (and what it leads to), a device or a pipe is never the
+    // place of a backup.
+    const QFileInfo info(path);
+    if (info.isSymLink() || (info.exists() && !info.isFile())) {
+        *error = QStringLiteral("cannot write %1: not a regular file").arg(path);
+        return false;
+    }
     // A backup holds host paths and addresses that may carry account names: the owner's alone.
     return PrivateFiles::write(path, json, error);
 }

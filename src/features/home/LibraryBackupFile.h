@@ -21,7 +21,13 @@ struct Contents {
 QByteArray toJson(const QList<MediaFile> &files, const QList<MediaGroup> &groups);
 // None (and *error) when the text is not a JSON object or "files" or "groups" is there but not a list.
 std::optional<Contents> parse(const QByteArray &json, QString *error);
+// The largest backup read: a library of a hundred thousand records takes about a tenth of it.
+constexpr qint64 kMaxBackupBytes = qint64(256) * 1024 * 1024;
+
+// Reads a regular file (or a link to one) of at most kMaxBackupBytes; anything else is refused.
 std::optional<Contents> readFile(const QString &path, QString *error);
+// Writes a regular file, new or replaced (owner-only, atomically); refuses a link, a device, a pipe
+// or a folder at `path`.
 bool writeFile(const QString &path, const QByteArray &json, QString *error);
 
 } // namespace LibraryBackup

@@ -303,6 +303,10 @@ private Q_SLOTS:
         QTest::newRow("drive") << "c:x";
         QTest::newRow("line break") << "a\nb";
         QTest::newRow("too long") << QString(129, QLatin1Char('a'));
+        QTest::newRow("a device name on Windows") << "CON";
+        QTest::newRow("a device name before a dot") << "nul.backup";
+        QTest::newRow("a port") << "com1";
+        QTest::newRow("another id's record key") << "meta_okid";
     }
     void hostileIdsAreRefused()
     {
@@ -316,6 +320,69 @@ private Q_SLOTS:
         QCOMPARE(m_server.requests("/").size(), 0);
         QVERIFY(offlineKeys().isEmpty());
         QCOMPARE(filesUnder(m_profile.container->dataDir()).filter("Ciravo/"), QStringList());
+    }
+
+    // A copy's name is one that Windows accepts too, wherever the library was made: the names it
+    // keeps for its devices (in any case, alone or before a dot) are refused; names that only
+    // resemble them are not.
+    void copyNamesWorkOnWindows_data()
+    {
+        QTest::addColumn<QString>("id");
+        QTest::addColumn<bool>("accepted");
+        for (const char *device : {"CON", "PRN", "AUX", "NUL", "con", "Nul", "aUx"})
+            QTest::addRow("%s", device) << QString::fromLatin1(device) << false;
+        for (const char *port : {"COM1", "COM9", "com0", "LPT1", "lpt9", "Lpt5"})
+            QTest::addRow("%s", port) << QString::fromLatin1(port) << false;
+        QTest::newRow("COM with a superscript digit") << QStringLiteral("COM\u00b9") << false;
+        QTest::newRow("LPT with a superscript digit") << QStringLiteral("lpt\u00b3") << false;
+        QTest::newRow("device before an extension") << "CON.mp4" << false;
+        QTest::newRow("device before several dots") << "aux.x.y" << false;
+        QTest::newRow("control character") << "a\x01b" << false;
+        for (const char *reserved : {"a<b", "a>b", "a:b", "a\"b", "a/b", "a\\b", "a|b", "a?b", "a*b"})
+            QTest::addRow("%s", reserved) << QString::fromLatin1(reserved) << false;
+        QTest::newRow("space") << "a b" << false;
+        QTest::newRow("trailing space") << "ab " << false;
+        QTest::newRow("a record id") << MediaGroup::idFromPath(kMoviePath) << true;
+        QTest::newRow("longer than a device") << "CONSOLE" << true;
+        QTest::newRow("a device inside") << "xCON" << true;
+        QTest::newRow("device after a dot") << "film.con" << true;
+        QTest::newRow("port of two digits") << "COM10" << true;
+        QTest::newRow("port without a digit") << "LPT" << true;
+        QTest::newRow("port with a letter") << "COMx" << true;
+        QTest::newRow("trailing dot, the extension follows") << "ab." << true;
+        QTest::newRow("meta inside") << "okid_meta_" << true;
+    }
+    void copyNamesWorkOnWindows()
+    {
+        QFETCH(QString, id);
+        QFETCH(bool, accepted);
+        QCOMPARE(!OfflineCopyNames::idProblem(id).has_value(), accepted);
+        if (!accepted)
+            return;
+        // The name made for it never ends with a dot or a space and holds no device name.
+        const QString name = OfflineCopyNames::fileName(id, QStringLiteral("x."));
+        QCOMPARE(name, id + ".mp4");
+        QVERIFY(!OfflineCopyNames::idProblem(name.section(QLatin1Char('.'), 0, 0)));
+    }
+
+    // The keys of one id never name another's: deleting the id "meta_" + id touches neither the
+    // copy of id nor its record, and a command line delete says there is no such copy.
+    void keysOfDifferentIdsNeverMeet()
+    {
+        MediaFile file = indexRecord();
+        file.id = QStringLiteral("okid");
+        const QString path = await(service()->downloadToLocal(file));
+        QVERIFY(QFile::exists(path));
+        const QString meta = QStringLiteral("meta_okid");
+        await(service()->deleteLocalFile(meta));
+        QCOMPARE(await(service()->getLocalPath(meta)), std::optional<QString>());
+        QVERIFY(QFile::exists(path));
+        QCOMPARE(prefs()->getString("offline_okid"), std::optional<QString>(path));
+        QCOMPARE(prefs()->getString("offline_meta_okid"), std::optional<QString>(file.toJsonString()));
+        QCOMPARE(await(service()->getLocalPath(QStringLiteral("okid"))), std::optional<QString>(path));
+        const QList<MediaFile> listed = await(service()->listDownloadedFiles({}));
+        QCOMPARE(listed.size(), 1);
+        QCOMPARE(listed.at(0).toJsonString(), file.toJsonString());
     }
 
     // The name only lends its extension, and only a plain one: the copy lands in the folder.

@@ -347,6 +347,15 @@ private Q_SLOTS:
             << QByteArray("<D:multistatus><D:response><D:href>/a.mkv</D:href></D:response></D:multistatus>");
         QTest::newRow("not XML at all") << QByteArray("<html><body>Login</body>");
         QTest::newRow("two roots") << QByteArray("<a/><b/>");
+        // WebDAV answers never declare a document type; its entities could grow without bound.
+        const QByteArray laughs = "<?xml version=\"1.0\"?><!DOCTYPE D:multistatus ["
+                                  "<!ENTITY a \"aaaaaaaaaaaaaaaa\"><!ENTITY b \"&a;&a;&a;&a;&a;&a;&a;&a;\">"
+                                  "<!ENTITY c \"&b;&b;&b;&b;&b;&b;&b;&b;\">]>";
+        QTest::newRow("a document type whose entities grow")
+            << laughs + multistatus({{"/&c;.mkv", false, "5"}}).mid(QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\"?>").size());
+        QTest::newRow("a document type, no entity used")
+            << QByteArray("<?xml version=\"1.0\"?><!DOCTYPE D:multistatus>")
+                   + multistatus({{"/a.mkv", false, "5"}}).mid(QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\"?>").size());
     }
 
     void unreadableAnswersAreTheServersError()

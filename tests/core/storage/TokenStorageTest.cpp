@@ -9,6 +9,7 @@
 #include "support/TestAwait.h"
 #include "support/TestTokens.h"
 
+#include <QProcess>
 #include <QScopeGuard>
 #include <QTest>
 
@@ -165,6 +166,68 @@ private Q_SLOTS:
         QCOMPARE(secureValue("ciravo_jwt_token"), older);
         QVERIFY(!prefs()->contains("ciravo_jwt_fallback"));
         QCOMPARE(await(storage()->getToken()), older);
+    }
+
+    // Every call of the store has a time-out: a keyring locked with nobody to answer its prompt, or
+    // a keyring daemon that stops answering mid-call, never holds a sign-in up. The session goes to
+    // the owner-only fallback, later calls do not wait again, and once the store answers again it
+    // takes the session back.
+    void aStoreThatDoesNotAnswerHoldsNothingUp_data()
+    {
+        QTest::addColumn<bool>("locked");
+        QTest::newRow("locked, nobody answers the prompt") << true;
+        QTest::newRow("the daemon stops answering") << false;
+    }
+    void aStoreThatDoesNotAnswerHoldsNothingUp()
+    {
+        QFETCH(bool, locked);
+        const QString token = TestTokens::validJwt(secret("token"));
+        const QString later = TestTokens::validJwt(secret("later"));
+        m_secrets << token << later;
+        std::unique_ptr<QProcess> prompter;
+        pid_t paused = 0;
+        if (locked) {
+            prompter = SecretServiceControl::silentPrompter();
+            QVERIFY(prompter);
+            QVERIFY(SecretServiceControl::lockLoginKeyring());
+        } else {
+            paused = SecretServiceControl::pauseService();
+            QVERIFY(paused != 0);
+        }
+        auto answerAgain = qScopeGuard([&] {
+            if (prompter)
+                prompter->kill();
+            SecretServiceControl::resumeService(paused);
+            SecretServiceControl::unlockLoginKeyring();
+        });
+
+        bool saved = false;
+        QCoro::Task<> signIn = [](TokenStorage *storage, QString token, bool &saved) -> QCoro::Task<> {
+            co_await storage->saveToken(token);
+            saved = true;
+        }(storage(), token, saved);
+        // The keyring itself gives up on a silent prompter after 25 s, a hung daemon never does.
+        QTRY_VERIFY_WITH_TIMEOUT(saved, 10000);
+        QCOMPARE(prefs()->getString("ciravo_jwt_fallback"), token);
+        QVERIFY(!SecureStore::isAnswering());
+
+        // Nothing waits again meanwhile.
+        bool read = false;
+        QCoro::Task<> again = [](TokenStorage *storage, bool &read, QString expected) -> QCoro::Task<> {
+            read = co_await storage->getToken() == expected;
+        }(storage(), read, token);
+        QTRY_VERIFY_WITH_TIMEOUT(read, 1000);
+
+        answerAgain.dismiss();
+        if (prompter)
+            prompter->kill();
+        QVERIFY(SecretServiceControl::resumeService(paused) || locked);
+        QTRY_VERIFY_WITH_TIMEOUT(SecureStore::isAnswering(), 30000);
+        QVERIFY(SecretServiceControl::unlockLoginKeyring());
+        await(storage()->saveToken(later));
+        QCOMPARE(secureValue("ciravo_jwt_token"), later);
+        QVERIFY(!prefs()->contains("ciravo_jwt_fallback"));
+        QCOMPARE(await(storage()->getToken()), later);
     }
 
     void hostCredentialsAreVerifiedInTheSecureStore()
