@@ -4,7 +4,7 @@
 // same.
 #include "FuzzCheck.h"
 #include "core/storage/PreferencesStore.h"
-#include "features/home/LibraryStorage.h"
+#include "core/library/LibraryStorage.h"
 
 #include <QCoreApplication>
 #include <QDir>

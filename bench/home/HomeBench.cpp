@@ -16,7 +16,7 @@
 #include "core/storage/PreferencesStore.h"
 #include "core/utils/LocalDateTime.h"
 #include "features/home/HomeNotifier.h"
-#include "features/home/LibraryStorage.h"
+#include "core/library/LibraryStorage.h"
 #include "support/LibraryFixtures.h"
 #include "support/QuickItemSearch.h"
 

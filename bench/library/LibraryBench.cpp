@@ -6,7 +6,7 @@
 #include "core/storage/PreferencesStore.h"
 #include "core/utils/LocalDateTime.h"
 #include "features/home/HomeNotifier.h"
-#include "features/home/LibraryStorage.h"
+#include "core/library/LibraryStorage.h"
 #include "features/home/MediaFileListModel.h"
 #include "support/LibraryFixtures.h"
 

@@ -14,6 +14,7 @@
 #include "core/storage/TokenStorage.h"
 #include "core/storage/PreferencesStore.h"
 #include "core/services/AuthService.h"
+#include "core/library/LibraryThread.h"
 #include "core/services/DownloadedFiles.h"
 #include "core/services/FileDownloadService.h"
 #include "core/services/FirebaseSyncService.h"
@@ -33,7 +34,7 @@
 #include "features/host_accounts/HostAccounts.h"
 #include "features/host_accounts/WebDavHostAccount.h"
 #include "features/home/HomeIntake.h"
-#include "features/home/LibraryStorage.h"
+#include "core/library/LibraryStorage.h"
 #include "core/net/CoverCache.h"
 #include "core/widgets/DesktopFullScreen.h"
 #include "features/video_player/MediaEngine.h"
@@ -93,6 +94,7 @@ AppContainer::~AppContainer()
     m_strings.reset();
     m_locale.reset();
     m_themeMode.reset();
+    m_library.reset(); // writes what was asked for before it ends
     m_preferences.reset();
     if (g_current == this)
         g_current = nullptr;
@@ -106,6 +108,11 @@ AppContainer *AppContainer::current()
 PreferencesStore *AppContainer::preferences()
 {
     return lazy(m_preferences, [this] { return std::make_unique<PreferencesStore>(m_paths.preferencesFile()); });
+}
+
+LibraryThread *AppContainer::library()
+{
+    return lazy(m_library, [this] { return std::make_unique<LibraryThread>(m_paths.libraryFile(), preferences()); });
 }
 
 ThemeModeNotifier *AppContainer::themeMode()
@@ -259,6 +266,7 @@ HomeNotifier *AppContainer::home()
 {
     return lazy(m_home, [this] {
         HomeNotifier::Dependencies deps;
+        deps.library = library();
         deps.preferences = preferences();
         deps.sync = firebaseSync();
         deps.documentsDir = m_paths.documentsDir();
@@ -317,7 +325,7 @@ FilmInfoNotifier::Dependencies AppContainer::filmInfoDependencies()
     deps.resolver = resolverService();
     deps.api = apiClient();
     deps.home = home();
-    deps.preferences = preferences();
+    deps.library = library();
     deps.players = videoPlayers();
     deps.addresses = SourceAddresses::fromSettings(m_settings);
     deps.imageServiceBase = m_settings.imageServiceBaseUrl;
@@ -437,6 +445,7 @@ VideoPlayerRegistry *AppContainer::videoPlayers()
     return lazy(m_videoPlayers, [this] {
         VideoPlayerController::Setup setup;
         setup.preferences = preferences();
+        setup.library = library();
         setup.mediaCacheDir = mediaCacheDir();
         return std::make_unique<VideoPlayerRegistry>(std::move(setup));
     });

@@ -39,6 +39,7 @@ class VideoPlayerRegistry;
 class FilmInfoHolders;
 class FileDownloadService;
 class DownloadedFiles;
+class LibraryThread;
 struct CredentialEntries;
 struct DeviceCheckResult;
 struct EmailCredentials;
@@ -62,6 +63,8 @@ public:
     const AppPaths &paths() const { return m_paths; }
 
     PreferencesStore *preferences();
+    // The library's own store, read and written on a thread of its own.
+    LibraryThread *library();
     ThemeModeNotifier *themeMode();
     LocaleNotifier *locale();
     Strings *strings();
@@ -141,6 +144,7 @@ private:
     AppSettings m_settings;
     AppPaths m_paths;
     std::unique_ptr<PreferencesStore> m_preferences;
+    std::unique_ptr<LibraryThread> m_library;
     std::unique_ptr<ThemeModeNotifier> m_themeMode;
     std::unique_ptr<LocaleNotifier> m_locale;
     std::unique_ptr<Strings> m_strings;

@@ -6,6 +6,7 @@
 #include "app/EngineSetup.h"
 #include "app/platform/WindowPlatform.h"
 #include "app/gate/DeviceGateState.h"
+#include "core/library/LibraryThread.h"
 #include "core/utils/ProcessClock.h"
 #include "features/home/HomeNotifier.h"
 #include "app/PlayerLaunch.h"
@@ -166,7 +167,10 @@ int runCiravoApp(QGuiApplication &app, const CommandLine &commandLine)
     DeepLinkIntake *links = container.deepLinks();
     if (commandLine.takesScreenshot()) {
         if (DeepLinkIntake::isRunning(container.paths().instanceSocketName()))
+        {
             container.preferences()->setReadOnly(true);
+            container.library()->setReadOnly(true);
+        }
     } else {
         QStringList playTargets;
         for (const QString &target : commandLine.playTargets)

@@ -4,7 +4,6 @@
 #include "app/platform/GraphicsApiChoice.h"
 #include "core/config/AppPaths.h"
 #include "core/config/AppSettings.h"
-#include "core/storage/PreferencesStore.h"
 #include "core/utils/LocalDateTime.h"
 #include "core/utils/ProcessClock.h"
 #include "features/video_player/MediaEngine.h"
@@ -68,16 +67,12 @@ int main(int argc, char *argv[])
         return runCommandLine(commandLine);
     }
 
-    // The library's file is read while the window system and the screens get ready.
-    PreferencesStore::readAhead(AppPaths(commandLine.dataDir).preferencesFile());
-
     // Before any window exists.
     QQuickWindow::setGraphicsApi(GraphicsApiChoice::choose(GraphicsApiChoice::thisMachine()));
     QGuiApplication app(argc, argv);
     // libmpv refuses to start under a numeric locale other than "C".
     std::setlocale(LC_NUMERIC, "C");
     const int exitCode = runCiravoApp(app, commandLine);
-    PreferencesStore::settleReadAhead();
     MediaEngine::waitForReleases(3000);
     return exitCode;
 }

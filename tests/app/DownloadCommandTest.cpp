@@ -8,7 +8,7 @@
 #include "core/services/FileDownloadService.h"
 #include "core/storage/PreferencesStore.h"
 #include "features/home/HomeNotifier.h"
-#include "features/home/LibraryStorage.h"
+#include "core/library/LibraryStorage.h"
 #include "support/DevServer.h"
 #include "support/TestSupport.h"
 

@@ -6,7 +6,7 @@
 #include "core/storage/PreferencesStore.h"
 #include "features/home/HomeNotifier.h"
 #include "features/home/LibraryBackup.h"
-#include "features/home/LibraryStorage.h"
+#include "core/library/LibraryStorage.h"
 #include "support/LibraryFixtures.h"
 #include "support/OfflineSettings.h"
 #include "support/FileModes.h"

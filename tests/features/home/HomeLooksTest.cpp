@@ -9,7 +9,7 @@
 #include "core/theme/LocaleNotifier.h"
 #include "core/theme/ThemeModeNotifier.h"
 #include "features/home/HomeNotifier.h"
-#include "features/home/LibraryStorage.h"
+#include "core/library/LibraryStorage.h"
 
 #include <QDir>
 #include <QImage>

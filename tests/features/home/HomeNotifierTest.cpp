@@ -4,8 +4,8 @@
 
 #include "core/storage/PreferencesStore.h"
 #include "features/home/HomeNotifier.h"
-#include "features/home/LibraryStorage.h"
-#include "features/home/LocalPathRebase.h"
+#include "core/library/LibraryStorage.h"
+#include "core/library/LocalPathRebase.h"
 #include "features/home/MediaGroupRegistry.h"
 #include "support/LibraryFixtures.h"
 #include "support/OfflineSettings.h"

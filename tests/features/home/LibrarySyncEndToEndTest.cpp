@@ -12,7 +12,7 @@
 #include "core/storage/TokenStorage.h"
 #include "features/home/HomeNotifier.h"
 #include "features/home/LibraryCloudSync.h"
-#include "features/home/LibraryStorage.h"
+#include "core/library/LibraryStorage.h"
 #include "features/login/LoginNotifier.h"
 #include "support/CloudDocuments.h"
 #include "support/DevServer.h"
