@@ -4,6 +4,7 @@
 #include "app/platform/GraphicsApiChoice.h"
 #include "core/config/AppPaths.h"
 #include "core/config/AppSettings.h"
+#include "core/platform/AllocatorTuning.h"
 #include "core/utils/LocalDateTime.h"
 #include "core/utils/ProcessClock.h"
 #include "features/video_player/MediaEngine.h"
@@ -51,6 +52,7 @@ static int runCommandLine(const CommandLine &cl)
 int main(int argc, char *argv[])
 {
     millisecondsSinceProcessStart();
+    AllocatorTuning::atStart();
     LocalDateTime::pinTimeZone();
     QStringList arguments;
     for (int i = 0; i < argc; ++i)

@@ -41,13 +41,13 @@ QStringList elementTexts(const QJsonValue &list)
     return texts;
 }
 
+// A record that cannot be read, or whose id came earlier in the list (the store holds one record
+// per id), is kept as its text without an id.
 void moveFiles(LibraryDatabase &db, const QJsonValue &list)
 {
     for (const QString &text : elementTexts(list)) {
         auto file = MediaFile::fromJsonString(text);
-        if (file)
-            LibraryRows::putFileText(db, *file, text);
-        else
+        if (!file || !LibraryRows::addFileText(db, *file, text))
             LibraryRows::keepUnreadableFile(db, text);
     }
 }
@@ -56,9 +56,7 @@ void moveGroups(LibraryDatabase &db, const QJsonValue &list)
 {
     for (const QString &text : elementTexts(list)) {
         auto group = MediaGroup::fromJsonString(text);
-        if (group)
-            LibraryRows::putGroupText(db, *group, text);
-        else
+        if (!group || !LibraryRows::addGroupText(db, *group, text))
             LibraryRows::keepUnreadableGroup(db, text);
     }
 }

@@ -60,11 +60,13 @@ LibraryDatabase::LibraryDatabase(const QString &filePath)
         scalar(QStringLiteral("PRAGMA journal_mode=WAL"));
         execute(QStringLiteral("PRAGMA synchronous=NORMAL"));
         bringSchemaUpToDate();
-    } catch (...) {
+    } catch (const LibraryDatabaseError &e) {
         db.close();
         db = QSqlDatabase();
         QSqlDatabase::removeDatabase(m_connectionName);
-        throw;
+        throw LibraryDatabaseError(QStringLiteral("cannot use the library store %1: %2")
+                                       .arg(filePath, QString::fromUtf8(e.what()))
+                                       .toStdString());
     }
 }
 

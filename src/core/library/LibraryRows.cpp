@@ -161,16 +161,18 @@ void keepUnreadableGroup(LibraryDatabase &db, const QString &text)
     keepUnreadable(db, QStringLiteral("library_groups"), text);
 }
 
-void putFileText(LibraryDatabase &db, const MediaFile &file, const QString &text)
+bool addFileText(LibraryDatabase &db, const MediaFile &file, const QString &text)
 {
     QSqlQuery query = db.prepare(kAddFile);
     putFile(query, db, file, text);
+    return query.numRowsAffected() > 0;
 }
 
-void putGroupText(LibraryDatabase &db, const MediaGroup &group, const QString &text)
+bool addGroupText(LibraryDatabase &db, const MediaGroup &group, const QString &text)
 {
     QSqlQuery query = db.prepare(kAddGroup);
     putGroup(query, db, group, text);
+    return query.numRowsAffected() > 0;
 }
 
 QList<RecentEntry> readRecentEntries(LibraryDatabase &db)

@@ -39,9 +39,10 @@ void replaceLists(LibraryDatabase &db, const QList<MediaFile> &files, const QLis
 // A stored text this version could not read, kept as it came (the move from the old layout).
 void keepUnreadableFile(LibraryDatabase &db, const QString &text);
 void keepUnreadableGroup(LibraryDatabase &db, const QString &text);
-// A record's stored text as it came, under the id read from it.
-void putFileText(LibraryDatabase &db, const MediaFile &file, const QString &text);
-void putGroupText(LibraryDatabase &db, const MediaGroup &group, const QString &text);
+// A record's stored text as it came, under the id read from it, after the others; false (and
+// nothing stored) when the store has that id already.
+bool addFileText(LibraryDatabase &db, const MediaFile &file, const QString &text);
+bool addGroupText(LibraryDatabase &db, const MediaGroup &group, const QString &text);
 
 QList<RecentEntry> readRecentEntries(LibraryDatabase &db);
 // Replaces the readable recent entries (newest first).

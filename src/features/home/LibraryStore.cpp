@@ -364,7 +364,9 @@ void LibraryStore::recordFileOpened(const MediaFile &file)
             recorded = file.copyWith({.path = {}, .coverPath = found->coverPath, .sourceCode = {}});
     }
     writeLastOpened(recorded);
-    publish(m_state.copyWith({.lastOpenedFile = recorded, .clearLastProgress = true}));
+    // The progress shown stays until the store answers when the same file opens again.
+    const bool sameFile = m_state.lastOpenedFile() && m_state.lastOpenedFile()->id == recorded.id;
+    publish(m_state.copyWith({.lastOpenedFile = recorded, .clearLastProgress = !sameFile}));
     showLastProgress(recorded);
 }
 
