@@ -2,7 +2,7 @@
 // refused with a reason or read, and what was read, written as a backup again, reads back whole and
 // the same.
 #include "FuzzCheck.h"
-#include "features/home/LibraryBackupFile.h"
+#include "core/library/LibraryBackupFile.h"
 
 #include <cstdint>
 

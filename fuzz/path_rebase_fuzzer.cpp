@@ -1,7 +1,7 @@
 // Feeds a stored path and a documents folder (split at the first NUL) to the re-basing of local
 // paths: a path it moves lands inside the documents folder, and moving it again changes nothing.
 #include "FuzzCheck.h"
-#include "features/home/LocalPathRebase.h"
+#include "core/library/LocalPathRebase.h"
 
 #include <QDir>
 #include <cstdint>

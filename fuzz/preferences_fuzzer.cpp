@@ -1,25 +1,28 @@
-// Feeds arbitrary bytes, as the preferences file of a data dir, to the preferences store and the
-// library's lists kept in it. An unreadable file is set aside byte for byte and never overwritten; a
-// readable one keeps every value through a write of the library's lists, and the lists read back the
-// same.
+// Feeds arbitrary bytes, as the preferences file of a data dir that an earlier version wrote, to the
+// preferences store and the move of its library into the library's store. An unreadable file is
+// set aside byte for byte and never overwritten; from a readable one, every element of the film and
+// group lists reaches the store as its text, in order, the readable ones read back as the same
+// records, and every other key stays in the preferences with its value.
 #include "FuzzCheck.h"
+#include "core/library/LibraryRows.h"
+#include "core/library/LibraryStorage.h"
+#include "core/library/StoredLibrary.h"
 #include "core/storage/PreferencesStore.h"
-#include "features/home/LibraryStorage.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QLoggingCategory>
 #include <QTemporaryDir>
 #include <cstdint>
 
 namespace {
 
-const QString kDocuments = QStringLiteral("/home/u/Documents");
-
 QString folder()
 {
-    // In memory where the system offers it: the store syncs every write to the disk.
+    // In memory where the system offers it: the stores sync their writes to the disk.
     static QTemporaryDir dir(QDir(QStringLiteral("/dev/shm")).exists() ? QStringLiteral("/dev/shm/prefs-fuzz-XXXXXX")
                                                                        : QDir::tempPath() + QStringLiteral("/prefs-fuzz-XXXXXX"));
     return dir.path();
@@ -48,12 +51,59 @@ QString describe(const PreferencesStore &store, const QString &key)
     return d;
 }
 
+QStringList elementTexts(const QJsonValue &list)
+{
+    if (list.isUndefined())
+        return {};
+    QStringList texts;
+    const QJsonArray array = list.isArray() ? list.toArray() : QJsonArray{list};
+    for (const QJsonValue &e : array) {
+        if (e.isString()) {
+            texts.append(e.toString());
+        } else {
+            const QByteArray wrapped = QJsonDocument(QJsonArray{e}).toJson(QJsonDocument::Compact);
+            texts.append(QString::fromUtf8(wrapped.mid(1, wrapped.size() - 2)));
+        }
+    }
+    return texts;
+}
+
+QStringList storedTexts(LibraryDatabase &db, const QString &table)
+{
+    QSqlQuery query = db.prepare(QStringLiteral("SELECT json FROM %1 ORDER BY seq").arg(table));
+    db.run(query);
+    QStringList texts;
+    while (query.next())
+        texts.append(query.value(0).toString());
+    return texts;
+}
+
+template <typename Record>
+QStringList readableForms(const QStringList &texts)
+{
+    QStringList forms;
+    for (const QString &text : texts) {
+        if (auto record = Record::fromJsonString(text))
+            forms.append(record->toJsonString());
+    }
+    return forms;
+}
+
+template <typename Record>
+QStringList formsOf(const QList<Record> &records)
+{
+    QStringList forms;
+    for (const Record &r : records)
+        forms.append(r.toJsonString());
+    return forms;
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 {
     static QCoreApplication app(*argc, *argv); // the store schedules its writes on the event loop
-    QLoggingCategory::setFilterRules(QStringLiteral("ciravo.*.warning=false")); // a line per unreadable record
+    QLoggingCategory::setFilterRules(QStringLiteral("ciravo.*=false"));
     return 0;
 }
 
@@ -62,6 +112,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QByteArray bytes(reinterpret_cast<const char *>(data), qsizetype(size));
     const QString path = folder() + QStringLiteral("/preferences.json");
     const QString setAside = path + QStringLiteral(".corrupt.1");
+    const QString storePath = folder() + QStringLiteral("/library.sqlite");
+    for (const QString &suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")})
+        QFile::remove(storePath + suffix);
     {
         QFile file(path);
         fuzzCheck(file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size(),
@@ -70,7 +123,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 
     QStringList keys;
     QStringList before;
-    LibraryStorage::Lists lists;
+    QStringList fileTexts, groupTexts;
     {
         PreferencesStore store(path);
         if (QFile::exists(setAside)) {
@@ -83,27 +136,45 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         // A key the toolkit lists but cannot find is out of every reader's reach: its JSON reader
         // drops a leading byte order mark from the name it answers, not from the one it keeps.
         for (const QString &key : store.keys()) {
-            if (!store.contains(key))
+            if (!store.contains(key) || LibraryStorage::isLibraryKey(key))
                 continue;
             keys.append(key);
             before.append(describe(store, key));
         }
-        lists = LibraryStorage::readRebasedLists(store, kDocuments);
-        (void)LibraryStorage::readRecentEntries(store);
-        LibraryStorage::writeLists(store, lists.files, lists.groups);
+        fileTexts = elementTexts(store.value(LibraryStorage::kSavedMovieFiles));
+        groupTexts = elementTexts(store.value(LibraryStorage::kSavedTvGroups));
+        const auto db = StoredLibrary::open(storePath, &store);
+        fuzzCheck(storedTexts(*db, QStringLiteral("library_files")) == fileTexts, "every film text is kept in order");
+        fuzzCheck(storedTexts(*db, QStringLiteral("library_groups")) == groupTexts, "every group text is kept in order");
+        const LibraryRows::Lists lists = db->read([&] { return LibraryRows::readLists(*db); });
+        // Equal ids keep the first record readable; later ones stay as texts.
+        QStringList firstOfEachFile, firstOfEachGroup;
+        QSet<QString> seen;
+        for (const QString &text : fileTexts) {
+            if (auto f = MediaFile::fromJsonString(text); f && !seen.contains(f->id)) {
+                seen.insert(f->id);
+                firstOfEachFile.append(text);
+            }
+        }
+        seen.clear();
+        for (const QString &text : groupTexts) {
+            if (auto g = MediaGroup::fromJsonString(text); g && !seen.contains(g->id)) {
+                seen.insert(g->id);
+                firstOfEachGroup.append(text);
+            }
+        }
+        fuzzCheck(formsOf(lists.files) == readableForms<MediaFile>(firstOfEachFile), "the films read back the same");
+        fuzzCheck(formsOf(lists.groups) == readableForms<MediaGroup>(firstOfEachGroup), "the groups read back the same");
         store.flush();
-        QCoreApplication::processEvents(); // the timers of the changes above
+        QCoreApplication::processEvents();
     }
 
     const PreferencesStore again(path);
+    for (const QString &key : again.keys())
+        fuzzCheck(!LibraryStorage::isLibraryKey(key), "the library's keys leave the preferences");
     for (qsizetype i = 0; i < keys.size(); ++i) {
-        if (keys[i] == LibraryStorage::kSavedMovieFiles || keys[i] == LibraryStorage::kSavedTvGroups)
-            continue;
-        fuzzCheck(again.contains(keys[i]), "a write keeps every key");
-        fuzzCheck(describe(again, keys[i]) == before[i], "a write keeps every value");
+        fuzzCheck(again.contains(keys[i]), "a write keeps every other key");
+        fuzzCheck(describe(again, keys[i]) == before[i], "a write keeps every other value");
     }
-    const LibraryStorage::Lists reread = LibraryStorage::readRebasedLists(again, kDocuments);
-    fuzzCheck(LibraryStorage::fileTexts(reread.files) == LibraryStorage::fileTexts(lists.files), "the films read back the same");
-    fuzzCheck(LibraryStorage::groupTexts(reread.groups) == LibraryStorage::groupTexts(lists.groups), "the groups read back the same");
     return 0;
 }

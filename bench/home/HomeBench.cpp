@@ -13,10 +13,9 @@
 #include "app/AppContainer.h"
 #include "app/EngineSetup.h"
 #include "app/platform/GraphicsApiChoice.h"
-#include "core/storage/PreferencesStore.h"
 #include "core/utils/LocalDateTime.h"
 #include "features/home/HomeNotifier.h"
-#include "features/home/LibraryStorage.h"
+#include "core/library/LibraryRows.h"
 #include "support/LibraryFixtures.h"
 #include "support/QuickItemSearch.h"
 
@@ -81,9 +80,11 @@ int makeLibrary(const QString &dataDir, int films, int series, int episodes)
         library.files[i].coverPath = posterPaths.at(i % kPosters);
     for (qsizetype i = 0; i < library.groups.size(); ++i)
         library.groups[i].coverPath = posterPaths.at((i * 7) % kPosters);
-    PreferencesStore prefs(AppPaths(dataDir).preferencesFile());
-    LibraryStorage::writeLists(prefs, library.files, library.groups);
-    prefs.flush();
+    LibraryDatabase db(AppPaths(dataDir).libraryFile());
+    db.write([&] {
+        LibraryRows::putFiles(db, library.files);
+        LibraryRows::putGroups(db, library.groups);
+    });
     return 0;
 }
 

@@ -1,16 +1,17 @@
 // Prints one JSON line per figure: {"bench", "metric", "value", "unit", "baseline", "ratio"}; each
 // value is the median of several runs, and its baseline is measured in the same run.
 
+#include "core/library/LibraryRows.h"
+#include "core/library/LibraryThread.h"
 #include "core/models/RecordJson.h"
 #include "core/services/CloudDocumentCodec.h"
-#include "core/storage/PreferencesStore.h"
 #include "core/utils/LocalDateTime.h"
 #include "features/home/HomeNotifier.h"
-#include "features/home/LibraryStorage.h"
 #include "features/home/MediaFileListModel.h"
 #include "support/LibraryFixtures.h"
 
 #include <QCoreApplication>
+#include <QCoroTask>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
@@ -62,6 +63,21 @@ QJsonArray asJson(const QList<Record> &records)
     return array;
 }
 
+void storeLibrary(const QString &path, const LibraryFixtures::Library &library)
+{
+    LibraryDatabase db(path);
+    db.write([&] {
+        LibraryRows::putFiles(db, library.files);
+        LibraryRows::putGroups(db, library.groups);
+    });
+}
+
+// Loads a home screen's library and waits for it.
+void load(HomeNotifier &home)
+{
+    QCoro::waitFor(home.initInBackground());
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -70,29 +86,25 @@ int main(int argc, char *argv[])
     QCoreApplication app(argc, argv);
     QTemporaryDir dir;
     const LibraryFixtures::Library library = LibraryFixtures::large(10000, 1000, 20);
-    const QString prefsFile = dir.filePath(QStringLiteral("preferences.json"));
-    {
-        PreferencesStore prefs(prefsFile);
-        LibraryStorage::writeLists(prefs, library.files, library.groups);
-        prefs.flush();
-    }
-    PreferencesStore prefs(prefsFile);
-    QFile file(prefsFile);
-    file.open(QIODevice::ReadOnly);
-    const QByteArray stored = file.readAll();
+    const QString storeFile = dir.filePath(QStringLiteral("library.sqlite"));
+    storeLibrary(storeFile, library);
+    LibraryThread store(storeFile, nullptr);
     const QJsonArray filesJson = asJson(library.files);
     const QJsonArray groupsJson = asJson(library.groups);
+    const QByteArray stored =
+        QJsonDocument(QJsonObject{{QStringLiteral("files"), filesJson}, {QStringLiteral("groups"), groupsJson}})
+            .toJson(QJsonDocument::Compact);
 
     auto makeHome = [&] {
         HomeNotifier::Dependencies deps;
-        deps.preferences = &prefs;
+        deps.library = &store;
         deps.documentsDir = dir.filePath(QStringLiteral("Documents"));
         return std::make_unique<HomeNotifier>(deps);
     };
 
-    // init(): the stored lists decoded into the library (the store has the file in memory already).
+    // Loading: the stored rows read into the library on the store's thread, waited for.
     std::unique_ptr<HomeNotifier> home;
-    const double init = measure([&] { home->init(); }, [&] { home = makeHome(); });
+    const double init = measure([&] { load(*home); }, [&] { home = makeHome(); });
     const double parse = measure([&] { (void)QJsonDocument::fromJson(stored); });
     figure("init", init, parse);
     if (home->state().movieFiles().size() != 10000 || home->state().tvGroups().size() != 1000)
@@ -123,14 +135,19 @@ int main(int argc, char *argv[])
     if (read != 2 * kRuns * (fileTexts.size() + groupTexts.size()))
         return 1;
 
-    // One delayed save: the two lists written into the store (the disk write runs off this thread).
-    const double save = measure([&] { home->saveBeforeExit(); }, [&] { home->addFiles({}); });
+    // One delayed save of one new film, until the store has committed it.
+    int added = 0;
+    const double save = measure(
+        [&] {
+            home->saveBeforeExit();
+            store.waitForIdle();
+        },
+        [&] { home->addFiles({LibraryFixtures::film(QStringLiteral("Saved %1.mkv").arg(added++))}); });
     const double write = measure([&] {
         (void)QJsonDocument(QJsonObject{{QStringLiteral("files"), filesJson}, {QStringLiteral("groups"), groupsJson}})
             .toJson(QJsonDocument::Compact);
     });
     figure("save", save, write);
-    prefs.flush();
 
     // One search keystroke on each tab: the state, both list models and their row changes.
     double slowest = 0;
@@ -156,13 +173,14 @@ int main(int argc, char *argv[])
     // matched nothing brings every row back. Baseline: sorting the 20,000 names alone.
     {
         const LibraryFixtures::Library big = LibraryFixtures::large(20000, 0, 0);
-        PreferencesStore bigPrefs(dir.filePath(QStringLiteral("big.json")));
-        LibraryStorage::writeLists(bigPrefs, big.files, {});
+        const QString bigFile = dir.filePath(QStringLiteral("big.sqlite"));
+        storeLibrary(bigFile, big);
+        LibraryThread bigStore(bigFile, nullptr);
         HomeNotifier::Dependencies deps;
-        deps.preferences = &bigPrefs;
+        deps.library = &bigStore;
         deps.documentsDir = dir.filePath(QStringLiteral("Documents"));
         HomeNotifier bigHome(deps);
-        bigHome.init();
+        load(bigHome);
         bigHome.setTab(0);
         int n = 0;
         const double resort = measure([&] { bigHome.setSortOrder(n++ % 2 ? SortOrder::nameAZ : SortOrder::nameZA); });

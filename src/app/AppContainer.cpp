@@ -14,6 +14,7 @@
 #include "core/storage/TokenStorage.h"
 #include "core/storage/PreferencesStore.h"
 #include "core/services/AuthService.h"
+#include "core/library/LibraryThread.h"
 #include "core/services/DownloadedFiles.h"
 #include "core/services/FileDownloadService.h"
 #include "core/services/FirebaseSyncService.h"
@@ -33,7 +34,7 @@
 #include "features/host_accounts/HostAccounts.h"
 #include "features/host_accounts/WebDavHostAccount.h"
 #include "features/home/HomeIntake.h"
-#include "features/home/LibraryStorage.h"
+#include "core/library/LibraryStorage.h"
 #include "ui/images/CoverCache.h"
 #include "ui/widgets/DesktopFullScreen.h"
 #include "features/video_player/MediaEngine.h"
@@ -122,6 +123,7 @@ HomeNotifier *AppContainer::home()
 {
     return lazy(m_home, [this] {
         HomeNotifier::Dependencies deps;
+        deps.library = library();
         deps.preferences = preferences();
         deps.sync = firebaseSync();
         deps.documentsDir = paths().documentsDir();
@@ -180,7 +182,7 @@ FilmInfoNotifier::Dependencies AppContainer::filmInfoDependencies()
     deps.resolver = resolverService();
     deps.api = apiClient();
     deps.home = home();
-    deps.preferences = preferences();
+    deps.library = library();
     deps.players = videoPlayers();
     deps.addresses = SourceAddresses::fromSettings(settings());
     deps.imageServiceBase = settings().imageServiceBaseUrl;
@@ -283,6 +285,7 @@ VideoPlayerRegistry *AppContainer::videoPlayers()
     return lazy(m_videoPlayers, [this] {
         VideoPlayerController::Setup setup;
         setup.preferences = preferences();
+        setup.library = library();
         setup.mediaCacheDir = mediaCacheDir();
         return std::make_unique<VideoPlayerRegistry>(std::move(setup));
     });

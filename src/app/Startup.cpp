@@ -8,6 +8,7 @@
 #include "app/platform/TerminationWatch.h"
 #include "app/platform/WindowPlatform.h"
 #include "app/gate/DeviceGateState.h"
+#include "core/library/LibraryThread.h"
 #include "core/utils/ProcessClock.h"
 #include "features/home/HomeNotifier.h"
 #include "app/PlayerLaunch.h"
@@ -168,7 +169,10 @@ int runCiravoApp(QGuiApplication &app, const CommandLine &commandLine, Terminati
     DeepLinkIntake *links = container.deepLinks();
     if (commandLine.takesScreenshot()) {
         if (DeepLinkIntake::isRunning(container.paths().instanceSocketName()))
+        {
             container.preferences()->setReadOnly(true);
+            container.library()->setReadOnly(true);
+        }
     } else {
         QStringList playTargets;
         for (const QString &target : commandLine.playTargets)

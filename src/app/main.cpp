@@ -5,7 +5,7 @@
 #include "app/platform/TerminationWatch.h"
 #include "core/config/AppPaths.h"
 #include "core/config/AppSettings.h"
-#include "core/storage/PreferencesStore.h"
+#include "core/platform/AllocatorTuning.h"
 #include "core/utils/LocalDateTime.h"
 #include "core/utils/ProcessClock.h"
 #include "features/video_player/MediaEngine.h"
@@ -53,6 +53,7 @@ static int runCommandLine(const CommandLine &cl)
 int main(int argc, char *argv[])
 {
     millisecondsSinceProcessStart();
+    AllocatorTuning::atStart();
     LocalDateTime::pinTimeZone();
     QStringList arguments;
     for (int i = 0; i < argc; ++i)
@@ -69,9 +70,6 @@ int main(int argc, char *argv[])
         return runCommandLine(commandLine);
     }
 
-    // The library's file is read while the window system and the screens get ready.
-    PreferencesStore::readAhead(AppPaths(commandLine.dataDir).preferencesFile());
-
     // Before any window exists.
     QQuickWindow::setGraphicsApi(GraphicsApiChoice::choose(GraphicsApiChoice::thisMachine()));
     QGuiApplication app(argc, argv);
@@ -80,7 +78,6 @@ int main(int argc, char *argv[])
     // Asked from outside to end (SIGTERM, Ctrl+C, ...), the program saves and is gone within 2 s.
     TerminationWatch termination(std::chrono::milliseconds(1800));
     const int exitCode = runCiravoApp(app, commandLine, &termination);
-    PreferencesStore::settleReadAhead();
     MediaEngine::waitForReleases(3000);
     return exitCode;
 }

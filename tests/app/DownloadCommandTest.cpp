@@ -8,7 +8,8 @@
 #include "core/services/FileDownloadService.h"
 #include "core/storage/PreferencesStore.h"
 #include "features/home/HomeNotifier.h"
-#include "features/home/LibraryStorage.h"
+#include "core/library/LibraryStorage.h"
+#include "support/TestAwait.h"
 #include "support/DevServer.h"
 #include "support/TestSupport.h"
 
@@ -159,7 +160,7 @@ private Q_SLOTS:
         QVERIFY(!links->handOverOrListen({}));
         links->setReportingCommandHandler(windowCommandHandler(*m_profile->get()));
         HomeNotifier *home = (*m_profile)->home();
-        home->init();
+        TestAwait::await(home->initInBackground());
         QSignalSpy changed((*m_profile)->fileDownloadService(), &FileDownloadService::downloadsChanged);
 
         const Run run = ciravo({"download", m_film.id});

@@ -6,9 +6,11 @@
 #include "core/storage/PreferencesStore.h"
 #include "features/home/HomeNotifier.h"
 #include "features/home/LibraryBackup.h"
-#include "features/home/LibraryStorage.h"
+#include "core/library/LibraryStorage.h"
+#include "support/TestAwait.h"
 #include "support/LibraryFixtures.h"
 #include "support/OfflineSettings.h"
+#include "support/StoredRows.h"
 #include "support/FileModes.h"
 #include "support/TestSupport.h"
 
@@ -113,7 +115,7 @@ private Q_SLOTS:
         QCOMPARE(imported.out.trimmed(), QStringLiteral("Imported 1 films and 1 groups (1 unreadable records skipped)"));
 
         m_profile->restart();
-        (*m_profile)->home()->init();
+        TestAwait::await((*m_profile)->home()->initInBackground());
         const HomeState &state = (*m_profile)->home()->state();
         QCOMPARE(state.movieFiles().size(), 2);
         QCOMPARE(state.movieFiles().first().name, QStringLiteral("known.mkv")); // the library's record stays
@@ -142,7 +144,7 @@ private Q_SLOTS:
         HomeNotifier *home = (*m_profile)->home();
         links->setCommandHandler([home](const QString &command) { return LibraryBackup::handleCommand(home, command); });
         QSignalSpy raised(links, &DeepLinkIntake::activationRequested);
-        home->init();
+        TestAwait::await(home->initInBackground());
         home->addFiles({known});
 
         const Run imported = ciravo({"import", writeBackup(mixedBackup(known, fresh, group))});
@@ -150,7 +152,7 @@ private Q_SLOTS:
         QCOMPARE(imported.out.trimmed(), QStringLiteral("Imported 1 films and 1 groups (1 unreadable records skipped)"));
         QCOMPARE(home->state().movieFiles().size(), 2);
         QCOMPARE(home->state().tvGroups().size(), 1);
-        QCOMPARE((*m_profile)->preferences()->getStringList(LibraryStorage::kSavedMovieFiles)->size(), 2); // saved at once
+        QCOMPARE(StoredRows((*m_profile)->library()).lists().files.size(), 2); // saved at once
         QCOMPARE(raised.count(), 0); // a command does not raise the window
 
         // The list is the window's library, as it holds it (the group waits for the delayed save).
@@ -172,8 +174,63 @@ private Q_SLOTS:
         // The window's next save (which may have come while the commands ran) keeps the import.
         if (saved.isEmpty())
             QVERIFY(saved.wait(3000));
-        QCOMPARE((*m_profile)->preferences()->getStringList(LibraryStorage::kSavedMovieFiles)->size(), 2);
-        QCOMPARE((*m_profile)->preferences()->getStringList(LibraryStorage::kSavedTvGroups)->size(), 2);
+        const LibraryRows::Lists stored = StoredRows((*m_profile)->library()).lists();
+        QCOMPARE(stored.files.size(), 2);
+        QCOMPARE(stored.groups.size(), 2);
+    }
+
+    // Imports started at once, each its own process: every one keeps what it adds, whether the
+    // store takes them directly or a window of the data dir does.
+    void importsStartedAtOnceAllKeepTheirFilms_data()
+    {
+        QTest::addColumn<bool>("withWindow");
+        QTest::newRow("without a window") << false;
+        QTest::newRow("with a window") << true;
+    }
+    void importsStartedAtOnceAllKeepTheirFilms()
+    {
+        QFETCH(bool, withWindow);
+        constexpr int kImports = 20;
+        HomeNotifier *home = nullptr;
+        if (withWindow) {
+            DeepLinkIntake *links = (*m_profile)->deepLinks();
+            QVERIFY(!links->handOverOrListen({}));
+            home = (*m_profile)->home();
+            links->setCommandHandler([home](const QString &command) { return LibraryBackup::handleCommand(home, command); });
+        }
+        QStringList expected;
+        std::vector<std::unique_ptr<QProcess>> processes;
+        for (int i = 0; i < kImports; ++i) {
+            const MediaFile f = film(QStringLiteral("concurrent-%1.mkv").arg(i));
+            expected.append(f.id);
+            const QString path = m_profile->dataDir() + QStringLiteral("/backup-%1.json").arg(i);
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(LibraryBackup::toJson({f}, {}));
+            file.close();
+            auto process = std::make_unique<QProcess>();
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.insert(QStringLiteral("CIRAVO_DOCUMENTS_DIR"), m_profile->documentsDir());
+            process->setProcessEnvironment(env);
+            process->start(QStringLiteral(CIRAVO_BIN_DIR "/ciravo"),
+                           QStringList{"--data-dir", m_profile->dataDir(), "library", "import", path});
+            processes.push_back(std::move(process));
+        }
+        for (auto &process : processes) {
+            QTRY_VERIFY_WITH_TIMEOUT(process->state() == QProcess::NotRunning, 30000);
+            QCOMPARE(process->exitCode(), 0);
+            QCOMPARE(QString::fromUtf8(process->readAllStandardOutput()).trimmed(),
+                     QStringLiteral("Imported 1 films and 0 groups"));
+        }
+        QStringList stored = LibraryFixtures::idsOf(StoredRows((*m_profile)->library()).lists().files);
+        stored.sort();
+        expected.sort();
+        QCOMPARE(stored, expected);
+        if (home) {
+            QStringList shown = LibraryFixtures::idsOf(home->state().movieFiles());
+            shown.sort();
+            QCOMPARE(shown, expected);
+        }
     }
 
     void badInputIsReportedAndChangesNothing_data()
@@ -195,7 +252,7 @@ private Q_SLOTS:
         QCOMPARE(ciravo({"import", m_profile->dataDir() + QStringLiteral("/missing.json")}).exitCode, 1);
         QCOMPARE(ciravo({"frobnicate"}).exitCode, 2);
         m_profile->restart();
-        QVERIFY(!(*m_profile)->preferences()->contains(LibraryStorage::kSavedMovieFiles));
+        QVERIFY(StoredRows((*m_profile)->library()).lists().files.isEmpty());
     }
 
     // Only a regular file is read, and only up to a bound: a device without end, a pipe that nobody

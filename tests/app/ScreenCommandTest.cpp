@@ -3,6 +3,7 @@
 #include "app/ScreenCommand.h"
 #include "features/home/HomeNotifier.h"
 #include "features/home/MediaGroupRegistry.h"
+#include "support/TestAwait.h"
 #include "support/LibraryFixtures.h"
 #include "support/OfflineSettings.h"
 #include "support/TestSupport.h"
@@ -22,7 +23,7 @@ private Q_SLOTS:
     {
         m_container = std::make_unique<TestContainer>(offlineSettings());
         HomeNotifier *home = (*m_container)->home();
-        home->init();
+        TestAwait::await(home->initInBackground());
         // A group of its own for each case: the registry lives as long as the process.
         static int run = 0;
         m_series = LibraryFixtures::series(QStringLiteral("Screen Command Saga %1").arg(++run), 2);

@@ -5,7 +5,7 @@
 #include "core/services/FileDownloadService.h"
 #include "core/storage/PreferencesStore.h"
 #include "core/utils/FormatBytes.h"
-#include "features/home/LibraryStorage.h"
+#include "core/library/StoredLibrary.h"
 
 #include <QCoroTask>
 #include <QJsonDocument>
@@ -25,6 +25,9 @@
 //
 // Offline copies of library films. As for the library commands, a running window of the same data
 // dir does the work (it owns the preferences store); otherwise the command does it itself.
+
+
+Q_LOGGING_CATEGORY(lcDownloadCommand, "ciravo.cli.download")
 
 namespace {
 
@@ -62,7 +65,15 @@ public:
         AppContainer container(m_context.settings, m_context.paths);
         PreferencesStore *prefs = container.preferences();
         const QString documentsDir = m_context.paths.documentsDir();
-        auto films = [prefs, documentsDir] { return LibraryStorage::readRebasedLists(*prefs, documentsDir).files; };
+        auto films = [prefs, documentsDir, libraryFile = m_context.paths.libraryFile()]() -> QList<MediaFile> {
+            try {
+                const auto db = StoredLibrary::open(libraryFile, prefs);
+                return StoredLibrary::readLists(*db, documentsDir).files;
+            } catch (const LibraryDatabaseError &e) {
+                qCWarning(lcDownloadCommand).noquote() << "[Download]" << e.what();
+                return {};
+            }
+        };
         QStringList answers;
         for (const QString &command : commands)
             answers.append(QCoro::waitFor(OfflineCopyCommands::handle(container.fileDownloadService(), prefs, films,

@@ -1,8 +1,8 @@
 #include "app/DeepLinkIntake.h"
 #include "app/cli/CliCommand.h"
 #include "core/config/AppPaths.h"
+#include "core/library/StoredLibrary.h"
 #include "core/storage/PreferencesStore.h"
-#include "features/home/LibraryBackup.h"
 
 #include <QDir>
 #include <QFile>
@@ -15,7 +15,8 @@
 // written behind its back would be overwritten by its next save. When such a window runs, the
 // command is handed to it through the instance socket and the window does the work on its own
 // library (the same merge as after a sign-in, saved at once and pushed to the cloud when a user is
-// signed in). Otherwise the command works on the data dir's preferences store directly.
+// signed in). Otherwise the command works on the data dir's library store directly (each import is
+// one transaction, so commands run at once all keep what they add).
 
 namespace {
 
@@ -54,10 +55,17 @@ int exportTo(CliContext &context, const QString &file, bool quiet)
                                .arg(answer->value(1), answer->value(2), path);
         return 0;
     }
-    const PreferencesStore prefs(context.paths.preferencesFile());
     QString error;
-    if (!LibraryBackup::writeFile(path, LibraryBackup::exportFromStore(prefs, context.paths.documentsDir()), &error))
-        return reportError(context, error);
+    try {
+        PreferencesStore prefs(context.paths.preferencesFile());
+        const auto db = StoredLibrary::open(context.paths.libraryFile(), &prefs);
+        const QByteArray backup = StoredLibrary::exportBackup(*db, context.paths.documentsDir());
+        prefs.flush();
+        if (!LibraryBackup::writeFile(path, backup, &error))
+            return reportError(context, error);
+    } catch (const LibraryDatabaseError &e) {
+        return reportError(context, QString::fromUtf8(e.what()));
+    }
     if (!quiet)
         context.out << QStringLiteral("Exported the library to %1\n").arg(path);
     return 0;
@@ -92,11 +100,16 @@ int importFrom(CliContext &context, const QString &file)
         groups = answer->value(2);
         skipped = answer->value(3).toInt();
     } else {
-        PreferencesStore prefs(context.paths.preferencesFile());
-        const LibraryBackup::Merged merged = LibraryBackup::importIntoStore(prefs, context.paths.documentsDir(), *backup);
-        prefs.flush();
-        films = QString::number(merged.files);
-        groups = QString::number(merged.groups);
+        try {
+            PreferencesStore prefs(context.paths.preferencesFile());
+            const auto db = StoredLibrary::open(context.paths.libraryFile(), &prefs);
+            const StoredLibrary::Merged merged = StoredLibrary::importBackup(*db, *backup);
+            prefs.flush();
+            films = QString::number(merged.files);
+            groups = QString::number(merged.groups);
+        } catch (const LibraryDatabaseError &e) {
+            return reportError(context, QString::fromUtf8(e.what()));
+        }
     }
     context.out << QStringLiteral("Imported %1 films and %2 groups").arg(films, groups);
     if (skipped > 0)

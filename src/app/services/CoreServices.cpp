@@ -1,5 +1,6 @@
 #include "app/services/CoreServices.h"
 
+#include "core/library/LibraryThread.h"
 #include "core/net/ApiClient.h"
 #include "core/net/FirebaseTokenService.h"
 #include "core/net/SessionRefresh.h"
@@ -46,12 +47,18 @@ CoreServices::~CoreServices()
     m_firebaseTokenService.reset();
     m_locale.reset();
     m_themeMode.reset();
+    m_library.reset(); // writes what was asked for before it ends
     m_preferences.reset();
 }
 
 PreferencesStore *CoreServices::preferences()
 {
     return lazy(m_preferences, [this] { return std::make_unique<PreferencesStore>(m_paths.preferencesFile()); });
+}
+
+LibraryThread *CoreServices::library()
+{
+    return lazy(m_library, [this] { return std::make_unique<LibraryThread>(m_paths.libraryFile(), preferences()); });
 }
 
 ThemeModeNotifier *CoreServices::themeMode()

@@ -8,6 +8,7 @@
 #include <optional>
 
 class PreferencesStore;
+class LibraryThread;
 class ThemeModeNotifier;
 class LocaleNotifier;
 class FirebaseTokenService;
@@ -43,6 +44,8 @@ public:
     const AppPaths &paths() const { return m_paths; }
 
     PreferencesStore *preferences();
+    // The library's own store, read and written on a thread of its own.
+    LibraryThread *library();
     ThemeModeNotifier *themeMode();
     LocaleNotifier *locale();
 
@@ -95,6 +98,7 @@ private:
     AppSettings m_settings;
     AppPaths m_paths;
     std::unique_ptr<PreferencesStore> m_preferences;
+    std::unique_ptr<LibraryThread> m_library;
     std::unique_ptr<ThemeModeNotifier> m_themeMode;
     std::unique_ptr<LocaleNotifier> m_locale;
     std::unique_ptr<FirebaseTokenService> m_firebaseTokenService;

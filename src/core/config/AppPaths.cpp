@@ -27,6 +27,11 @@ QString AppPaths::preferencesFile() const
     return m_dataDir + QStringLiteral("/preferences.json");
 }
 
+QString AppPaths::libraryFile() const
+{
+    return m_dataDir + QStringLiteral("/library.sqlite");
+}
+
 static QString dirDigest(const QString &dir)
 {
 #ifdef Q_OS_WIN

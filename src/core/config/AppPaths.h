@@ -12,6 +12,8 @@ public:
     // The user's documents folder (CIRAVO_DOCUMENTS_DIR stands in for it).
     QString documentsDir() const { return m_documentsDir; }
     QString preferencesFile() const;
+    // The library's own store (SQLite).
+    QString libraryFile() const;
     // Name under which this data dir's secrets are kept in the secure store; distinct per data dir.
     QString secureStoreService() const;
     // Local socket name of the running program of this data dir (one program per data dir): a

@@ -1,7 +1,6 @@
 #include "core/storage/PreferencesStore.h"
 
 #include "core/storage/PrivateFiles.h"
-#include "core/utils/LargePages.h"
 
 #include <QDir>
 #include <QFile>
@@ -13,15 +12,10 @@
 #include <QTimer>
 
 #include <cmath>
-#include <future>
-#include <mutex>
 
 Q_LOGGING_CATEGORY(lcPrefs, "ciravo.preferences")
 
 namespace {
-
-// Lists shorter than this are read with the rest of the file: keeping them as text gains nothing.
-constexpr qsizetype kListKeptAsTextFrom = 32 * 1024;
 
 std::optional<QStringList> stringListOf(const QJsonValue &v)
 {
@@ -38,93 +32,7 @@ std::optional<QStringList> stringListOf(const QJsonValue &v)
     return out;
 }
 
-// What opening the file found; made on any thread.
-struct FileContents {
-    enum class Outcome { Missing, CannotOpen, Unreadable, Read };
-    Outcome outcome = Outcome::Missing;
-    QString problem; // why it could not be opened or read
-    QJsonObject values;
-    QHash<QString, PreferencesFile::ListText> lists;
-};
-
-FileContents readContents(const QString &filePath, qsizetype listKeptAsTextFrom)
-{
-    FileContents contents;
-    QFile file(filePath);
-    if (!file.exists())
-        return contents;
-    if (!file.open(QIODevice::ReadOnly)) {
-        contents.outcome = FileContents::Outcome::CannotOpen;
-        contents.problem = file.errorString();
-        return contents;
-    }
-    // A large library's file is megabytes, held until its lists are read: one buffer in large pages.
-    PreferencesFile::Split split = PreferencesFile::split(readRestOfFile(file), listKeptAsTextFrom);
-    file.close();
-    QJsonParseError error;
-    const QJsonDocument doc = QJsonDocument::fromJson(split.rest, &error);
-    if (error.error != QJsonParseError::NoError || !doc.isObject()) {
-        contents.outcome = FileContents::Outcome::Unreadable;
-        contents.problem = error.errorString();
-        return contents;
-    }
-    contents.outcome = FileContents::Outcome::Read;
-    contents.values = doc.object();
-    contents.lists = std::move(split.lists);
-    return contents;
-}
-
-// The one read ahead of the program's start, until a store takes it.
-struct ReadAhead {
-    std::mutex mutex;
-    QString filePath;
-    std::future<FileContents> contents;
-};
-
-ReadAhead &readAheadSlot()
-{
-    static ReadAhead slot;
-    return slot;
-}
-
-std::optional<FileContents> takeReadAhead(const QString &filePath)
-{
-    ReadAhead &slot = readAheadSlot();
-    std::future<FileContents> contents;
-    {
-        const std::lock_guard lock(slot.mutex);
-        if (!slot.contents.valid() || slot.filePath != filePath)
-            return std::nullopt;
-        contents = std::move(slot.contents);
-        slot.filePath.clear();
-    }
-    return contents.get();
-}
-
 } // namespace
-
-void PreferencesStore::readAhead(const QString &filePath)
-{
-    ReadAhead &slot = readAheadSlot();
-    const std::lock_guard lock(slot.mutex);
-    if (slot.contents.valid())
-        return;
-    slot.filePath = filePath;
-    slot.contents = std::async(std::launch::async, readContents, filePath, kListKeptAsTextFrom);
-}
-
-void PreferencesStore::settleReadAhead()
-{
-    ReadAhead &slot = readAheadSlot();
-    std::future<FileContents> contents;
-    {
-        const std::lock_guard lock(slot.mutex);
-        contents = std::move(slot.contents);
-        slot.filePath.clear();
-    }
-    if (contents.valid())
-        contents.wait();
-}
 
 PreferencesStore::PreferencesStore(QString filePath, QObject *parent)
     : QObject(parent)
@@ -144,26 +52,24 @@ PreferencesStore::~PreferencesStore()
 void PreferencesStore::load()
 {
     m_values = {};
-    m_lists.clear();
     m_writable = true;
-    std::optional<FileContents> readAhead = takeReadAhead(m_filePath);
-    FileContents contents = readAhead ? std::move(*readAhead) : readContents(m_filePath, kListKeptAsTextFrom);
-    switch (contents.outcome) {
-    case FileContents::Outcome::Missing:
+    QFile file(m_filePath);
+    if (!file.exists())
         return;
-    case FileContents::Outcome::CannotOpen:
-        qCWarning(lcPrefs).noquote() << "[Preferences] cannot open" << m_filePath << "-" << contents.problem;
+    if (!file.open(QIODevice::ReadOnly)) {
+        qCWarning(lcPrefs).noquote() << "[Preferences] cannot open" << m_filePath << "-" << file.errorString();
         setAside();
-        return;
-    case FileContents::Outcome::Unreadable:
-        qCWarning(lcPrefs).noquote() << "[Preferences] unreadable store:" << contents.problem;
-        setAside();
-        return;
-    case FileContents::Outcome::Read:
-        m_values = std::move(contents.values);
-        m_lists = std::move(contents.lists);
         return;
     }
+    QJsonParseError error;
+    const QJsonDocument doc = QJsonDocument::fromJson(file.readAll(), &error);
+    file.close();
+    if (error.error != QJsonParseError::NoError || !doc.isObject()) {
+        qCWarning(lcPrefs).noquote() << "[Preferences] unreadable store:" << error.errorString();
+        setAside();
+        return;
+    }
+    m_values = doc.object();
 }
 
 QString PreferencesStore::setAsideName(const QString &filePath)
@@ -216,29 +122,12 @@ std::optional<QString> PreferencesStore::getString(const QString &key) const
 
 std::optional<QStringList> PreferencesStore::getStringList(const QString &key) const
 {
-    const auto list = m_lists.constFind(key);
-    if (list != m_lists.constEnd())
-        return list->decode();
     return stringListOf(m_values.value(key));
 }
 
-PreferencesStore::Utf8ListReader PreferencesStore::utf8StringListReader(const QString &key) const
+QJsonValue PreferencesStore::value(const QString &key) const
 {
-    const auto list = m_lists.constFind(key);
-    if (list != m_lists.constEnd())
-        return [text = *list](PreferencesFile::Utf8ListSink &sink) { return text.decodeUtf8Into(sink); };
-    return [value = m_values.value(key)](PreferencesFile::Utf8ListSink &sink) {
-        const std::optional<QStringList> strings = stringListOf(value);
-        if (!strings)
-            return false;
-        qsizetype bytes = 0;
-        for (const QString &s : *strings)
-            bytes += s.size();
-        sink.expect(strings->size(), bytes);
-        for (const QString &s : *strings)
-            sink.take(s.toUtf8());
-        return true;
-    };
+    return m_values.value(key);
 }
 
 std::optional<qint64> PreferencesStore::getInt(const QString &key) const
@@ -282,7 +171,6 @@ void PreferencesStore::setStringList(const QString &key, const QStringList &valu
 
 void PreferencesStore::set(const QString &key, const QJsonValue &value)
 {
-    m_lists.remove(key);
     m_values.insert(key, value);
     scheduleWrite();
     Q_EMIT changed(key);
@@ -293,7 +181,6 @@ void PreferencesStore::remove(const QString &key)
     if (!m_values.contains(key))
         return;
     m_values.remove(key);
-    m_lists.remove(key);
     scheduleWrite();
     Q_EMIT changed(key);
 }
@@ -307,13 +194,12 @@ void PreferencesStore::removeIf(const std::function<bool(const QString &)> &pred
     }
 }
 
-static void writeSnapshot(const QJsonObject &snapshot, const QHash<QString, PreferencesFile::ListText> &lists,
-                          const QString &path)
+static void writeSnapshot(const QJsonObject &snapshot, const QString &path)
 {
     const QString folder = QFileInfo(path).absolutePath();
     QString error;
     if ((!QFileInfo::exists(folder) && !PrivateFiles::makePrivateDir(folder, &error))
-        || !PrivateFiles::write(path, PreferencesFile::compose(snapshot, lists), &error))
+        || !PrivateFiles::write(path, QJsonDocument(snapshot).toJson(QJsonDocument::Compact), &error))
         qCWarning(lcPrefs).noquote() << "[Preferences]" << error;
 }
 
@@ -322,11 +208,10 @@ void PreferencesStore::startWrite()
     m_writeScheduled = false;
     if (!m_writable || m_readOnly)
         return;
-    // Implicitly shared: the writer serialises its own copies.
+    // Implicitly shared: the writer serialises its own copy.
     const QJsonObject snapshot = m_values;
-    const QHash<QString, PreferencesFile::ListText> lists = m_lists;
     const QString path = m_filePath;
-    m_writer->start([snapshot, lists, path] { writeSnapshot(snapshot, lists, path); });
+    m_writer->start([snapshot, path] { writeSnapshot(snapshot, path); });
 }
 
 void PreferencesStore::scheduleWrite()

@@ -4,9 +4,8 @@
 #include "core/net/ApiExceptions.h"
 #include "core/services/FileDownloadService.h"
 #include "core/services/ResolverService.h"
-#include "core/storage/PreferencesStore.h"
 #include "features/home/HomeNotifier.h"
-#include "features/home/LibraryStorage.h"
+#include "core/library/FileMarks.h"
 #include "features/home/MediaGroupRegistry.h"
 #include "features/video_player/VideoPlayerRegistry.h"
 
@@ -83,17 +82,30 @@ QCoro::Task<> FilmInfoNotifier::loadPage()
     }
 }
 
-void FilmInfoNotifier::loadProgress()
+QCoro::Task<> FilmInfoNotifier::loadProgress()
 {
-    if (m_state.episodes().isEmpty() || !m_deps.preferences)
-        return;
+    if (m_state.episodes().isEmpty() || !m_deps.library)
+        co_return;
+    QPointer<FilmInfoNotifier> self(this);
+    const QList<MediaFile> episodes = m_state.episodes();
+    QStringList names;
+    names.reserve(episodes.size());
+    for (const MediaFile &file : episodes)
+        names.append(file.name);
+    QHash<QString, ReadingProgress> byName;
+    try {
+        byName = co_await FileMarks::progressOf(m_deps.library, names);
+    } catch (const std::exception &e) {
+        qCWarning(lcFilmInfo).noquote() << "[FilmInfo] reading the episodes' progress failed:" << e.what();
+        co_return;
+    }
+    if (!self)
+        co_return;
     QHash<QString, ReadingProgress> progress;
-    for (const MediaFile &file : m_state.episodes()) {
-        const std::optional<QString> text = m_deps.preferences->getString(LibraryStorage::kReadingProgressPrefix + file.name);
-        if (!text)
-            continue;
-        if (const auto read = ReadingProgress::fromJsonString(*text).toOptional())
-            progress.insert(file.id, *read);
+    for (const MediaFile &file : episodes) {
+        const auto found = byName.constFind(file.name);
+        if (found != byName.constEnd())
+            progress.insert(file.id, *found);
     }
     publish({.episodeProgress = std::move(progress)});
 }

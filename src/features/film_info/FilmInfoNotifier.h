@@ -13,7 +13,7 @@
 
 class ApiClient;
 class HomeNotifier;
-class PreferencesStore;
+class LibraryThread;
 class ResolverService;
 class VideoPlayerRegistry;
 
@@ -35,7 +35,7 @@ public:
         ResolverService *resolver = nullptr;
         ApiClient *api = nullptr;
         HomeNotifier *home = nullptr;
-        PreferencesStore *preferences = nullptr;
+        LibraryThread *library = nullptr; // the episodes' progress
         VideoPlayerRegistry *players = nullptr;
         SourceAddresses addresses;
         QString imageServiceBase; // where the metadata's poster and backdrop paths are served
@@ -57,7 +57,8 @@ public:
     // more pages exist. A failure is published as the error; the episodes loaded stay.
     void loadMore();
     // Reads the saved progress of every loaded episode.
-    void loadProgress();
+    // Reads the episodes' progress from the library's store and publishes it.
+    QCoro::Task<> loadProgress();
     void setSelectedSeason(std::optional<int> season);
     void setSortOrder(FilmSortOrder order);
 

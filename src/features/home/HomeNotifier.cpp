@@ -9,7 +9,7 @@ Q_LOGGING_CATEGORY(lcHome, "ciravo.home")
 
 HomeNotifier::HomeNotifier(Dependencies dependencies, QObject *parent)
     : QObject(parent)
-    , m_store(new LibraryStore(dependencies.preferences, dependencies.documentsDir, this))
+    , m_store(new LibraryStore(dependencies.library, dependencies.documentsDir, this))
     , m_cloud(new LibraryCloudSync(m_store, dependencies.sync, std::move(dependencies.onCloudPulled),
                                    dependencies.preferences, this))
     , m_view(new HomeViewState(m_store, dependencies.addresses, this))
@@ -45,12 +45,16 @@ bool HomeNotifier::isInitialized() const
     return m_store->isInitialized();
 }
 
+QCoro::Task<> HomeNotifier::whenLoaded()
+{
+    return m_store->whenLoaded();
+}
+
 // --- loading and saving --------------------------------------------------------------------------
 
 void HomeNotifier::init()
 {
-    if (std::optional<LibraryStorage::Lists> loaded = m_store->load())
-        m_cloud->mergeAfterLoading(std::move(loaded->files), std::move(loaded->groups));
+    initInBackground();
 }
 
 QCoro::Task<> HomeNotifier::initInBackground()
@@ -147,11 +151,18 @@ void HomeNotifier::clearCache()
     m_cloud->clearPushError();
 }
 
-HomeNotifier::MergeCount HomeNotifier::importLibrary(const QList<MediaFile> &files, const QList<MediaGroup> &groups)
+QCoro::Task<HomeNotifier::MergeCount> HomeNotifier::importLibrary(QList<MediaFile> files, QList<MediaGroup> groups)
 {
+    QPointer<HomeNotifier> self(this);
     if (!m_store->isInitialized())
-        init();
-    return m_cloud->mergeIn(files, groups);
+        co_await initInBackground();
+    else
+        co_await m_store->whenLoaded();
+    if (!self)
+        co_return MergeCount{};
+    const MergeCount added = m_cloud->mergeIn(files, groups);
+    co_await m_store->whenWritten();
+    co_return added;
 }
 
 // --- the cloud copy --------------------------------------------------------------------------------

@@ -39,7 +39,8 @@ class HomeNotifier : public QObject {
     Q_PROPERTY(QString cloudPushError READ cloudPushError NOTIFY cloudPushErrorChanged)
 public:
     struct Dependencies {
-        PreferencesStore *preferences = nullptr;
+        LibraryThread *library = nullptr;
+        PreferencesStore *preferences = nullptr; // the cloud copy's state
         LibrarySync *sync = nullptr;
         QString documentsDir;
         SourceAddresses addresses;
@@ -54,11 +55,14 @@ public:
 
     const HomeState &state() const;
 
-    // Loads the library from the preferences store and starts merging the cloud copy in.
+    // Starts loading the library (see initInBackground) without waiting for it.
     void init();
-    // The same, with the records parsed beside the interface thread: the window keeps drawing.
+    // Loads the library from its store, beside the interface thread (the window keeps drawing),
+    // and starts merging the cloud copy in.
     QCoro::Task<> initInBackground();
     bool isInitialized() const;
+    // Finishes once a load that is under way has ended (at once when none is).
+    QCoro::Task<> whenLoaded();
 
     void addFiles(const QList<MediaFile> &files);
     void addGroups(const QList<MediaGroup> &groups);
@@ -84,8 +88,9 @@ public:
     // account dialogs' changes reach the cloud document this way.
     void syncPush();
     // Adds the records of a backup whose ids the library lacks, like the merge after a sign-in;
-    // loads the library first when nobody has yet. Saves at once and pushes.
-    MergeCount importLibrary(const QList<MediaFile> &files, const QList<MediaGroup> &groups);
+    // loads the library first when nobody has yet. Saves at once and pushes; finishes once the
+    // store has committed what was added.
+    QCoro::Task<MergeCount> importLibrary(QList<MediaFile> files, QList<MediaGroup> groups);
 
     Q_INVOKABLE void setTab(int tab);
     void setSortOrder(SortOrder order);

@@ -1,9 +1,7 @@
 #include "features/home/LibraryBackup.h"
 
-#include "core/storage/PreferencesStore.h"
 #include "core/utils/InBackground.h"
 #include "features/home/HomeNotifier.h"
-#include "features/home/LibraryStorage.h"
 
 #include <QPointer>
 
@@ -39,12 +37,18 @@ QCoro::Task<QString> handleCommand(HomeNotifier *home, QString command)
             co_return closing;
         if (!read.backup)
             co_return QStringLiteral("error ") + read.error;
-        const HomeNotifier::MergeCount added = home->importLibrary(read.backup->files, read.backup->groups);
+        const HomeNotifier::MergeCount added = co_await home->importLibrary(read.backup->files, read.backup->groups);
+        if (!self)
+            co_return closing;
         co_return QStringLiteral("imported %1 %2 %3").arg(added.files).arg(added.groups).arg(read.backup->skipped);
     }
     if (command.startsWith(exportVerb + QLatin1Char(' '))) {
         if (!home->isInitialized())
-            home->init();
+            co_await home->initInBackground();
+        else
+            co_await home->whenLoaded();
+        if (!self)
+            co_return closing;
         const QList<MediaFile> files = home->state().movieFiles();
         const QList<MediaGroup> groups = home->state().tvGroups();
         auto writeBackup = [path = pathArgument(command, exportVerb), files, groups] {
@@ -58,22 +62,6 @@ QCoro::Task<QString> handleCommand(HomeNotifier *home, QString command)
         co_return QStringLiteral("exported %1 %2").arg(files.size()).arg(groups.size());
     }
     co_return QStringLiteral("error unknown command: ") + command.section(QLatin1Char(' '), 0, 0);
-}
-
-Merged importIntoStore(PreferencesStore &prefs, const QString &documentsDir, const Contents &backup)
-{
-    const LibraryStorage::Lists lists = LibraryStorage::readRebasedLists(prefs, documentsDir);
-    const QList<MediaFile> files = LibraryStorage::withNewIds(backup.files, lists.files);
-    const QList<MediaGroup> groups = LibraryStorage::withNewIds(backup.groups, lists.groups);
-    if (!files.isEmpty() || !groups.isEmpty())
-        LibraryStorage::writeLists(prefs, lists.files + files, lists.groups + groups);
-    return {int(files.size()), int(groups.size())};
-}
-
-QByteArray exportFromStore(const PreferencesStore &prefs, const QString &documentsDir)
-{
-    const LibraryStorage::Lists lists = LibraryStorage::readRebasedLists(prefs, documentsDir);
-    return toJson(lists.files, lists.groups);
 }
 
 } // namespace LibraryBackup

@@ -3,7 +3,7 @@
 #include "core/l10n/FixedTexts.h"
 #include "core/services/ServiceError.h"
 #include "core/utils/AsyncValue.h"
-#include "features/home/LocalPathRebase.h"
+#include "core/library/LocalPathRebase.h"
 
 #include <QCoroSignal>
 #include <QLoggingCategory>

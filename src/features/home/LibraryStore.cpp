@@ -1,9 +1,9 @@
 #include "features/home/LibraryStore.h"
 
-#include "core/storage/PreferencesStore.h"
-#include "core/utils/InBackground.h"
+#include "core/library/LibraryRows.h"
+#include "core/library/LibraryThread.h"
+#include "core/library/LocalPathRebase.h"
 #include "features/home/LibraryIndex.h"
-#include "features/home/LocalPathRebase.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -11,7 +11,6 @@
 #include <QFileInfo>
 #include <QLoggingCategory>
 #include <QPointer>
-#include <variant>
 
 Q_LOGGING_CATEGORY(lcLibrary, "ciravo.home")
 
@@ -20,11 +19,54 @@ using namespace LibraryStorage;
 namespace {
 constexpr auto kPersistDelay = std::chrono::milliseconds(500);
 constexpr int kMaxRecentEntries = 20;
+
+// What loading reads from the store, made on the store's thread.
+struct Loaded {
+    Lists lists;
+    std::shared_ptr<const LibraryIndex> index;
+    std::optional<MediaFile> lastOpened;
+    std::optional<ReadingProgress> lastProgress;
+    QList<RecentEntry> recent;
+};
+
+Loaded readLibrary(LibraryDatabase &db, const QString &docs, SortOrder order)
+{
+    Loaded loaded;
+    std::optional<QString> lastOpenedText;
+    db.read([&] {
+        loaded.lists = LibraryRows::readLists(db);
+        loaded.recent = LibraryRows::readRecentEntries(db);
+        lastOpenedText = LibraryRows::value(db, kLastOpenedFile);
+    });
+    loaded.lists = rebased(std::move(loaded.lists), docs);
+    if (lastOpenedText) {
+        if (auto stored = MediaFile::fromJsonString(*lastOpenedText)) {
+            const MediaFile rebasedFile = LocalPathRebase::file(*stored, docs);
+            loaded.lastOpened = rebasedFile;
+            for (const MediaFile &f : loaded.lists.files) {
+                if (f.id == rebasedFile.id) {
+                    loaded.lastOpened = f;
+                    break;
+                }
+            }
+            loaded.lastProgress = LibraryRows::progress(db, loaded.lastOpened->name);
+        } else {
+            qCWarning(lcLibrary).noquote() << "[HomeScreen] unreadable last opened file:" << stored.error();
+        }
+    }
+    // The keys and the first view's order are made here too, so that the first frame of the
+    // library does not sort it on the interface thread.
+    auto index = std::make_shared<LibraryIndex>(loaded.lists.files, loaded.lists.groups);
+    index->prepareOrder(order);
+    loaded.index = std::move(index);
+    return loaded;
+}
+
 } // namespace
 
-LibraryStore::LibraryStore(PreferencesStore *preferences, QString documentsDir, QObject *parent)
+LibraryStore::LibraryStore(LibraryThread *library, QString documentsDir, QObject *parent)
     : QObject(parent)
-    , m_preferences(preferences)
+    , m_library(library)
     , m_documentsDir(std::move(documentsDir))
 {
     m_persistTimer.setSingleShot(true);
@@ -49,111 +91,82 @@ void LibraryStore::update(const HomeState::Changes &changes)
 
 void LibraryStore::beginLoading()
 {
-    // Loading again reads the store: changes still waiting for the delayed save go there first.
+    // Loading reads the store: changes still waiting for the delayed save go there first.
     if (m_persistTimer.isActive())
         persistNow();
     m_initialized = true;
+    if (!m_loading)
+        m_loading = OneShot<bool>();
     publish(m_state.copyWith({.isLoading = true}));
 }
 
-std::optional<Lists> LibraryStore::load()
+void LibraryStore::endLoading()
 {
-    beginLoading();
-    try {
-        const Lists lists = readRebasedLists(*m_preferences, m_documentsDir);
-        finishLoading(lists);
-        return lists;
-    } catch (const std::exception &e) {
-        publish(m_state.copyWith({.isLoading = false, .errorMessage = QString::fromUtf8(e.what())}));
-        return std::nullopt;
-    }
+    if (m_loading)
+        std::exchange(m_loading, std::nullopt)->resolve(true);
+}
+
+QCoro::Task<> LibraryStore::whenLoaded()
+{
+    if (m_loading)
+        co_await *m_loading;
+}
+
+QCoro::Task<> LibraryStore::whenWritten()
+{
+    co_await m_library->call([](LibraryDatabase &) {});
 }
 
 QCoro::Task<std::optional<Lists>> LibraryStore::loadInBackground()
 {
     beginLoading();
     QPointer<LibraryStore> self(this);
-    const StoredTexts texts = readTexts(*m_preferences);
-    const QString docs = m_documentsDir;
-    const SortOrder order = m_state.sortOrder();
-    struct Parsed {
-        Lists lists;
-        std::shared_ptr<const LibraryIndex> index;
+    auto read = [docs = m_documentsDir, order = m_state.sortOrder()](LibraryDatabase &db) {
+        return readLibrary(db, docs, order);
     };
-    // The keys and the first view's order are made here too, so that the first frame of the
-    // library does not sort it on the interface thread.
-    auto parse = [texts, docs, order]() -> std::variant<Parsed, QString> {
-        try {
-            // The index's keys are carved from the pools readied for the records too.
-            ThreadHeapReservation heap;
-            Lists lists = parseRebasedLists(texts, docs, &heap);
-            auto index = std::make_shared<const LibraryIndex>(lists.files, lists.groups);
-            index->prepareOrder(order);
-            return Parsed{std::move(lists), std::move(index)};
-        } catch (const std::exception &e) {
-            return QString::fromUtf8(e.what());
-        }
-    };
-    std::variant<Parsed, QString> parsed = co_await inBackground(parse);
-    if (!self || m_disposed)
+    std::optional<Loaded> loaded;
+    QString error;
+    try {
+        loaded = co_await m_library->call(std::move(read));
+    } catch (const std::exception &e) {
+        error = QString::fromUtf8(e.what());
+    }
+    if (!self)
         co_return std::nullopt;
-    if (const QString *error = std::get_if<QString>(&parsed)) {
-        publish(m_state.copyWith({.isLoading = false, .errorMessage = *error}));
+    endLoading();
+    if (m_disposed)
+        co_return std::nullopt;
+    if (!loaded) {
+        publish(m_state.copyWith({.isLoading = false, .errorMessage = error}));
         co_return std::nullopt;
     }
-    auto [lists, index] = std::get<Parsed>(std::move(parsed));
-    // Whatever arrived while the records were parsed stays, after them (and the keys are made anew).
+    Lists lists = std::move(loaded->lists);
+    std::shared_ptr<const LibraryIndex> index = std::move(loaded->index);
+    // Whatever arrived while the records were read stays, after them (and the keys are made anew).
     const QList<MediaFile> newFiles = withNewIds(m_state.movieFiles(), lists.files);
     const QList<MediaGroup> newGroups = withNewIds(m_state.tvGroups(), lists.groups);
     if (!newFiles.isEmpty() || !newGroups.isEmpty())
         index.reset();
     lists.files += newFiles;
     lists.groups += newGroups;
-    finishLoading(lists, std::move(index));
+
+    HomeState::Changes changes{.movieFiles = lists.files, .tvGroups = lists.groups, .index = std::move(index),
+                               .recentEntries = loaded->recent, .isLoading = false, .clearError = true};
+    changes.lastOpenedFile = loaded->lastOpened;
+    changes.lastProgress = loaded->lastProgress;
+    changes.clearLastOpened = !loaded->lastOpened;
+    changes.clearLastProgress = !loaded->lastProgress;
+    publish(m_state.copyWith(changes));
     co_return lists;
 }
 
-void LibraryStore::finishLoading(const Lists &lists, std::shared_ptr<const LibraryIndex> index)
-{
-    PreferencesStore &prefs = *m_preferences;
-    const QString &docs = m_documentsDir;
-    std::optional<MediaFile> lastOpened;
-    std::optional<ReadingProgress> lastProgress;
-    if (const auto text = prefs.getString(kLastOpenedFile)) {
-        if (auto stored = MediaFile::fromJsonString(*text)) {
-            const MediaFile rebased = LocalPathRebase::file(*stored, docs);
-            lastOpened = rebased;
-            for (const MediaFile &f : lists.files) {
-                if (f.id == rebased.id) {
-                    lastOpened = f;
-                    break;
-                }
-            }
-            lastProgress = readProgress(*lastOpened);
-        } else {
-            qCWarning(lcLibrary).noquote() << "[HomeScreen] unreadable last opened file:" << stored.error();
-        }
-    }
-    const QList<RecentEntry> recent = readRecentEntries(prefs);
-
-    HomeState::Changes loaded{.movieFiles = lists.files, .tvGroups = lists.groups, .index = std::move(index),
-                              .recentEntries = recent, .isLoading = false, .clearError = true};
-    loaded.lastOpenedFile = lastOpened;
-    loaded.lastProgress = lastProgress;
-    loaded.clearLastOpened = !lastOpened;
-    loaded.clearLastProgress = !lastProgress;
-    publish(m_state.copyWith(loaded));
-}
-
-std::optional<ReadingProgress> LibraryStore::readProgress(const MediaFile &file) const
-{
-    const auto text = m_preferences->getString(kReadingProgressPrefix + file.name);
-    if (!text)
-        return std::nullopt;
-    return ReadingProgress::fromJsonString(*text).toOptional();
-}
-
 // --- saving --------------------------------------------------------------------------------------
+
+void LibraryStore::keep(std::function<void(LibraryDatabase &)> change)
+{
+    if (!m_disposed)
+        m_pending.append(std::move(change));
+}
 
 void LibraryStore::schedulePersist()
 {
@@ -165,8 +178,28 @@ void LibraryStore::schedulePersist()
 void LibraryStore::persistNow()
 {
     m_persistTimer.stop();
-    writeLists(*m_preferences, m_state.movieFiles(), m_state.tvGroups());
-    Q_EMIT saved();
+    if (m_library->isReadOnly())
+        m_pending.clear();
+    auto write = [changes = std::exchange(m_pending, {})](LibraryDatabase &db) {
+        if (changes.isEmpty())
+            return;
+        db.write([&] {
+            for (const auto &change : changes)
+                change(db);
+        });
+    };
+    [](QPointer<LibraryStore> self, LibraryThread *library, decltype(write) write) -> QCoro::Task<> {
+        try {
+            co_await library->call(std::move(write));
+        } catch (const std::exception &e) {
+            qCWarning(lcLibrary).noquote() << "[HomeScreen] saving the library failed:" << e.what();
+            if (self)
+                self->publish(self->m_state.copyWith({.errorMessage = QString::fromUtf8(e.what())}));
+            co_return;
+        }
+        if (self)
+            Q_EMIT self->saved();
+    }(this, m_library, std::move(write));
 }
 
 void LibraryStore::saveBeforeExit()
@@ -178,6 +211,7 @@ void LibraryStore::saveBeforeExit()
 void LibraryStore::dispose()
 {
     m_persistTimer.stop();
+    m_pending.clear();
     m_disposed = true;
 }
 
@@ -186,16 +220,20 @@ void LibraryStore::dispose()
 void LibraryStore::addFiles(const QList<MediaFile> &files)
 {
     const QList<MediaFile> added = withNewIds(files, m_state.movieFiles());
-    if (!added.isEmpty())
+    if (!added.isEmpty()) {
         publish(m_state.copyWith({.movieFiles = m_state.movieFiles() + added}));
+        keep([added](LibraryDatabase &db) { LibraryRows::putFiles(db, added); });
+    }
     schedulePersist();
 }
 
 void LibraryStore::addGroups(const QList<MediaGroup> &groups)
 {
     const QList<MediaGroup> added = withNewIds(groups, m_state.tvGroups());
-    if (!added.isEmpty())
+    if (!added.isEmpty()) {
         publish(m_state.copyWith({.tvGroups = m_state.tvGroups() + added}));
+        keep([added](LibraryDatabase &db) { LibraryRows::putGroups(db, added); });
+    }
     schedulePersist();
 }
 
@@ -219,7 +257,7 @@ std::optional<MediaGroup> withMoreEpisodes(const MediaGroup &group, const QList<
 void LibraryStore::addSeriesEpisodes(const QList<MediaGroup> &series)
 {
     QList<MediaGroup> groups = m_state.tvGroups();
-    bool changed = false;
+    QList<MediaGroup> changed;
     for (const MediaGroup &one : series) {
         qsizetype at = -1;
         for (qsizetype i = 0; i < groups.size() && at < 0; ++i) {
@@ -228,14 +266,16 @@ void LibraryStore::addSeriesEpisodes(const QList<MediaGroup> &series)
         }
         if (at < 0) {
             groups.append(one);
-            changed = true;
+            changed.append(one);
         } else if (auto longer = withMoreEpisodes(groups.at(at), one.preloadedEpisodes.value_or(QList<MediaFile>()))) {
             groups[at] = std::move(*longer);
-            changed = true;
+            changed.append(groups.at(at));
         }
     }
-    if (changed)
+    if (!changed.isEmpty()) {
         publish(m_state.copyWith({.tvGroups = groups}));
+        keep([changed](LibraryDatabase &db) { LibraryRows::putGroups(db, changed); });
+    }
     schedulePersist();
 }
 
@@ -273,6 +313,7 @@ bool LibraryStore::addPost(const PostAddition &post)
         g.preloadedEpisodes = post.files;
         g.sourceCode = post.code;
         groups.append(g);
+        existing = groups.size() - 1;
     } else {
         auto longer = withMoreEpisodes(groups.at(existing), post.files);
         if (!longer)
@@ -280,6 +321,7 @@ bool LibraryStore::addPost(const PostAddition &post)
         groups[existing] = std::move(*longer);
     }
     publish(m_state.copyWith({.tvGroups = groups}));
+    keep([changed = groups.at(existing)](LibraryDatabase &db) { LibraryRows::putGroups(db, {changed}); });
     schedulePersist();
     return true;
 }
@@ -292,10 +334,7 @@ void LibraryStore::addRecentEntry(const RecentEntry &entry)
             entries.append(e);
     }
     publish(m_state.copyWith({.recentEntries = entries}));
-    QStringList texts;
-    for (const RecentEntry &e : entries)
-        texts.append(e.toJsonString());
-    m_preferences->setStringList(kRecentEntries, texts);
+    m_library->post([entries](LibraryDatabase &db) { db.write([&] { LibraryRows::writeRecentEntries(db, entries); }); });
 }
 
 void LibraryStore::recordFileOpened(const MediaFile &file)
@@ -324,19 +363,40 @@ void LibraryStore::recordFileOpened(const MediaFile &file)
         if (found && found->coverPath)
             recorded = file.copyWith({.path = {}, .coverPath = found->coverPath, .sourceCode = {}});
     }
-    const std::optional<ReadingProgress> progress = readProgress(recorded);
-    m_preferences->setString(kLastOpenedFile, recorded.toJsonString());
-    HomeState::Changes changes{.lastOpenedFile = recorded, .clearLastProgress = !progress};
-    changes.lastProgress = progress;
-    publish(m_state.copyWith(changes));
+    writeLastOpened(recorded);
+    // The progress shown stays until the store answers when the same file opens again.
+    const bool sameFile = m_state.lastOpenedFile() && m_state.lastOpenedFile()->id == recorded.id;
+    publish(m_state.copyWith({.lastOpenedFile = recorded, .clearLastProgress = !sameFile}));
+    showLastProgress(recorded);
+}
+
+void LibraryStore::writeLastOpened(const MediaFile &file)
+{
+    m_library->post([text = file.toJsonString()](LibraryDatabase &db) {
+        db.write([&] { LibraryRows::setValue(db, kLastOpenedFile, text); });
+    });
+}
+
+QCoro::Task<> LibraryStore::showLastProgress(MediaFile file)
+{
+    QPointer<LibraryStore> self(this);
+    std::optional<ReadingProgress> progress;
+    try {
+        progress = co_await m_library->call(
+            [name = file.name](LibraryDatabase &db) { return LibraryRows::progress(db, name); });
+    } catch (const std::exception &e) {
+        qCWarning(lcLibrary).noquote() << "[HomeScreen] reading the progress of" << file.name << "failed:" << e.what();
+    }
+    // Only for the file that is still the last opened one.
+    if (!self || !progress || !m_state.lastOpenedFile() || m_state.lastOpenedFile()->id != file.id)
+        co_return;
+    publish(m_state.copyWith({.lastProgress = progress}));
 }
 
 void LibraryStore::refreshLastProgress()
 {
-    if (!m_state.lastOpenedFile())
-        return;
-    if (const auto progress = readProgress(*m_state.lastOpenedFile()))
-        publish(m_state.copyWith({.lastProgress = progress}));
+    if (m_state.lastOpenedFile())
+        showLastProgress(*m_state.lastOpenedFile());
 }
 
 void LibraryStore::applyTmdbMeta(const MediaGroup &group)
@@ -371,14 +431,16 @@ void LibraryStore::applyTmdbMeta(const MediaGroup &group)
         }
         groups.append(group);
         changes.movieFiles = files;
+        keep([id = group.id](LibraryDatabase &db) { LibraryRows::dropFiles(db, {id}); });
     } else {
         groups[index] = group;
     }
+    keep([group](LibraryDatabase &db) { LibraryRows::putGroups(db, {group}); });
     changes.tvGroups = groups;
     changes.lastOpenedFile = lastOpened;
     publish(m_state.copyWith(changes));
     if (lastOpenedChanged)
-        m_preferences->setString(kLastOpenedFile, lastOpened->toJsonString());
+        writeLastOpened(*lastOpened);
     schedulePersist();
 }
 
@@ -393,10 +455,15 @@ void LibraryStore::deleteFiles(const QList<MediaFile> &files)
     const bool clearsLastOpened = m_state.lastOpenedFile() && ids.contains(m_state.lastOpenedFile()->id);
     publish(m_state.copyWith({.movieFiles = kept, .clearLastOpened = clearsLastOpened,
                               .clearLastProgress = clearsLastOpened}));
+    keep([ids](LibraryDatabase &db) { LibraryRows::dropFiles(db, ids); });
     schedulePersist();
     if (clearsLastOpened) {
-        m_preferences->remove(kLastOpenedFile);
-        m_preferences->remove(kLastOpenedProgress);
+        m_library->post([](LibraryDatabase &db) {
+            db.write([&] {
+                LibraryRows::removeValue(db, kLastOpenedFile);
+                LibraryRows::removeValue(db, kLastOpenedProgress);
+            });
+        });
     }
     for (const MediaFile &f : files)
         deleteLocalCopy(f);
@@ -431,6 +498,7 @@ void LibraryStore::deleteGroups(const QList<MediaGroup> &groups)
             kept.append(g);
     }
     publish(m_state.copyWith({.tvGroups = kept}));
+    keep([ids](LibraryDatabase &db) { LibraryRows::dropGroups(db, ids); });
     schedulePersist();
 }
 
@@ -442,6 +510,10 @@ LibraryMergeCount LibraryStore::appendMissing(const QList<MediaFile> &files, con
     if (!newFiles.isEmpty() || !newGroups.isEmpty()) {
         publish(m_state.copyWith({.movieFiles = m_state.movieFiles() + newFiles,
                                   .tvGroups = m_state.tvGroups() + newGroups}));
+        keep([newFiles, newGroups](LibraryDatabase &db) {
+            LibraryRows::addMissingFiles(db, newFiles);
+            LibraryRows::addMissingGroups(db, newGroups);
+        });
     }
     return {int(newFiles.size()), int(newGroups.size())};
 }
@@ -450,17 +522,21 @@ void LibraryStore::replaceLists(const QList<MediaFile> &files, const QList<Media
 {
     publish(m_state.copyWith({.movieFiles = files, .tvGroups = groups, .clearLastOpened = true,
                               .clearLastProgress = true}));
+    // What was pending is replaced too.
+    m_pending.clear();
+    keep([files, groups](LibraryDatabase &db) { LibraryRows::replaceLists(db, files, groups); });
 }
 
 void LibraryStore::clearHistory()
 {
     publish(m_state.copyWith({.recentEntries = QList<RecentEntry>()}));
-    m_preferences->remove(kRecentEntries);
+    m_library->post([](LibraryDatabase &db) { db.write([&] { LibraryRows::writeRecentEntries(db, {}); }); });
 }
 
 void LibraryStore::clearCache()
 {
-    m_preferences->removeIf(&isLibraryKey);
+    m_pending.clear();
+    m_library->post([](LibraryDatabase &db) { db.write([&] { LibraryRows::clearAll(db); }); });
     if (!m_documentsDir.isEmpty()) {
         QDir folder(m_documentsDir + QLatin1Char('/') + kLibraryFolderName);
         if (folder.exists() && !folder.removeRecursively())

@@ -1,15 +1,18 @@
 #pragma once
 
+#include "core/library/LibraryStorage.h"
+#include "core/utils/OneShot.h"
 #include "features/home/HomeState.h"
-#include "features/home/LibraryStorage.h"
 
 #include <QCoroTask>
 #include <QObject>
 #include <QSet>
 #include <QTimer>
+#include <functional>
 #include <optional>
 
-class PreferencesStore;
+class LibraryDatabase;
+class LibraryThread;
 
 // What a resolved catalogue code brings to the library (see LibraryStore::addPost).
 struct PostAddition {
@@ -38,25 +41,28 @@ struct LibraryMergeCount {
 };
 
 // The library's records and where they are kept: holds the current HomeState, changes it by
-// publishing a new one, and keeps the lists in the preferences store (500 ms after the last change,
-// or at once where asked). Knows nothing of the cloud or of QML.
+// publishing a new one, and keeps each change of the lists in the library's store (the changed
+// rows only, 500 ms after the last change, or at once where asked). Knows nothing of the cloud or
+// of QML.
 class LibraryStore : public QObject {
     Q_OBJECT
 public:
-    LibraryStore(PreferencesStore *preferences, QString documentsDir, QObject *parent = nullptr);
+    LibraryStore(LibraryThread *library, QString documentsDir, QObject *parent = nullptr);
 
     const HomeState &state() const { return m_state; }
     const QString &documentsDir() const { return m_documentsDir; }
     // Publishes a state made from the current one; nothing once disposed.
     void update(const HomeState::Changes &changes);
 
-    // Reads the library from the preferences store and publishes it. Answers the loaded lists (local
-    // paths re-based), or none when loading failed: the failure's text is then published as the error.
-    std::optional<LibraryStorage::Lists> load();
-    // The same, with the records parsed beside the interface thread (a library of 30,000 records
-    // takes a while). Records added meanwhile are kept after the loaded ones.
+    // Reads the library from its store (on the store's thread) and publishes it. Answers the loaded
+    // lists (local paths re-based), or none when loading failed: the failure's text is then published
+    // as the error. Records added meanwhile are kept after the loaded ones.
     QCoro::Task<std::optional<LibraryStorage::Lists>> loadInBackground();
     bool isInitialized() const { return m_initialized; }
+    // Finishes once a load that is under way has ended (at once when none is).
+    QCoro::Task<> whenLoaded();
+    // Finishes once every change handed to the store so far is committed.
+    QCoro::Task<> whenWritten();
 
     void addFiles(const QList<MediaFile> &files);
     void addGroups(const QList<MediaGroup> &groups);
@@ -84,7 +90,7 @@ public:
 
     // The delayed save: restarts the 500 ms timer.
     void schedulePersist();
-    // Writes both lists now (and cancels a pending delayed save).
+    // Writes the pending changes of the lists now (and cancels a pending delayed save).
     void persistNow();
     // Writes a pending save now; the container calls it when the program ends.
     void saveBeforeExit();
@@ -95,22 +101,26 @@ public:
 Q_SIGNALS:
     // A new state was published; `previous` is the one it replaced.
     void published(const HomeState &previous);
-    // A change of the lists was written to the preferences store.
+    // A change of the lists was committed to the library's store.
     void saved();
 
 private:
     void publish(const HomeState &state);
     void beginLoading();
-    // Publishes loaded lists with the last opened file, its progress and the recent entries.
-    // `index`: the keys of exactly these lists when already made, else none.
-    void finishLoading(const LibraryStorage::Lists &lists, std::shared_ptr<const LibraryIndex> index = {});
-    std::optional<ReadingProgress> readProgress(const MediaFile &file) const;
+    void endLoading();
     void deleteLocalCopy(const MediaFile &file) const;
+    // A change of the lists, written with the next save.
+    void keep(std::function<void(LibraryDatabase &)> change);
+    // Publishes the stored progress of the last opened file once it is read.
+    QCoro::Task<> showLastProgress(MediaFile file);
+    void writeLastOpened(const MediaFile &file);
 
-    PreferencesStore *m_preferences;
+    LibraryThread *m_library;
     QString m_documentsDir;
     HomeState m_state;
     QTimer m_persistTimer;
+    QList<std::function<void(LibraryDatabase &)>> m_pending;
+    std::optional<OneShot<bool>> m_loading; // resolved when the load under way ends
     bool m_initialized = false;
     bool m_disposed = false;
 };

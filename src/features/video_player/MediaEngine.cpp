@@ -6,14 +6,8 @@
 
 #include <clocale>
 #include <cstring>
-#ifdef __GLIBC__
-#include <malloc.h>
-#endif
 
 namespace MediaEngine {
-namespace {
-constexpr int kAllocatorArenas = 2;
-} // namespace
 
 bool initializeOnce(QString *error)
 {
@@ -24,13 +18,6 @@ bool initializeOnce(QString *error)
         QString loadError;
         if (!MpvApi::load(&loadError))
             return loadError;
-#ifdef __GLIBC__
-        // Each file an engine plays runs on new demuxer and decoder threads, and the allocator gives
-        // new threads arenas of their own; what they free stays scattered across those arenas, so
-        // every next episode made the program bigger (+11 % after twenty) without any leak. Two
-        // arenas keep it flat.
-        mallopt(M_ARENA_MAX, kAllocatorArenas);
-#endif
         return QString();
     }();
     if (!failure.isEmpty() && error)

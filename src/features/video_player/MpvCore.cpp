@@ -1,14 +1,13 @@
 #include "features/video_player/MpvCore.h"
 
+#include "core/platform/AllocatorTuning.h"
+
 #include <QCoreApplication>
 #include <QLoggingCategory>
 #include <QOpenGLContext>
 #include <QPointer>
 #include <chrono>
 #include <condition_variable>
-#ifdef __GLIBC__
-#include <malloc.h>
-#endif
 #include <thread>
 
 Q_DECLARE_LOGGING_CATEGORY(lcVideoPlayer)
@@ -324,11 +323,9 @@ void MpvCore::terminateOnce()
     std::thread([self, api, handle, done] {
         api->set_wakeup_callback(handle, nullptr, nullptr);
         api->terminate_destroy(handle);
-#ifdef __GLIBC__
-        // The engine's decoder and demuxer threads leave their memory in the allocator's per-thread
-        // pools; without handing the free pages back, every file played adds to the program's size.
-        malloc_trim(0);
-#endif
+        // The engine's decoder and demuxer threads leave their memory in the allocator's pools;
+        // without handing the free pages back, every file played adds to the program's size.
+        AllocatorTuning::returnFreePages();
         if (done) {
             if (QCoreApplication *app = QCoreApplication::instance())
                 QMetaObject::invokeMethod(app, done, Qt::QueuedConnection);

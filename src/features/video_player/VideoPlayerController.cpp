@@ -1,5 +1,6 @@
 #include "features/video_player/VideoPlayerController.h"
 
+#include "core/library/FileMarks.h"
 #include "core/models/ReadingProgress.h"
 #include "core/storage/PreferencesStore.h"
 #include "core/utils/OneShot.h"
@@ -76,6 +77,7 @@ VideoPlayerController::VideoPlayerController(Setup setup, MediaFile file, QMap<Q
     , m_httpHeaders(std::move(httpHeaders))
     , m_player(new MediaPlayer(setup.mediaCacheDir, this))
     , m_preferences(setup.preferences)
+    , m_library(setup.library)
     , m_resumeWait(setup.resumeWait)
 {
 }
@@ -90,16 +92,6 @@ QString VideoPlayerController::title() const
 QString VideoPlayerController::clock(double seconds) const
 {
     return fmtTime(qint64(seconds));
-}
-
-QString VideoPlayerController::positionKey() const
-{
-    return QStringLiteral("video_pos_") + m_file.name;
-}
-
-QString VideoPlayerController::progressKey() const
-{
-    return QStringLiteral("reading_progress_") + m_file.name;
 }
 
 QCoro::Task<void> VideoPlayerController::init()
@@ -123,7 +115,16 @@ QCoro::Task<void> VideoPlayerController::init()
         Q_EMIT errorOccurred(text);
     });
 
-    const double saved = m_preferences ? m_preferences->getDouble(positionKey()).value_or(0.0) : 0.0;
+    double saved = 0.0;
+    if (m_library) {
+        try {
+            saved = (co_await FileMarks::position(m_library, m_file.name)).value_or(0.0);
+        } catch (const std::exception &e) {
+            qCWarning(lcVideoPlayer).noquote() << "[VideoPlayer] reading the saved position failed:" << e.what();
+        }
+        if (!self || m_disposed)
+            co_return;
+    }
     const bool resume = saved > kResumeThresholdSeconds;
     try {
         // A file that resumes opens paused, and plays once it stands at the saved position.
@@ -280,20 +281,19 @@ void VideoPlayerController::saveValues(double position, double duration)
 {
     if (position == 0.0)
         return;
-    PreferencesStore *preferences = m_preferences;
-    if (!preferences)
+    if (!m_library)
         return;
     const qint64 seconds = qint64(position); // truncated
-    preferences->setDouble(positionKey(), double(seconds));
     const qint64 total = qint64(duration);
+    std::optional<ReadingProgress> progress;
     if (total > 0) {
-        ReadingProgress progress;
-        progress.current = seconds;
-        progress.total = total;
-        progress.label = fmtTime(seconds) + QStringLiteral(" / ") + fmtTime(total);
-        progress.isTimeBased = true;
-        preferences->setString(progressKey(), progress.toJsonString());
+        progress = ReadingProgress();
+        progress->current = seconds;
+        progress->total = total;
+        progress->label = fmtTime(seconds) + QStringLiteral(" / ") + fmtTime(total);
+        progress->isTimeBased = true;
     }
+    FileMarks::save(m_library, m_file.name, double(seconds), progress);
 }
 
 QCoro::Task<void> VideoPlayerController::dispose()

@@ -13,6 +13,7 @@
 #include <functional>
 
 class MediaPlayer;
+class LibraryThread;
 class PreferencesStore;
 
 // Drives one media-engine player for one file: opens the play address, resumes at the saved
@@ -37,11 +38,12 @@ public:
     static constexpr std::chrono::milliseconds kResumeWait{10000};
     static constexpr double kResumeThresholdSeconds = 5.0;
 
-    // What a controller needs of the program: the store of saved positions and subtitle settings
-    // (without one nothing is read or saved), the engine's cache folder, and how long a resume waits
-    // for the file's length to become known.
+    // What a controller needs of the program: the store of subtitle settings and the library's
+    // store of saved positions (without one, nothing of it is read or saved), the engine's cache
+    // folder, and how long a resume waits for the file's length to become known.
     struct Setup {
         PreferencesStore *preferences = nullptr;
+        LibraryThread *library = nullptr;
         QString mediaCacheDir;
         std::chrono::milliseconds resumeWait = kResumeWait;
     };
@@ -97,13 +99,12 @@ private:
     QCoro::Task<bool> applySubtitleBg();
     void startPeriodicSave();
     void subscribeCompletion();
-    QString positionKey() const;
-    QString progressKey() const;
 
     MediaFile m_file;
     QMap<QString, QString> m_httpHeaders;
     MediaPlayer *m_player;
     PreferencesStore *m_preferences = nullptr;
+    LibraryThread *m_library = nullptr;
     std::chrono::milliseconds m_resumeWait;
     int m_subFontSize = kDefaultSubFontSize;
     bool m_subBgEnabled = false;

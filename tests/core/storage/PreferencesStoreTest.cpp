@@ -12,7 +12,6 @@
 
 #include <limits>
 #include <optional>
-#include <thread>
 
 #include <sys/stat.h>
 
@@ -181,51 +180,6 @@ private Q_SLOTS:
             QCOMPARE(readBytes(file + ".corrupt." + QString::number(i + 1)), broken.at(i));
     }
 
-    // The file read at the start of the program is what the first store on that file holds; a store
-    // on another file, and a later store on the same one, read their own.
-    void aStoreTakesTheFileReadAhead()
-    {
-        QTemporaryDir dir;
-        const QString file = dir.filePath("p.json"), other = dir.filePath("q.json");
-        const QString longItem(40 * 1024, QLatin1Char('x'));
-        writeBytes(file, "{\"appLocale\": \"vi\", \"long\": [\"" + longItem.toUtf8() + "\"]}");
-        writeBytes(other, "{\"appLocale\": \"en\"}");
-        PreferencesStore::readAhead(file);
-        const PreferencesStore elsewhere(other);
-        QCOMPARE(*elsewhere.getString("appLocale"), QStringLiteral("en"));
-        const PreferencesStore first(file);
-        QCOMPARE(*first.getString("appLocale"), QStringLiteral("vi"));
-        QCOMPARE(*first.getStringList("long"), QStringList{longItem});
-        writeBytes(file, "{\"appLocale\": \"fr\"}");
-        QCOMPARE(*PreferencesStore(file).getString("appLocale"), QStringLiteral("fr"));
-    }
-
-    // A start that ends before opening a store waits for its read ahead; that read is never used.
-    void aReadAheadNoStoreTookIsSettled()
-    {
-        QTemporaryDir dir;
-        const QString file = dir.filePath("p.json");
-        writeBytes(file, "{\"appLocale\": \"vi\"}");
-        PreferencesStore::readAhead(file);
-        PreferencesStore::settleReadAhead();
-        writeBytes(file, "{\"appLocale\": \"fr\"}");
-        QCOMPARE(*PreferencesStore(file).getString("appLocale"), QStringLiteral("fr"));
-    }
-
-    void anUnreadableFileReadAheadIsSetAside()
-    {
-        QTemporaryDir dir;
-        const QString file = dir.filePath("p.json");
-        writeBytes(file, "{\"appLocale\": trunc");
-        PreferencesStore::readAhead(file);
-        const PreferencesStore store(file);
-        QVERIFY(store.keys().isEmpty());
-        QVERIFY(!QFile::exists(file));
-        QCOMPARE(readBytes(file + ".corrupt.1"), QByteArray("{\"appLocale\": trunc"));
-    }
-
-    // A store file that cannot even be opened (here a folder took its name) is moved aside, not
-    // taken as an empty store and then overwritten.
     void fileThatCannotBeOpenedIsSetAside()
     {
         QTemporaryDir dir;
@@ -239,60 +193,6 @@ private Q_SLOTS:
         }
         QVERIFY(QFileInfo(file + ".corrupt.1/inside").isDir());
         QCOMPARE(*PreferencesStore(file).getString("appLocale"), QStringLiteral("en"));
-    }
-
-    // A library's long lists: read on another thread, kept through writes of other keys, replaced
-    // and removed like any value, and a broken file with one is still set aside whole.
-    void longListsOfALargeLibrary()
-    {
-        QTemporaryDir dir;
-        const QString file = dir.filePath("p.json");
-        QStringList records;
-        for (int i = 0; i < 2000; ++i)
-            records.append(QStringLiteral("{\"id\":\"%1\",\"name\":\"T\u1eadp %1\"}").arg(i));
-        {
-            PreferencesStore store(file);
-            store.setStringList("savedMovieFiles", records);
-            store.setStringList("savedTvGroups", records.mid(0, 1000));
-            store.setString("appLocale", "vi");
-        }
-        std::optional<QList<QByteArray>> readElsewhere;
-        {
-            PreferencesStore store(file);
-            const PreferencesStore::Utf8ListReader reader = store.utf8StringListReader("savedMovieFiles");
-            store.setStringList("savedMovieFiles", {"changed"}); // the reader keeps what it took
-            std::thread([&] {
-                struct Collect : PreferencesFile::Utf8ListSink {
-                    QList<QByteArray> strings;
-                    void take(const QByteArray &utf8) override { strings.append(utf8); }
-                } collect;
-                if (reader(collect))
-                    readElsewhere = collect.strings;
-            }).join();
-            QCOMPARE(*store.getStringList("savedTvGroups"), records.mid(0, 1000));
-            QVERIFY(!store.getString("savedTvGroups"));
-            store.setString("appLocale", "en");
-        }
-        QCOMPARE(readElsewhere->size(), records.size());
-        for (qsizetype i = 0; i < records.size(); ++i)
-            QCOMPARE(QString::fromUtf8(readElsewhere->at(i)), records.at(i));
-        {
-            PreferencesStore store(file);
-            QCOMPARE(*store.getStringList("savedMovieFiles"), QStringList{"changed"});
-            QCOMPARE(*store.getStringList("savedTvGroups"), records.mid(0, 1000));
-            QCOMPARE(*store.getString("appLocale"), QStringLiteral("en"));
-            QCOMPARE(store.keys(), (QStringList{"appLocale", "savedMovieFiles", "savedTvGroups"}));
-            store.remove("savedTvGroups");
-        }
-        QCOMPARE(PreferencesStore(file).keys(), (QStringList{"appLocale", "savedMovieFiles"}));
-
-        QByteArray broken = readBytes(file);
-        broken.replace("\"changed\"", QJsonDocument(QJsonArray::fromStringList(records)).toJson(QJsonDocument::Compact)
-                                           .sliced(1).chopped(1));
-        broken.append(" trailing");
-        writeBytes(file, broken);
-        QVERIFY(PreferencesStore(file).keys().isEmpty());
-        QCOMPARE(readBytes(file + ".corrupt.1"), broken);
     }
 
     void changeSignal()

@@ -13,6 +13,7 @@
 #include "features/home/HomeNotifier.h"
 #include "features/home/MediaGroupRegistry.h"
 #include "features/video_player/VideoPlayerRegistry.h"
+#include "support/StoredRows.h"
 #include "support/DevServer.h"
 #include "support/LibraryFixtures.h"
 #include "support/TestAwait.h"
@@ -119,7 +120,7 @@ private Q_SLOTS:
     void init()
     {
         m_container = std::make_unique<TestContainer>(m_server.settings());
-        (*m_container)->home()->init();
+        TestAwait::await((*m_container)->home()->initInBackground());
         m_server.clearFaults();
         m_server.clearRequests();
     }
@@ -145,14 +146,14 @@ private Q_SLOTS:
         saved.total = 1200;
         saved.label = "05:00 / 20:00";
         saved.isTimeBased = true;
-        (*m_container)->preferences()->setString("reading_progress_" + twentyFirst.name, saved.toJsonString());
-        (*m_container)->preferences()->setString("reading_progress_" + second.episodes.at(1).name, "{not json");
+        StoredRows((*m_container)->library()).setProgressText(twentyFirst.name, saved.toJsonString());
+        StoredRows((*m_container)->library()).setProgressText(second.episodes.at(1).name, QStringLiteral("{not json"));
         QVERIFY(holder->state().episodeProgress().isEmpty());
 
         holder->loadMore();
         QVERIFY(waitUntil([&] { return holder->state().episodes().size() == 26 && !holder->state().isLoading(); }));
         QVERIFY(!holder->state().hasMore());
-        QCOMPARE(holder->state().episodeProgress().value(twentyFirst.id).current, 300);
+        QTRY_COMPARE(holder->state().episodeProgress().value(twentyFirst.id).current, 300);
         QCOMPARE(holder->state().episodeProgress().size(), 1);
 
         // Nothing more to load: no request.

@@ -54,7 +54,7 @@ private Q_SLOTS:
         m_server.clearFaults();
         m_server.clearRequests();
         m_profile = std::make_unique<TestContainer>(m_server.settings());
-        library()->init();
+        TestAwait::await(library()->initInBackground());
     }
     void cleanup() { m_profile.reset(); }
 

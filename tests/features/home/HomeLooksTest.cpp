@@ -1,4 +1,5 @@
 #include "TestPaths.h"
+#include "support/StoredRows.h"
 #include "support/DevServer.h"
 #include "support/LibraryFixtures.h"
 #include "support/QuickItemSearch.h"
@@ -9,7 +10,7 @@
 #include "core/theme/LocaleNotifier.h"
 #include "core/theme/ThemeModeNotifier.h"
 #include "features/home/HomeNotifier.h"
-#include "features/home/LibraryStorage.h"
+#include "core/library/LibraryStorage.h"
 
 #include <QDir>
 #include <QImage>
@@ -121,7 +122,10 @@ private Q_SLOTS:
 
         TestContainer container(m_server.settings());
         const LibraryFixtures::Library library = libraryOf(content, m_posters);
-        LibraryStorage::writeLists(*container->preferences(), library.files, library.groups);
+        StoredRows(container->library()).write([&](LibraryDatabase &db) {
+            LibraryRows::putFiles(db, library.files);
+            LibraryRows::putGroups(db, library.groups);
+        });
         container->locale()->setLocale(locale);
 
         QQmlApplicationEngine engine;

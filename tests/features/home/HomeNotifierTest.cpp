@@ -1,14 +1,16 @@
 // The library store on its own (nobody signed in, so nothing reaches the cloud): loading with bad
 // records, every operation, the delayed save, recent entries, the last opened file, deletion and
-// the cache.
+// the cache. Libraries are set up in the preferences as earlier versions kept them (they move into
+// the library's store before the first load) or straight in the store.
 
 #include "core/storage/PreferencesStore.h"
 #include "features/home/HomeNotifier.h"
-#include "features/home/LibraryStorage.h"
-#include "features/home/LocalPathRebase.h"
+#include "core/library/LibraryStorage.h"
+#include "core/library/LocalPathRebase.h"
 #include "features/home/MediaGroupRegistry.h"
 #include "support/LibraryFixtures.h"
 #include "support/OfflineSettings.h"
+#include "support/StoredRows.h"
 #include "support/TestAwait.h"
 #include "support/TestSupport.h"
 
@@ -52,6 +54,7 @@ class HomeNotifierTest : public QObject {
 
     HomeNotifier *home() { return (*m_container)->home(); }
     PreferencesStore *prefs() { return (*m_container)->preferences(); }
+    StoredRows rows() { return StoredRows((*m_container)->library()); }
     QString docs() const { return m_container->documentsDir(); }
     void waitForSave()
     {
@@ -61,9 +64,7 @@ class HomeNotifierTest : public QObject {
     QStringList storedFileIds()
     {
         QStringList ids;
-        for (const QString &text : prefs()->getStringList(kSavedMovieFiles).value_or(QStringList()))
-            ids.append(MediaFile::fromJsonString(text)->id);
-        return ids;
+        return LibraryFixtures::idsOf(rows().lists().files);
     }
 
 private Q_SLOTS:
@@ -73,20 +74,22 @@ private Q_SLOTS:
     }
     void cleanup() { m_container.reset(); }
 
-    void loadingDropsOnlyTheUnreadableRecords()
+    void loadingSkipsOnlyTheUnreadableRecordsAndKeepsThem()
     {
         const MediaFile a = film(QStringLiteral("a.mkv")), b = film(QStringLiteral("b.mkv"));
         const MediaGroup g = series(QStringLiteral("Show"));
         QJsonObject badArtist = g.toJson();
         badArtist.insert(QStringLiteral("artist"), QStringLiteral("not a list"));
-        prefs()->setStringList(kSavedMovieFiles, {a.toJsonString(), QStringLiteral("{not json"),
-                                                  QStringLiteral("{\"id\": 1, \"name\": \"x\"}"), b.toJsonString()});
-        prefs()->setStringList(kSavedTvGroups, {QString::fromUtf8(QJsonDocument(badArtist).toJson()), g.toJsonString()});
+        const QStringList fileTexts{a.toJsonString(), QStringLiteral("{not json"),
+                                    QStringLiteral("{\"id\": 1, \"name\": \"x\"}"), b.toJsonString()};
+        const QStringList groupTexts{QString::fromUtf8(QJsonDocument(badArtist).toJson()), g.toJsonString()};
+        prefs()->setStringList(kSavedMovieFiles, fileTexts);
+        prefs()->setStringList(kSavedTvGroups, groupTexts);
         prefs()->setStringList(kRecentEntries, {recent(QStringLiteral("ABC")).toJsonString(), QStringLiteral("[]")});
         prefs()->setString(kLastOpenedFile, QStringLiteral("{\"id\": \"unreadable\"}"));
 
         QSignalSpy changed(home(), &HomeNotifier::stateChanged);
-        home()->init();
+        TestAwait::await(home()->initInBackground());
         const HomeState &s = home()->state();
         QVERIFY(!s.isLoading());
         QVERIFY(!s.errorMessage());
@@ -97,11 +100,14 @@ private Q_SLOTS:
         QVERIFY(!s.lastProgress());
         QCOMPARE(changed.count(), 2); // loading, then loaded
 
-        // The next save rewrites the lists without the dropped entries.
-        home()->addFiles({});
+        // Saves keep the records this version cannot read as they came, in their places.
+        const MediaFile c = film(QStringLiteral("c.mkv"));
+        home()->addFiles({c});
+        home()->deleteFiles({a});
+        home()->addGroups({series(QStringLiteral("Other"))});
         waitForSave();
-        QCOMPARE(prefs()->getStringList(kSavedMovieFiles)->size(), 2);
-        QCOMPARE(prefs()->getStringList(kSavedTvGroups)->size(), 1);
+        QCOMPARE(rows().texts(QStringLiteral("library_files")), fileTexts.mid(1) + QStringList{c.toJsonString()});
+        QCOMPARE(rows().texts(QStringLiteral("library_groups")).mid(0, 2), groupTexts);
     }
 
     void lastOpenedFileComesFromTheLibraryWithItsProgress()
@@ -112,14 +118,16 @@ private Q_SLOTS:
         prefs()->setStringList(kSavedMovieFiles, {inLibrary.toJsonString()});
         prefs()->setString(kLastOpenedFile, stored.toJsonString());
         prefs()->setString(kReadingProgressPrefix + QStringLiteral("a.mkv"), progressAt(42).toJsonString());
-        home()->init();
+        TestAwait::await(home()->initInBackground());
         QCOMPARE(home()->state().lastOpenedFile()->coverPath, inLibrary.coverPath);
         QCOMPARE(home()->state().lastProgress()->current, 42);
 
         // An unreadable progress leaves the file without progress.
         m_container->restart();
-        prefs()->setString(kReadingProgressPrefix + QStringLiteral("a.mkv"), QStringLiteral("{\"current\": \"x\"}"));
-        home()->init();
+        rows().write([](LibraryDatabase &db) {
+            LibraryRows::setProgressText(db, QStringLiteral("a.mkv"), QStringLiteral("{\"current\": \"x\"}"));
+        });
+        TestAwait::await(home()->initInBackground());
         QVERIFY(home()->state().lastOpenedFile());
         QVERIFY(!home()->state().lastProgress());
     }
@@ -192,7 +200,7 @@ private Q_SLOTS:
         g.coverPath = QStringLiteral("/home/u/Documents/Ciravo/covers/c.jpg");
         prefs()->setStringList(kSavedMovieFiles, {f.toJsonString()});
         prefs()->setStringList(kSavedTvGroups, {g.toJsonString()});
-        home()->init();
+        TestAwait::await(home()->initInBackground());
         QCOMPARE(home()->state().movieFiles().first().path, docs() + QStringLiteral("/Ciravo/a.mp4"));
         QCOMPARE(home()->state().movieFiles().first().id, f.id); // the id stays that of the source path
         QCOMPARE(*home()->state().tvGroups().first().coverPath, docs() + QStringLiteral("/Ciravo/covers/c.jpg"));
@@ -204,14 +212,14 @@ private Q_SLOTS:
         const MediaFile onServer = film(QStringLiteral("a.mkv"), 0, QStringLiteral("/Documents/Ciravo/a.mkv"));
         QVERIFY(onServer.serverKey);
         prefs()->setStringList(kSavedMovieFiles, {onServer.toJsonString()});
-        home()->init();
+        TestAwait::await(home()->initInBackground());
         QCOMPARE(home()->state().movieFiles().first().path, onServer.path);
     }
 
     void addingKeepsOneRecordPerIdAndSavesOnceAfterQuickChanges()
     {
-        home()->init();
-        QSignalSpy writes(prefs(), &PreferencesStore::changed);
+        TestAwait::await(home()->initInBackground());
+        QSignalSpy saved(home(), &HomeNotifier::saved);
         const MediaFile a = film(QStringLiteral("a.mkv")), b = film(QStringLiteral("b.mkv"));
         home()->addFiles({a, a, b});
         QCOMPARE(LibraryFixtures::idsOf(home()->state().movieFiles()), (QStringList{a.id, b.id}));
@@ -221,23 +229,23 @@ private Q_SLOTS:
         for (int i = 0; i < 8; ++i)
             home()->addGroups({series(QStringLiteral("S%1").arg(i % 4))});
         QCOMPARE(home()->state().tvGroups().size(), 4);
-        QCOMPARE(writes.count(), 0);
-        waitForSave();
-        QStringList keys;
-        for (const QList<QVariant> &w : writes)
-            keys.append(w.first().toString());
-        QCOMPARE(keys, (QStringList{kSavedMovieFiles, kSavedTvGroups}));
+        QVERIFY(rows().lists().files.isEmpty()); // nothing written yet
+        QVERIFY(saved.wait(3000));
         QCOMPARE(storedFileIds(), (QStringList{a.id, b.id}));
-        QCOMPARE(prefs()->getStringList(kSavedTvGroups)->size(), 4);
+        QCOMPARE(rows().lists().groups.size(), 4);
+        QVERIFY(!saved.wait(800));
+        QCOMPARE(saved.count(), 1);
+        for (const QString &key : prefs()->keys())
+            QVERIFY2(!isLibraryKey(key), qPrintable(key)); // the preferences hold none of it
     }
 
     void aPendingSaveIsWrittenWhenTheProgramEnds()
     {
-        home()->init();
+        TestAwait::await(home()->initInBackground());
         const MediaFile a = film(QStringLiteral("a.mkv"));
         home()->addFiles({a});
         m_container->restart(); // well within the 500 ms
-        home()->init();
+        TestAwait::await(home()->initInBackground());
         QCOMPARE(LibraryFixtures::idsOf(home()->state().movieFiles()), QStringList{a.id});
     }
 
@@ -272,27 +280,27 @@ private Q_SLOTS:
 
     void loadingAgainKeepsPendingChanges()
     {
-        home()->init();
+        TestAwait::await(home()->initInBackground());
         const MediaFile a = film(QStringLiteral("a.mkv"));
         home()->addFiles({a});
-        home()->init();
+        TestAwait::await(home()->initInBackground());
         QCOMPARE(LibraryFixtures::idsOf(home()->state().movieFiles()), QStringList{a.id});
         QCOMPARE(storedFileIds(), QStringList{a.id});
     }
 
     void disposeDropsThePendingSave()
     {
-        home()->init();
+        TestAwait::await(home()->initInBackground());
         home()->addFiles({film(QStringLiteral("a.mkv"))});
         home()->dispose();
         QSignalSpy saved(home(), &HomeNotifier::saved);
         QVERIFY(!saved.wait(800));
-        QVERIFY(!prefs()->contains(kSavedMovieFiles));
+        QVERIFY(rows().lists().files.isEmpty());
     }
 
     void addPostMakesThenExtendsTheCodesGroup()
     {
-        home()->init();
+        TestAwait::await(home()->initInBackground());
         PostAddition post;
         post.code = QStringLiteral("AB12");
         post.title = QStringLiteral("The Post");
@@ -340,7 +348,7 @@ private Q_SLOTS:
 
     void recentEntriesKeepTheNewestTwenty()
     {
-        home()->init();
+        TestAwait::await(home()->initInBackground());
         for (int i = 1; i <= 21; ++i)
             home()->addRecentEntry(recent(QStringLiteral("CODE%1").arg(i)));
         QCOMPARE(home()->state().recentEntries().size(), 20);
@@ -349,18 +357,17 @@ private Q_SLOTS:
         home()->addRecentEntry(recent(QStringLiteral("CODE10")));
         QCOMPARE(home()->state().recentEntries().size(), 20);
         QCOMPARE(home()->state().recentEntries().first().input, QStringLiteral("CODE10"));
-        QCOMPARE(prefs()->getStringList(kRecentEntries)->size(), 20); // written at once
-        QCOMPARE(RecentEntry::fromJsonString(prefs()->getStringList(kRecentEntries)->first())->input,
-                 QStringLiteral("CODE10"));
+        QCOMPARE(rows().recentEntries().size(), 20); // written at once
+        QCOMPARE(rows().recentEntries().first().input, QStringLiteral("CODE10"));
 
         home()->clearHistory();
         QVERIFY(home()->state().recentEntries().isEmpty());
-        QVERIFY(!prefs()->contains(kRecentEntries));
+        QVERIFY(rows().recentEntries().isEmpty());
     }
 
     void openingAFileRecordsItWithTheGroupsCover()
     {
-        home()->init();
+        TestAwait::await(home()->initInBackground());
         MediaGroup byCode = series(QStringLiteral("Coded"), 1);
         byCode.sourceCode = QStringLiteral("XY99");
         byCode.coverPath = QStringLiteral("https://img.example/coded.jpg");
@@ -369,11 +376,12 @@ private Q_SLOTS:
 
         MediaFile coded = film(QStringLiteral("x.mkv"));
         coded.sourceCode = QStringLiteral("XY99");
-        prefs()->setString(kReadingProgressPrefix + coded.name, progressAt(7).toJsonString());
+        rows().write([&](LibraryDatabase &db) { LibraryRows::setProgressText(db, coded.name, progressAt(7).toJsonString()); });
         home()->recordFileOpened(coded);
         QCOMPARE(home()->state().lastOpenedFile()->coverPath, byCode.coverPath);
+        QTRY_VERIFY(home()->state().lastProgress());
         QCOMPARE(home()->state().lastProgress()->current, 7);
-        QCOMPARE(MediaFile::fromJsonString(*prefs()->getString(kLastOpenedFile))->coverPath, byCode.coverPath);
+        QCOMPARE(MediaFile::fromJsonString(*rows().value(kLastOpenedFile))->coverPath, byCode.coverPath);
 
         const MediaFile episode = byEpisode.preloadedEpisodes->at(1);
         home()->recordFileOpened(episode);
@@ -382,17 +390,20 @@ private Q_SLOTS:
         QVERIFY(!home()->state().lastProgress());
 
         // Back from the player: the new progress is shown; a missing one changes nothing.
-        prefs()->setString(kReadingProgressPrefix + episode.name, progressAt(30).toJsonString());
+        rows().write([&](LibraryDatabase &db) { LibraryRows::setProgressText(db, episode.name, progressAt(30).toJsonString()); });
         home()->refreshLastProgress();
+        QTRY_VERIFY(home()->state().lastProgress());
         QCOMPARE(home()->state().lastProgress()->current, 30);
-        prefs()->remove(kReadingProgressPrefix + episode.name);
+        rows().write([](LibraryDatabase &db) { db.execute(QStringLiteral("DELETE FROM reading_progress")); });
+        QSignalSpy progressChanged(home(), &HomeNotifier::lastProgressChanged);
         home()->refreshLastProgress();
+        QVERIFY(!progressChanged.wait(300));
         QCOMPARE(home()->state().lastProgress()->current, 30);
     }
 
     void metadataReplacesAGroupOrPromotesAFilm()
     {
-        home()->init();
+        TestAwait::await(home()->initInBackground());
         const MediaFile single = film(QStringLiteral("Solo.mkv"));
         const MediaGroup show = series(QStringLiteral("Show"), 2);
         home()->addFiles({single, film(QStringLiteral("Other.mkv"))});
@@ -410,7 +421,7 @@ private Q_SLOTS:
         QCOMPARE(home()->state().movieFiles().size(), 1);
         QCOMPARE(LibraryFixtures::idsOf(home()->state().tvGroups()), (QStringList{show.id, single.id}));
         QCOMPARE(home()->state().lastOpenedFile()->coverPath, promoted.coverPath);
-        QCOMPARE(MediaFile::fromJsonString(*prefs()->getString(kLastOpenedFile))->coverPath, promoted.coverPath);
+        QCOMPARE(MediaFile::fromJsonString(*rows().value(kLastOpenedFile))->coverPath, promoted.coverPath);
 
         MediaGroup::Changes rename;
         rename.name = QStringLiteral("Show Renamed");
@@ -418,12 +429,15 @@ private Q_SLOTS:
         QCOMPARE(home()->state().tvGroups().first().name, QStringLiteral("Show Renamed"));
         QCOMPARE(home()->state().tvGroups().size(), 2);
         waitForSave();
-        QCOMPARE(prefs()->getStringList(kSavedTvGroups)->size(), 2);
+        const LibraryRows::Lists stored = rows().lists();
+        QCOMPARE(LibraryFixtures::idsOf(stored.groups), (QStringList{show.id, single.id}));
+        QCOMPARE(stored.groups.first().name, QStringLiteral("Show Renamed"));
+        QCOMPARE(stored.files.size(), 1); // the promoted film left the films
     }
 
     void deletingFilesRemovesOnlyTheProgramsOwnCopies()
     {
-        home()->init();
+        TestAwait::await(home()->initInBackground());
         QDir().mkpath(docs() + QStringLiteral("/Ciravo"));
         const QString ownCopy = docs() + QStringLiteral("/Ciravo/own.mp4");
         QTemporaryDir elsewhere;
@@ -438,13 +452,13 @@ private Q_SLOTS:
         const MediaFile remote = film(QStringLiteral("remote.mkv"), 0, QStringLiteral("https://x.example/remote.mkv"));
         home()->addFiles({own, users, remote});
         home()->recordFileOpened(own);
-        prefs()->setString(kLastOpenedProgress, QStringLiteral("legacy"));
+        rows().write([](LibraryDatabase &db) { LibraryRows::setValue(db, kLastOpenedProgress, QStringLiteral("legacy")); });
 
         home()->deleteFiles({own, users});
         QCOMPARE(LibraryFixtures::idsOf(home()->state().movieFiles()), QStringList{remote.id});
         QVERIFY(!home()->state().lastOpenedFile());
-        QVERIFY(!prefs()->contains(kLastOpenedFile));
-        QVERIFY(!prefs()->contains(kLastOpenedProgress));
+        QVERIFY(!rows().value(kLastOpenedFile));
+        QVERIFY(!rows().value(kLastOpenedProgress));
         QVERIFY(!QFile::exists(ownCopy));
         QVERIFY(QFile::exists(usersFile)); // a path that came from elsewhere never deletes a user's file
 
@@ -455,18 +469,20 @@ private Q_SLOTS:
         home()->deleteGroups({show});
         QVERIFY(home()->state().tvGroups().isEmpty());
         QVERIFY(home()->state().lastOpenedFile());
-        QVERIFY(prefs()->contains(kLastOpenedFile));
+        QVERIFY(rows().value(kLastOpenedFile));
     }
 
     void clearingTheCacheKeepsSettingsAndEmptiesTheLibrary()
     {
-        home()->init();
+        TestAwait::await(home()->initInBackground());
         home()->addFiles({film(QStringLiteral("a.mkv"))});
         home()->addRecentEntry(recent(QStringLiteral("ABC")));
         home()->recordFileOpened(film(QStringLiteral("a.mkv")));
         home()->setTab(2);
-        prefs()->setDouble(QStringLiteral("video_pos_a.mkv"), 12.5);
-        prefs()->setString(kReadingProgressPrefix + QStringLiteral("a.mkv"), progressAt(1).toJsonString());
+        rows().write([](LibraryDatabase &db) {
+            LibraryRows::setPosition(db, QStringLiteral("a.mkv"), 12.5);
+            LibraryRows::setProgressText(db, QStringLiteral("a.mkv"), progressAt(1).toJsonString());
+        });
         prefs()->setString(QStringLiteral("appLocale"), QStringLiteral("en"));
         prefs()->setString(QStringLiteral("ciravo_device_id"), QStringLiteral("abc"));
         QDir().mkpath(docs() + QStringLiteral("/Ciravo/sub"));
@@ -481,14 +497,21 @@ private Q_SLOTS:
         QCOMPARE(home()->state().selectedTab(), 0);
         QCOMPARE(prefs()->keys(), (QStringList{QStringLiteral("appLocale"), QStringLiteral("ciravo_device_id")}));
         QVERIFY(!QDir(docs() + QStringLiteral("/Ciravo")).exists());
+        const LibraryRows::Lists stored = rows().lists();
+        QVERIFY(stored.files.isEmpty());
+        QVERIFY(rows().recentEntries().isEmpty());
+        QVERIFY(!rows().value(kLastOpenedFile));
+        QVERIFY(!rows().position(QStringLiteral("a.mkv")));
+        QVERIFY(!rows().progress(QStringLiteral("a.mkv")));
         QSignalSpy saved(home(), &HomeNotifier::saved);
         QVERIFY(!saved.wait(800));
     }
 
     void viewChangesAreNotSaved()
     {
-        home()->init();
+        TestAwait::await(home()->initInBackground());
         QSignalSpy writes(prefs(), &PreferencesStore::changed);
+        QSignalSpy saved(home(), &HomeNotifier::saved);
         home()->setSearchQuery(QStringLiteral("abc"));
         home()->setSortOrder(SortOrder::nameZA);
         home()->setViewMode(ViewMode::list);
@@ -499,6 +522,7 @@ private Q_SLOTS:
         QCOMPARE(home()->state().sortOrder(), SortOrder::nameZA);
         QCOMPARE(home()->state().viewMode(), ViewMode::list);
         QCOMPARE(writes.count(), 0);
+        QVERIFY(!saved.wait(800));
     }
 
     // Each QML property says when it changed, and only then: a search keystroke does not make the
@@ -531,9 +555,10 @@ private Q_SLOTS:
         prefs()->setStringList(kSavedMovieFiles, {a.toJsonString()});
         prefs()->setStringList(kRecentEntries, {recent(QStringLiteral("OLD")).toJsonString()});
         prefs()->setString(kReadingProgressPrefix + a.name, progressAt(42).toJsonString());
-        home()->init();
+        TestAwait::await(home()->initInBackground());
         home()->setSearchQuery(QStringLiteral("a"));
         home()->recordFileOpened(a);
+        QTRY_VERIFY(home()->state().lastProgress()); // read from the store
 
         // One spy per property with a change signal, by property name.
         const QMetaObject *meta = home()->metaObject();
@@ -567,7 +592,7 @@ private Q_SLOTS:
         else if (operation == u"open again")
             home()->recordFileOpened(a);
         else if (operation == u"load")
-            home()->init();
+            TestAwait::await(home()->initInBackground());
         else if (operation == u"clear cache")
             home()->clearCache();
         else
@@ -588,7 +613,7 @@ private Q_SLOTS:
     {
         const MediaFile a = film(QStringLiteral("a.mkv"));
         prefs()->setString(kReadingProgressPrefix + a.name, progressAt(42).toJsonString());
-        home()->init();
+        TestAwait::await(home()->initInBackground());
         QCOMPARE(home()->property("lastOpenedFile"), QVariant());
         QCOMPARE(home()->property("lastProgress"), QVariant());
         home()->recordFileOpened(a);
@@ -596,7 +621,7 @@ private Q_SLOTS:
         const QVariantMap opened = home()->property("lastOpenedFile").toMap();
         QCOMPARE(opened.value(QStringLiteral("id")).toString(), a.id);
         QCOMPARE(opened.value(QStringLiteral("displayName")).toString(), a.displayName());
-        QCOMPARE(home()->property("lastProgress").toMap().value(QStringLiteral("current")).toInt(), 42);
+        QTRY_COMPARE(home()->property("lastProgress").toMap().value(QStringLiteral("current")).toInt(), 42);
         const QVariantList entries = home()->property("recentEntries").toList();
         QCOMPARE(entries.size(), 1);
         QCOMPARE(entries.first().toMap().value(QStringLiteral("input")).toString(), QStringLiteral("ABC"));
@@ -615,7 +640,7 @@ private Q_SLOTS:
     {
         const MediaFile a = film(QStringLiteral("a.mkv"));
         prefs()->setStringList(kSavedMovieFiles, {a.toJsonString()});
-        home()->init();
+        TestAwait::await(home()->initInBackground());
         QSignalSpy merged(home(), &HomeNotifier::startupMergeFinished);
         QVERIFY(merged.wait(3000));
         TestAwait::await(home()->syncFromCloud());
@@ -632,7 +657,7 @@ private Q_SLOTS:
         QVERIFY(!home()->isInitialized());
         MediaFile renamed = a;
         renamed.name = QStringLiteral("renamed.mkv");
-        const HomeNotifier::MergeCount added = home()->importLibrary({renamed, b, b}, {s});
+        const HomeNotifier::MergeCount added = TestAwait::await(home()->importLibrary({renamed, b, b}, {s}));
         QCOMPARE(added.files, 1);
         QCOMPARE(added.groups, 1);
         QCOMPARE(LibraryFixtures::idsOf(home()->state().movieFiles()), (QStringList{a.id, b.id}));

@@ -2,6 +2,7 @@
 // large library keeps its delegates while the user types, switches tabs or re-sorts.
 
 #include "features/home/HomeNotifier.h"
+#include "support/TestAwait.h"
 #include "support/LibraryFixtures.h"
 #include "support/OfflineSettings.h"
 #include "support/TestSupport.h"
@@ -37,7 +38,7 @@ private Q_SLOTS:
         QAbstractItemModelTester groupsTester(home()->groupsModel(), QAbstractItemModelTester::FailureReportingMode::QtTest);
         QSignalSpy filesReset(home()->filesModel(), &QAbstractItemModel::modelReset);
         QSignalSpy groupsReset(home()->groupsModel(), &QAbstractItemModel::modelReset);
-        home()->init();
+        TestAwait::await(home()->initInBackground());
         const Library library = large(300, 40, 2);
         home()->addFiles(library.files);
         home()->addGroups(library.groups);
@@ -64,7 +65,7 @@ private Q_SLOTS:
 
     void oneAddedOrDeletedRecordIsOneRowChange()
     {
-        home()->init();
+        TestAwait::await(home()->initInBackground());
         home()->setSortOrder(SortOrder::dateOld);
         const Library library = large(50, 0, 0);
         home()->addFiles(library.files);
@@ -87,7 +88,7 @@ private Q_SLOTS:
 
     void rolesShowTheRecord()
     {
-        home()->init();
+        TestAwait::await(home()->initInBackground());
         MediaFile f = film(QStringLiteral("Movie.Name.2020.mkv"));
         f.title = QStringLiteral("Movie Name");
         f.size = 1073741824;

@@ -12,8 +12,9 @@
 #include "core/storage/TokenStorage.h"
 #include "features/home/HomeNotifier.h"
 #include "features/home/LibraryCloudSync.h"
-#include "features/home/LibraryStorage.h"
+#include "core/library/LibraryStorage.h"
 #include "features/login/LoginNotifier.h"
+#include "support/StoredRows.h"
 #include "support/CloudDocuments.h"
 #include "support/DevServer.h"
 #include "support/LibraryFixtures.h"
@@ -78,7 +79,7 @@ class LibrarySyncEndToEndTest : public QObject {
     static void startLibrary(TestContainer &profile)
     {
         QSignalSpy merged(profile->home(), &HomeNotifier::startupMergeFinished);
-        profile->home()->init();
+        TestAwait::await(profile->home()->initInBackground());
         QVERIFY(merged.wait(10000));
     }
 
@@ -133,7 +134,7 @@ private Q_SLOTS:
 
         // B signs in with a code from A and starts: the merge brings A's library, paths re-based.
         const MediaFile onlyOnB = film(QStringLiteral("Beta.mkv"), 4);
-        (*m_b)->preferences()->setStringList(LibraryStorage::kSavedMovieFiles, {onlyOnB.toJsonString()});
+        StoredRows((*m_b)->library()).write([&](LibraryDatabase &db) { LibraryRows::putFiles(db, {onlyOnB}); });
         // B's screens have already read its (empty) suggestions; the pull makes them read again.
         QCOMPARE(await((*m_b)->pikpakSuggestedCredentials()->get()), std::nullopt);
         signInWithCodeFrom(*m_a, *m_b);
@@ -308,7 +309,7 @@ private Q_SLOTS:
 
         // Nothing is lost: the library and its saved copy are whole, the cloud keeps its last good copy.
         QCOMPARE((*m_a)->home()->state().movieFiles().size(), 7001);
-        QTRY_COMPARE_WITH_TIMEOUT((*m_a)->preferences()->getStringList(LibraryStorage::kSavedMovieFiles)->size(), 7001, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(StoredRows((*m_a)->library()).lists().files.size(), 7001, 5000);
         QCOMPARE(idsOf(cloudOf(account).files), QStringList{small.id});
 
         // Restoring from that older copy would drop 7000 films: it is refused and the library stays.

@@ -1,6 +1,7 @@
 #include "features/home/HomeNotifier.h"
 #include "features/home/LibraryTilesModel.h"
 #include "features/home/MediaGroupRegistry.h"
+#include "support/TestAwait.h"
 #include "support/LibraryFixtures.h"
 #include "support/TestSupport.h"
 
@@ -32,7 +33,7 @@ private Q_SLOTS:
     void init()
     {
         m_profile = std::make_unique<TestContainer>();
-        library()->init();
+        TestAwait::await(library()->initInBackground());
         m_tiles = std::make_unique<LibraryTilesModel>();
         new QAbstractItemModelTester(m_tiles.get(), QAbstractItemModelTester::FailureReportingMode::QtTest, m_tiles.get());
         m_tiles->setLibrary(library());

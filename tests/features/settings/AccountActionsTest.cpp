@@ -57,7 +57,7 @@ class AccountActionsTest : public QObject {
         QVERIFY(await(c()->fshareSuggestedCredentials()->get()));
         QVERIFY(await(c()->pikpakSuggestedCredentials()->get()));
         QVERIFY(await(c()->webdavCredentials()->get()));
-        c()->home()->init();
+        TestAwait::await(c()->home()->initInBackground());
         c()->home()->addFiles({LibraryFixtures::film(QStringLiteral("Film A.mkv"))});
         c()->home()->addGroups({LibraryFixtures::series(QStringLiteral("Series B"))});
         QCOMPARE(c()->home()->state().movieFiles().size(), 1);

@@ -1,4 +1,5 @@
 #include "PlayerHarness.h"
+#include "support/StoredRows.h"
 #include "support/MediaClips.h"
 #include "support/TestSupport.h"
 
@@ -51,6 +52,7 @@ class PlayerEngineTest : public QObject {
     std::unique_ptr<MediaClips> m_clips;
 
     PreferencesStore *prefs() const { return m_container->preferences(); }
+    StoredRows rows() const { return StoredRows(m_container->library()); }
 
 private Q_SLOTS:
     void initTestCase()
@@ -64,6 +66,7 @@ private Q_SLOTS:
     void init()
     {
         prefs()->removeIf([](const QString &) { return true; });
+        StoredRows(m_container->library()).clear();
     }
 
     // A saved position over 5 s resumes there, rounded to the whole second; 5 s or less starts over.
@@ -79,7 +82,7 @@ private Q_SLOTS:
     {
         QFETCH(double, saved);
         QFETCH(double, expected);
-        prefs()->setDouble(QStringLiteral("video_pos_plain.mp4"), saved);
+        StoredRows(m_container->library()).setPosition(QStringLiteral("plain.mp4"), saved);
         PlayerHarness harness(m_container.get(), fileFor(m_clips->plain()));
         MediaPlayer *player = harness.controller()->player();
         await(harness.controller()->init());
@@ -98,26 +101,26 @@ private Q_SLOTS:
         PlayerHarness harness(m_container.get(), fileFor(m_clips->plain()));
         VideoPlayerController *controller = harness.controller();
         await(controller->init());
-        const QString posKey = QStringLiteral("video_pos_plain.mp4");
-        const QString progressKey = QStringLiteral("reading_progress_plain.mp4");
-        QVERIFY(!prefs()->contains(posKey));
-        QTRY_VERIFY_WITH_TIMEOUT(prefs()->contains(posKey), 8000);
+        const QString posKey = QStringLiteral("plain.mp4");
+        const QString progressKey = QStringLiteral("plain.mp4");
+        QVERIFY(!rows().position(posKey));
+        QTRY_VERIFY_WITH_TIMEOUT(rows().position(posKey).has_value(), 8000);
 
-        const double saved = *prefs()->getDouble(posKey);
+        const double saved = *rows().position(posKey);
         QCOMPARE(saved, std::trunc(saved));
         QVERIFY2(saved >= 2 && saved <= 6, qPrintable(QString::number(saved)));
-        const QJsonObject progress = QJsonDocument::fromJson(prefs()->getString(progressKey)->toUtf8()).object();
+        const QJsonObject progress = QJsonDocument::fromJson(rows().progressText(progressKey)->toUtf8()).object();
         QCOMPARE(progress.value("current").toInteger(), qint64(saved));
         QCOMPARE(progress.value("total").toInteger(), 10);
         QCOMPARE(progress.value("label").toString(), QStringLiteral("00:0%1 / 00:10").arg(qint64(saved)));
         QCOMPARE(progress.value("isTimeBased").toBool(), true);
         QVERIFY(!progress.contains("author"));
-        QVERIFY(ReadingProgress::fromJsonString(*prefs()->getString(progressKey)));
+        QVERIFY(ReadingProgress::fromJsonString(*rows().progressText(progressKey)));
 
         QTRY_VERIFY_WITH_TIMEOUT(controller->player()->position() > saved + 1.0, 5000);
         const double atDispose = controller->player()->position();
         await(controller->dispose());
-        QCOMPARE(*prefs()->getDouble(posKey), std::trunc(atDispose));
+        QCOMPARE(*rows().position(posKey), std::trunc(atDispose));
         QVERIFY(controller->player()->isDisposed());
     }
 
@@ -138,7 +141,7 @@ private Q_SLOTS:
         await(controller->dispose());
         QVERIFY(loadedWhenDisposed.has_value());
         QVERIFY(!*loadedWhenDisposed);
-        const double saved = *prefs()->getDouble(QStringLiteral("video_pos_plain.mp4"));
+        const double saved = *StoredRows(m_container->library()).position(QStringLiteral("plain.mp4"));
         QVERIFY2(saved >= std::trunc(before) && saved < before + 1.0, qPrintable(QString::number(saved)));
         QVERIFY(player->isDisposed());
     }
@@ -180,9 +183,9 @@ private Q_SLOTS:
     void disposedWhileOpening()
     {
         QFETCH(bool, hasSaved);
-        const QString posKey = QStringLiteral("video_pos_tracks.mkv");
+        const QString posKey = QStringLiteral("tracks.mkv");
         if (hasSaved)
-            prefs()->setDouble(posKey, 7.0);
+            rows().setPosition(posKey, 7.0);
         LogCapture log;
         PlayerHarness harness(m_container.get(), fileFor(m_clips->tracks()));
         VideoPlayerController *controller = harness.controller();
@@ -203,12 +206,12 @@ private Q_SLOTS:
         QVERIFY2(initFailure.isEmpty(), qPrintable(initFailure));
         QVERIFY(controller->player()->isDisposed());
         if (hasSaved) {
-            QCOMPARE(*prefs()->getDouble(posKey), 7.0);
+            QCOMPARE(*rows().position(posKey), 7.0);
             QVERIFY(!log.contains(QStringLiteral("set pause = no")));
         } else {
-            QVERIFY(!prefs()->contains(posKey));
+            QVERIFY(!rows().position(posKey));
         }
-        QVERIFY(!prefs()->contains(QStringLiteral("reading_progress_tracks.mkv")));
+        QVERIFY(!StoredRows(m_container->library()).progressText(QStringLiteral("tracks.mkv")).has_value());
     }
 
     // The end of the file is reported once; the position near the end is kept.
@@ -224,15 +227,15 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(completions, 1, 6000);
         QCOMPARE(completed.count(), 1);
         await(controller->dispose());
-        QVERIFY(*prefs()->getDouble(QStringLiteral("video_pos_plain.mp4")) >= 9.0);
+        QVERIFY(*StoredRows(m_container->library()).position(QStringLiteral("plain.mp4")) >= 9.0);
     }
 
     // A stream whose duration never becomes known: the resume is dropped when the wait for it ends
     // (10 s in the program, shortened here) and only the position is saved.
     void resumeWaitEndsWithoutADuration()
     {
-        const QString posKey = QStringLiteral("video_pos_stream.h264");
-        prefs()->setDouble(posKey, 7.0);
+        const QString posKey = QStringLiteral("stream.h264");
+        rows().setPosition(posKey, 7.0);
         VideoPlayerController::Setup setup = m_container->videoPlayers()->controllerSetup();
         QCOMPARE(setup.resumeWait, VideoPlayerController::kResumeWait);
         setup.resumeWait = std::chrono::milliseconds(1500);
@@ -248,14 +251,14 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(controller->player()->position() > 1.0, 5000);
         const double atDispose = controller->player()->position();
         await(controller->dispose());
-        QCOMPARE(*prefs()->getDouble(posKey), std::trunc(atDispose));
-        QVERIFY(!prefs()->contains(QStringLiteral("reading_progress_stream.h264")));
+        QCOMPARE(*rows().position(posKey), std::trunc(atDispose));
+        QVERIFY(!StoredRows(m_container->library()).progressText(QStringLiteral("stream.h264")).has_value());
     }
 
     // Closing during that wait ends it at once, without playing.
     void disposedWhileWaitingForADuration()
     {
-        prefs()->setDouble(QStringLiteral("video_pos_stream.h264"), 7.0);
+        StoredRows(m_container->library()).setPosition(QStringLiteral("stream.h264"), 7.0);
         LogCapture log;
         PlayerHarness harness(m_container.get(), fileFor(m_clips->stream()));
         VideoPlayerController *controller = harness.controller();
@@ -398,7 +401,7 @@ private Q_SLOTS:
         QCOMPARE(reported, QStringList{failure});
         await(controller->dispose());
         QVERIFY(controller->player()->isDisposed());
-        QVERIFY(!prefs()->contains(QStringLiteral("video_pos_") + controller->file().name));
+        QVERIFY(!rows().position(controller->file().name));
     }
 };
 

@@ -1,4 +1,5 @@
 #include "PlayerHarness.h"
+#include "support/StoredRows.h"
 #include "support/DevServer.h"
 #include "support/MediaClips.h"
 #include "support/TestSupport.h"
@@ -72,6 +73,7 @@ private Q_SLOTS:
     void init()
     {
         m_container->preferences()->removeIf([](const QString &) { return true; });
+        StoredRows(m_container->library()).clear();
         m_server.clearFaults();
         m_server.clearRequests();
     }
@@ -80,7 +82,7 @@ private Q_SLOTS:
     // inside the remote file.
     void playsWithHeadersAndSeeks()
     {
-        m_container->preferences()->setDouble(QStringLiteral("video_pos_tracks.mkv"), 7.6);
+        StoredRows(m_container->library()).setPosition(QStringLiteral("tracks.mkv"), 7.6);
         // Served slower than it plays from here on, so that the resume point is not read yet when
         // the player seeks there: the seek must become a ranged request.
         m_server.addFault(QJsonObject{{"path", "/files/"}, {"bytesPerSecond", 400000}});

@@ -1,5 +1,6 @@
 #include "TestPaths.h"
 #include "PlayerHarness.h"
+#include "support/StoredRows.h"
 #include "support/MediaClips.h"
 #include "support/TestSupport.h"
 
@@ -155,8 +156,8 @@ private Q_SLOTS:
         const int routerType = qmlTypeId("Ciravo", 1, 0, "Router");
         auto *router = engine.singletonInstance<Router *>(routerType);
         QVERIFY(router->pop());
-        QTRY_VERIFY_WITH_TIMEOUT(m_container->preferences()->contains(QStringLiteral("video_pos_tracks.mkv")), 5000);
-        QVERIFY(*m_container->preferences()->getDouble(QStringLiteral("video_pos_tracks.mkv")) >= 1.0);
+        QTRY_VERIFY_WITH_TIMEOUT(StoredRows(m_container->library()).position(QStringLiteral("tracks.mkv")).has_value(), 5000);
+        QVERIFY(*StoredRows(m_container->library()).position(QStringLiteral("tracks.mkv")) >= 1.0);
     }
 
     // An id that nobody registered shows the error text instead of a player.

@@ -1,6 +1,7 @@
 #include "TestPaths.h"
 #include "PlayerHarness.h"
 #include "support/AccessiblePress.h"
+#include "support/StoredRows.h"
 #include "support/DevServer.h"
 #include "support/MediaClips.h"
 #include "support/OfflineCopies.h"
@@ -160,6 +161,7 @@ private Q_SLOTS:
     void init()
     {
         m_container->preferences()->removeIf([](const QString &) { return true; });
+        StoredRows(m_container->library()).clear();
         m_engine = std::make_unique<QQmlApplicationEngine>();
         configureQmlEngine(*m_engine);
         m_engine->load(QUrl(QStringLiteral("qrc:/qt/qml/Ciravo/app/Main.qml")));
@@ -252,7 +254,7 @@ private Q_SLOTS:
     {
         const MediaFile first = copyOf(m_short, QStringLiteral("Show S01E01.mp4"));
         const MediaFile second = copyOf(m_long, QStringLiteral("Show S01E02.mp4"));
-        m_container->preferences()->setDouble(QStringLiteral("video_pos_Show S01E02.mp4"), 20.0);
+        StoredRows(m_container->library()).setPosition(QStringLiteral("Show S01E02.mp4"), 20.0);
         router()->push(QStringLiteral("/settings"));
         openPlaylist({first, second});
         const QStringList before = router()->stack();
@@ -286,7 +288,7 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT((next = screen()) && next != state && next->player() && next->player()->position() >= 19.5, 15000);
         QCOMPARE(next->title(), QStringLiteral("Show S01E02"));
         QTRY_VERIFY_WITH_TIMEOUT(next->player()->hasShownFirstFrame(), 10000);
-        QVERIFY(!m_container->preferences()->contains(QStringLiteral("lastOpenedFile")));
+        QVERIFY(!StoredRows(m_container->library()).value(QStringLiteral("lastOpenedFile")).has_value());
     }
 
     // A screen reader presses the player's controls by their action: the centre's play button, the
@@ -534,14 +536,14 @@ private Q_SLOTS:
         m_window->requestActivate();
         QTRY_VERIFY(m_window->isActive());
         QTRY_VERIFY_WITH_TIMEOUT(state->player()->position() > 1.2, 10000);
-        QVERIFY(!m_container->preferences()->contains(QStringLiteral("video_pos_focus.mp4")));
+        QVERIFY(!StoredRows(m_container->library()).position(QStringLiteral("focus.mp4")).has_value());
         QWindow other;
         other.resize(200, 200);
         other.show();
         other.requestActivate();
         QTRY_VERIFY_WITH_TIMEOUT(!m_window->isActive(), 5000);
-        QVERIFY(m_container->preferences()->contains(QStringLiteral("video_pos_focus.mp4")));
-        QVERIFY(*m_container->preferences()->getDouble(QStringLiteral("video_pos_focus.mp4")) >= 1.0);
+        QVERIFY(StoredRows(m_container->library()).position(QStringLiteral("focus.mp4")).has_value());
+        QVERIFY(*StoredRows(m_container->library()).position(QStringLiteral("focus.mp4")) >= 1.0);
     }
 
     // A file with an offline copy plays the copy, whatever its host and with no account of that

@@ -1,6 +1,6 @@
-#include "features/home/LocalPathRebase.h"
+#include "core/library/LocalPathRebase.h"
 
-#include "features/home/LibraryStorage.h"
+#include "core/library/LibraryStorage.h"
 
 #include <optional>
 

@@ -4,18 +4,15 @@
 #include "core/models/MediaGroup.h"
 #include "core/models/RecentEntry.h"
 
-#include "core/storage/PreferencesStore.h"
-#include "core/utils/ThreadHeap.h"
-
 #include <QList>
 #include <QSet>
 #include <QString>
 #include <QStringList>
-#include <functional>
 #include <optional>
 
-// The library's keys of the preferences store and the stored forms of its lists: one JSON text per
-// record. Reading drops each record that cannot be read and keeps the others.
+// The library's lists and the rules its merges share. The keys are those under which earlier
+// versions kept the library in the preferences store (see LegacyLibraryMove); the last opened file
+// and its progress keep their names in the library's store.
 namespace LibraryStorage {
 
 inline const QString kSavedMovieFiles = QStringLiteral("savedMovieFiles");
@@ -28,30 +25,12 @@ inline const QString kVideoPositionPrefix = QStringLiteral("video_pos_");
 // The program's folder in the user's documents folder (local imports are copied there).
 inline const QString kLibraryFolderName = QStringLiteral("Ciravo");
 
-QList<MediaFile> readFiles(const PreferencesStore &prefs);
-// Both lists with local paths moved into this device's documents folder (see LocalPathRebase).
 struct Lists {
     QList<MediaFile> files;
     QList<MediaGroup> groups;
 };
-Lists readRebasedLists(const PreferencesStore &prefs, const QString &documentsDir);
-// The stored texts of both lists (UTF-8), read only when called (on any thread): cheap to take.
-struct StoredTexts {
-    PreferencesStore::Utf8ListReader files;
-    PreferencesStore::Utf8ListReader groups;
-};
-StoredTexts readTexts(const PreferencesStore &prefs);
-// The records of stored texts with local paths re-based; touches no store, so it may run on any thread.
-// The allocator pools readied for the records are kept in `heap` when it is given, so that what the
-// caller makes of the records next is carved from them too.
-Lists parseRebasedLists(const StoredTexts &texts, const QString &documentsDir, ThreadHeapReservation *heap = nullptr);
-QList<MediaGroup> readGroups(const PreferencesStore &prefs);
-QList<RecentEntry> readRecentEntries(const PreferencesStore &prefs);
-
-QStringList fileTexts(const QList<MediaFile> &files);
-QStringList groupTexts(const QList<MediaGroup> &groups);
-// Writes "savedMovieFiles" and then "savedTvGroups".
-void writeLists(PreferencesStore &prefs, const QList<MediaFile> &files, const QList<MediaGroup> &groups);
+// Both lists with local paths moved into this device's documents folder (see LocalPathRebase).
+Lists rebased(Lists lists, const QString &documentsDir);
 
 // Whether a preferences key belongs to the library and is removed when its cache is cleared.
 bool isLibraryKey(const QString &key);

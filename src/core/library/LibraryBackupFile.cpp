@@ -1,4 +1,4 @@
-#include "features/home/LibraryBackupFile.h"
+#include "core/library/LibraryBackupFile.h"
 
 #include "core/storage/PrivateFiles.h"
 
