@@ -1,8 +1,7 @@
 #include "core/platform/LocalPeer.h"
+#include "core/platform/WindowsUser.h"
 
 #ifdef Q_OS_WIN
-
-#include <QByteArray>
 
 #include <windows.h>
 #include <sddl.h>
@@ -15,22 +14,15 @@ namespace {
 // of another user may refuse to be opened at all).
 QString userOfProcess(HANDLE process)
 {
-    HANDLE token = nullptr;
-    if (!OpenProcessToken(process, TOKEN_QUERY, &token))
+    const QByteArray tokenUser = WindowsUser::tokenUserOf(process);
+    if (tokenUser.isEmpty())
         return {};
     QString sid;
-    DWORD size = 0;
-    GetTokenInformation(token, TokenUser, nullptr, 0, &size);
-    QByteArray buffer(qsizetype(size), Qt::Uninitialized);
-    if (size > 0 && GetTokenInformation(token, TokenUser, buffer.data(), size, &size)) {
-        const auto *user = reinterpret_cast<const TOKEN_USER *>(buffer.constData());
-        LPWSTR text = nullptr;
-        if (ConvertSidToStringSidW(user->User.Sid, &text)) {
-            sid = QString::fromWCharArray(text);
-            LocalFree(text);
-        }
+    LPWSTR text = nullptr;
+    if (ConvertSidToStringSidW(WindowsUser::sidOf(tokenUser), &text)) {
+        sid = QString::fromWCharArray(text);
+        LocalFree(text);
     }
-    CloseHandle(token);
     return sid;
 }
 

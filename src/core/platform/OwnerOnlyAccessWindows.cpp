@@ -1,11 +1,11 @@
 #include "core/platform/OwnerOnlyAccess.h"
+#include "core/platform/WindowsUser.h"
 
 #ifdef Q_OS_WIN
 
 #include <QDir>
 
 #include <memory>
-#include <vector>
 
 #include <windows.h>
 #include <aclapi.h>
@@ -13,25 +13,6 @@
 namespace OwnerOnlyAccess {
 
 namespace {
-
-// The security identifier of the user this process runs as.
-std::vector<BYTE> currentUser()
-{
-    HANDLE token = nullptr;
-    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token))
-        return {};
-    DWORD size = 0;
-    GetTokenInformation(token, TokenUser, nullptr, 0, &size);
-    std::vector<BYTE> buffer(size);
-    const bool ok = size > 0 && GetTokenInformation(token, TokenUser, buffer.data(), size, &size);
-    CloseHandle(token);
-    return ok ? buffer : std::vector<BYTE>{};
-}
-
-PSID sidOf(std::vector<BYTE> &tokenUser)
-{
-    return reinterpret_cast<TOKEN_USER *>(tokenUser.data())->User.Sid;
-}
 
 QString systemMessage(DWORD code)
 {
@@ -42,8 +23,8 @@ QString systemMessage(DWORD code)
 
 bool restrict(const QString &path, Kind kind, QString *error)
 {
-    std::vector<BYTE> user = currentUser();
-    if (user.empty()) {
+    const QByteArray user = WindowsUser::tokenUserOf(GetCurrentProcess());
+    if (user.isEmpty()) {
         if (error)
             *error = QStringLiteral("cannot make %1 private: the current user is unknown").arg(path);
         return false;
@@ -54,7 +35,7 @@ bool restrict(const QString &path, Kind kind, QString *error)
     access.grfInheritance = kind == Kind::Folder ? SUB_CONTAINERS_AND_OBJECTS_INHERIT : NO_INHERITANCE;
     access.Trustee.TrusteeForm = TRUSTEE_IS_SID;
     access.Trustee.TrusteeType = TRUSTEE_IS_USER;
-    access.Trustee.ptstrName = reinterpret_cast<LPWSTR>(sidOf(user));
+    access.Trustee.ptstrName = reinterpret_cast<LPWSTR>(WindowsUser::sidOf(user));
     PACL acl = nullptr;
     DWORD rc = SetEntriesInAclW(1, &access, nullptr, &acl);
     if (rc == ERROR_SUCCESS) {
@@ -75,8 +56,8 @@ bool restrict(const QString &path, Kind kind, QString *error)
 
 bool isRestricted(const QString &path, Kind)
 {
-    std::vector<BYTE> user = currentUser();
-    if (user.empty())
+    const QByteArray user = WindowsUser::tokenUserOf(GetCurrentProcess());
+    if (user.isEmpty())
         return false;
     PACL acl = nullptr;
     PSECURITY_DESCRIPTOR descriptor = nullptr;
@@ -99,7 +80,7 @@ bool isRestricted(const QString &path, Kind)
         if (header->AceType != ACCESS_ALLOWED_ACE_TYPE)
             return false;
         auto *allowed = static_cast<ACCESS_ALLOWED_ACE *>(entry);
-        if (!EqualSid(reinterpret_cast<PSID>(&allowed->SidStart), sidOf(user)))
+        if (!EqualSid(reinterpret_cast<PSID>(&allowed->SidStart), WindowsUser::sidOf(user)))
             return false;
     }
     return acl->AceCount > 0;

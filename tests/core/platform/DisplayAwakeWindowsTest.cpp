@@ -8,7 +8,7 @@
 class DisplayAwakeWindowsTest : public QObject {
     Q_OBJECT
 
-    static constexpr EXECUTION_STATE kHeld = ES_CONTINUOUS | ES_DISPLAY_REQUIRED | ES_SYSTEM_REQUIRED;
+    static constexpr EXECUTION_STATE kHeld = ES_DISPLAY_REQUIRED | ES_SYSTEM_REQUIRED;
 
     // The thread's state, read by setting it to what it is (the call answers the state before).
     static EXECUTION_STATE stateNow()
@@ -22,14 +22,14 @@ private slots:
     void holdAndRelease()
     {
         auto awake = DisplayAwake::create(QStringLiteral("Ciravo"), QStringLiteral("Playing"));
-        QCOMPARE(stateNow() & kHeld, EXECUTION_STATE(ES_CONTINUOUS));
+        QCOMPARE(stateNow() & kHeld, EXECUTION_STATE(0));
         awake->hold();
         awake->hold();
         QVERIFY(awake->isHeld());
         QCOMPARE(stateNow() & kHeld, kHeld);
         awake->release();
         QVERIFY(!awake->isHeld());
-        QCOMPARE(stateNow() & kHeld, EXECUTION_STATE(ES_CONTINUOUS));
+        QCOMPARE(stateNow() & kHeld, EXECUTION_STATE(0));
     }
 
     void destroyedWhileHeld()
@@ -39,7 +39,7 @@ private slots:
             awake->hold();
             QCOMPARE(stateNow() & kHeld, kHeld);
         }
-        QCOMPARE(stateNow() & kHeld, EXECUTION_STATE(ES_CONTINUOUS));
+        QCOMPARE(stateNow() & kHeld, EXECUTION_STATE(0));
     }
 };
 

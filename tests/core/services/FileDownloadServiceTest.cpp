@@ -123,7 +123,7 @@ class FileDownloadServiceTest : public QObject {
     DevServerProcess m_server;
     BackendTestProfile m_profile;
 
-    AppContainer *container() const { return m_profile.container->get(); }
+    TestedServices *container() const { return m_profile.container->get(); }
     FileDownloadService *service() const { return container()->fileDownloadService(); }
     PreferencesStore *prefs() const { return container()->preferences(); }
     QString downloadDir() const { return container()->downloadDir(); }

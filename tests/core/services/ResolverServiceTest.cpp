@@ -2,7 +2,6 @@
 // servers, its Google Drive and Microsoft Graph stand-ins, and a scripted index server for answers
 // the back end never gives.
 
-#include "app/AppContainer.h"
 #include "core/models/PostMeta.h"
 #include "core/net/ApiClient.h"
 #include "core/net/ApiExceptions.h"

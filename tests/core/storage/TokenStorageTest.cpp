@@ -358,7 +358,7 @@ private Q_SLOTS:
     // The container keeps a credential read until it is invalidated.
     void credentialEntriesAreComputedOnceUntilInvalidated()
     {
-        AppContainer *c = m_container->get();
+        TestedServices *c = m_container->get();
         QCOMPARE(await(c->fshareCredentials()->get()), std::nullopt);
         const QString pw = secret("pw");
         await(storage()->saveFshareCredentials("f@x.vn", pw));
