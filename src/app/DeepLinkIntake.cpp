@@ -140,16 +140,19 @@ bool DeepLinkIntake::isListening() const
 
 void DeepLinkIntake::onNewConnection()
 {
-    while (QLocalSocket *socket = m_server->nextPendingConnection()) {
+    // Beyond the few peers served at once, the others wait in the server's queue for their turn
+    // (commands started together, such as twenty imports, are all answered).
+    while (m_peers.size() < kMaxPeers) {
+        QLocalSocket *socket = m_server->nextPendingConnection();
+        if (!socket)
+            return;
         connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-        connect(socket, &QObject::destroyed, this, [this, socket] { m_peers.remove(socket); });
+        connect(socket, &QObject::destroyed, this, [this, socket] {
+            m_peers.remove(socket);
+            QMetaObject::invokeMethod(this, &DeepLinkIntake::onNewConnection, Qt::QueuedConnection);
+        });
         if (!LocalPeer::isSameUser(socket->socketDescriptor())) {
             qCWarning(lcDeepLink) << "[deeplink] refused a peer of another user";
-            socket->abort();
-            continue;
-        }
-        if (m_peers.size() >= kMaxPeers) {
-            qCWarning(lcDeepLink) << "[deeplink] too many peers at once; one refused";
             socket->abort();
             continue;
         }
@@ -173,6 +176,7 @@ void DeepLinkIntake::dropPeer(QLocalSocket *socket, const char *why)
     disconnect(socket, nullptr, this, nullptr);
     socket->abort();
     socket->deleteLater();
+    QMetaObject::invokeMethod(this, &DeepLinkIntake::onNewConnection, Qt::QueuedConnection); // the next in line
 }
 
 void DeepLinkIntake::onReadyRead(QLocalSocket *socket)

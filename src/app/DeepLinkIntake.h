@@ -21,7 +21,7 @@ class QLocalServer;
 // by one. The socket lives in a folder only this user can enter, and each end checks that the other
 // runs as the same user. Messages are framed (InstanceMessages), so no text can become another
 // message. A peer that stays silent, floods or breaks the framing is dropped, and only a few
-// peers are served at once.
+// peers are served at once (the others wait their turn).
 class DeepLinkIntake : public QObject {
     Q_OBJECT
     QML_ELEMENT

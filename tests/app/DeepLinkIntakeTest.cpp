@@ -226,7 +226,8 @@ private Q_SLOTS:
     }
 
     // A peer that connects and says nothing (or stops half-way) is dropped after a while, and
-    // only a few peers are served at once: nobody can wear out the running window.
+    // only a few peers are served at once (the others wait their turn): nobody can wear out the
+    // running window.
     void silentPeersTimeOutAndPeersAreCapped()
     {
         QTemporaryDir dir;
@@ -243,7 +244,9 @@ private Q_SLOTS:
                 silent.back()->write(frame(Kind::link, "ciravo://half").left(7)); // stops half-way
         }
         QTRY_COMPARE(running.peerCount(), DeepLinkIntake::kMaxPeers);
-        QTRY_COMPARE(silent.back()->state(), QLocalSocket::UnconnectedState); // one too many
+        QTest::qWait(200);
+        QCOMPARE(running.peerCount(), DeepLinkIntake::kMaxPeers); // one too many waits
+        QTRY_COMPARE(silent.back()->state(), QLocalSocket::UnconnectedState); // served, silent, dropped
         QTRY_COMPARE_WITH_TIMEOUT(running.peerCount(), 0, 5000);
         for (const auto &socket : silent)
             QTRY_COMPARE(socket->state(), QLocalSocket::UnconnectedState);

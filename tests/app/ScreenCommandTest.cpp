@@ -27,7 +27,7 @@ private Q_SLOTS:
         // A group of its own for each case: the registry lives as long as the process.
         static int run = 0;
         m_series = LibraryFixtures::series(QStringLiteral("Screen Command Saga %1").arg(++run), 2);
-        home->importLibrary({}, {m_series});
+        TestAwait::await(home->importLibrary({}, {m_series}));
         QVERIFY(!MediaGroupRegistry::get(m_series.id));
     }
     void cleanup() { m_container.reset(); }

@@ -49,13 +49,13 @@ LibraryThread::~LibraryThread()
     // The last job closes the store on its own thread; the jobs before it run first.
     QMetaObject::invokeMethod(
         m_worker,
-        [state = m_state, worker = m_worker] {
+        [state = m_state] {
             state->db.reset();
-            delete worker;
             QThread::currentThread()->quit();
         },
         Qt::QueuedConnection);
     m_thread->wait();
+    delete m_worker; // its thread has ended
     delete m_thread;
 }
 

@@ -114,7 +114,8 @@ QCoro::Task<> LibraryStore::whenLoaded()
 
 QCoro::Task<> LibraryStore::whenWritten()
 {
-    co_await m_library->call([](LibraryDatabase &) {});
+    auto nothing = [](LibraryDatabase &) {}; // named: see persistNow
+    co_await m_library->call(nothing);
 }
 
 QCoro::Task<std::optional<Lists>> LibraryStore::loadInBackground()
@@ -180,15 +181,18 @@ void LibraryStore::persistNow()
     m_persistTimer.stop();
     if (m_library->isReadOnly())
         m_pending.clear();
-    auto write = [changes = std::exchange(m_pending, {})](LibraryDatabase &db) {
-        if (changes.isEmpty())
-            return;
-        db.write([&] {
-            for (const auto &change : changes)
-                change(db);
-        });
-    };
-    [](QPointer<LibraryStore> self, LibraryThread *library, decltype(write) write) -> QCoro::Task<> {
+    using Changes = QList<std::function<void(LibraryDatabase &)>>;
+    // (The changes, not a lambda, are the coroutine's parameter: this compiler destroys some lambdas
+    // twice when they are coroutine parameters.)
+    [](QPointer<LibraryStore> self, LibraryThread *library, Changes changes) -> QCoro::Task<> {
+        auto write = [changes](LibraryDatabase &db) {
+            if (changes.isEmpty())
+                return;
+            db.write([&] {
+                for (const auto &change : changes)
+                    change(db);
+            });
+        };
         try {
             co_await library->call(std::move(write));
         } catch (const std::exception &e) {
@@ -199,7 +203,7 @@ void LibraryStore::persistNow()
         }
         if (self)
             Q_EMIT self->saved();
-    }(this, m_library, std::move(write));
+    }(this, m_library, std::exchange(m_pending, {}));
 }
 
 void LibraryStore::saveBeforeExit()
@@ -382,8 +386,8 @@ QCoro::Task<> LibraryStore::showLastProgress(MediaFile file)
     QPointer<LibraryStore> self(this);
     std::optional<ReadingProgress> progress;
     try {
-        progress = co_await m_library->call(
-            [name = file.name](LibraryDatabase &db) { return LibraryRows::progress(db, name); });
+        auto read = [name = file.name](LibraryDatabase &db) { return LibraryRows::progress(db, name); };
+        progress = co_await m_library->call(std::move(read));
     } catch (const std::exception &e) {
         qCWarning(lcLibrary).noquote() << "[HomeScreen] reading the progress of" << file.name << "failed:" << e.what();
     }
