@@ -294,7 +294,7 @@ Item {
         onDeviceChosen: if (pickLocalFiles) pickLocalFiles()
     }
 
-    SnackBar {
+    HomeSnackBar {
         id: snackBar
         z: 10
     }

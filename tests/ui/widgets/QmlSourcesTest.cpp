@@ -136,6 +136,25 @@ private Q_SLOTS:
         const QList<Finding> found = scan(QStringLiteral(CIRAVO_SOURCE_DIR "/src"), kLiteralColour, {QStringLiteral("Theme.qml")});
         QVERIFY2(found.isEmpty(), describe(found).constData());
     }
+
+    // Every QML file of the module is a type named after its file: two files of one name would leave
+    // the type to whichever the module's list names last, which changes when a folder is renamed.
+    void typeNamesAreUnique()
+    {
+        QMap<QString, QStringList> byName;
+        QDirIterator files(QStringLiteral(CIRAVO_SOURCE_DIR "/src"), {QStringLiteral("*.qml")}, QDir::Files,
+                           QDirIterator::Subdirectories);
+        while (files.hasNext()) {
+            const QString path = files.next();
+            byName[QFileInfo(path).completeBaseName()].append(path);
+        }
+        QStringList clashes;
+        for (auto it = byName.cbegin(); it != byName.cend(); ++it) {
+            if (it.value().size() > 1)
+                clashes.append(it.value().join(QStringLiteral(" and ")));
+        }
+        QVERIFY2(clashes.isEmpty(), qPrintable(clashes.join(QLatin1Char('\n'))));
+    }
 };
 
 QTEST_GUILESS_MAIN(QmlSourcesTest)
