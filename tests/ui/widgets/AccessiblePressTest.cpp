@@ -102,8 +102,8 @@ private Q_SLOTS:
         QVERIFY2(root, qPrintable(component.errorString()));
         auto *window = qobject_cast<QQuickWindow *>(root.get());
         QVERIFY(QTest::qWaitForWindowExposed(window));
-        auto *byPointer = window->findChild<QQuickItem *>(QStringLiteral("clicked"));
-        auto *byReader = window->findChild<QQuickItem *>(QStringLiteral("pressed"));
+        auto *byPointer = root->findChild<QQuickItem *>(QStringLiteral("clicked"));
+        auto *byReader = root->findChild<QQuickItem *>(QStringLiteral("pressed"));
         QVERIFY(byPointer && byReader);
 
         QTest::mouseClick(window, Qt::LeftButton, {}, byPointer->mapToScene(QPointF(byPointer->width() / 2, byPointer->height() / 2)).toPoint());
