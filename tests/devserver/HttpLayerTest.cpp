@@ -10,6 +10,9 @@
 #include <algorithm>
 #include <memory>
 #include <vector>
+
+#include <cerrno>
+#include <sys/socket.h>
 #include <QtTest>
 
 // What every route shares: refusals of bad input, faults on demand, and the request log.
@@ -101,18 +104,25 @@ private Q_SLOTS:
     {
         constexpr int kMaxConnections = 256; // as the server caps them
         std::vector<std::unique_ptr<QTcpSocket>> crowd;
-        for (int i = 0; i < 1000; ++i) {
-            crowd.push_back(std::make_unique<QTcpSocket>());
-            crowd.back()->connectToHost(QStringLiteral("127.0.0.1"), quint16(QUrl(m_server.baseUrl()).port()));
+        // In groups, each taken in before the next comes, so that none waits in the system's queue
+        // of connections not yet taken (this end counts those as open).
+        for (int group = 0; group < 40; ++group) {
+            for (int i = 0; i < 25; ++i) {
+                crowd.push_back(std::make_unique<QTcpSocket>());
+                crowd.back()->connectToHost(QStringLiteral("127.0.0.1"), quint16(QUrl(m_server.baseUrl()).port()));
+                QVERIFY(crowd.back()->waitForConnected(5000));
+            }
+            QTest::qWait(50);
         }
-        QTRY_VERIFY_WITH_TIMEOUT(std::none_of(crowd.cbegin(), crowd.cend(),
-                                              [](const auto &s) { return s->state() == QTcpSocket::ConnectingState
-                                                                      || s->state() == QTcpSocket::HostLookupState; }),
-                                 10000);
         QCOMPARE(httpCall(m_nam, "GET", verifyDevice()).status, 200);
+        // Open as the system sees it: the server's end has not closed it (this end may not have
+        // read that yet).
         const auto open = [&crowd] {
-            return std::count_if(crowd.cbegin(), crowd.cend(),
-                                 [](const auto &s) { return s->state() == QTcpSocket::ConnectedState; });
+            return std::count_if(crowd.cbegin(), crowd.cend(), [](const auto &s) {
+                char byte = 0;
+                return s->socketDescriptor() >= 0
+                    && ::recv(int(s->socketDescriptor()), &byte, 1, MSG_PEEK | MSG_DONTWAIT) < 0 && errno == EAGAIN;
+            });
         };
         QTRY_VERIFY_WITH_TIMEOUT(open() <= kMaxConnections, 10000);
     }

@@ -84,18 +84,22 @@ std::optional<Contents> readFile(const QString &path, QString *error)
         *error = QStringLiteral("cannot read %1: not a regular file").arg(path);
         return std::nullopt;
     }
+    const auto tooLarge = [&] {
+        *error = QStringLiteral("cannot read %1: larger than %2 MiB, more than any library's backup")
+                     .arg(path)
+                     .arg(kMaxBackupBytes / (1024 * 1024));
+        return std::nullopt;
+    };
+    if (info.size() > kMaxBackupBytes)
+        return tooLarge();
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         *error = QStringLiteral("cannot read %1: %2").arg(path, file.errorString());
         return std::nullopt;
     }
-    const QByteArray json = file.read(kMaxBackupBytes + 1);
-    if (json.size() > kMaxBackupBytes) {
-        *error = QStringLiteral("cannot read %1: larger than %2 MiB, more than any library's backup")
-                     .arg(path)
-                     .arg(kMaxBackupBytes / (1024 * 1024));
-        return std::nullopt;
-    }
+    const QByteArray json = file.read(kMaxBackupBytes + 1); // it may have grown since
+    if (json.size() > kMaxBackupBytes)
+        return tooLarge();
     auto contents = parse(json, error);
     if (!contents)
         *error = path + QStringLiteral(": ") + *error;

@@ -21,7 +21,7 @@ struct Contents {
 QByteArray toJson(const QList<MediaFile> &files, const QList<MediaGroup> &groups);
 // None (and *error) when the text is not a JSON object or "files" or "groups" is there but not a list.
 std::optional<Contents> parse(const QByteArray &json, QString *error);
-// The largest backup read: a library of a hundred thousand records takes about a tenth of it.
+// The largest backup read: far above any library's (a record takes a few hundred bytes).
 constexpr qint64 kMaxBackupBytes = qint64(256) * 1024 * 1024;
 
 // Reads a regular file (or a link to one) of at most kMaxBackupBytes; anything else is refused.
