@@ -1,4 +1,5 @@
 #include "app/AppContainer.h"
+#include "core/platform/Terminal.h"
 #include "app/DeepLinkIntake.h"
 #include "app/cli/CliCommand.h"
 #include "app/cli/OfflineCopyCommands.h"
@@ -13,13 +14,6 @@
 #include <QLoggingCategory>
 #include <cstdio>
 
-#if defined(Q_OS_WIN)
-#include <io.h>
-#define CIRAVO_ISATTY(fd) _isatty(fd)
-#else
-#include <unistd.h>
-#define CIRAVO_ISATTY(fd) isatty(fd)
-#endif
 
 // ciravo download ID...  |  ciravo downloads list  |  ciravo downloads delete ID
 //
@@ -91,7 +85,7 @@ class ProgressPrinter {
 public:
     explicit ProgressPrinter(QTextStream &out)
         : m_out(out)
-        , m_terminal(CIRAVO_ISATTY(fileno(stdout)))
+        , m_terminal(Terminal::isTerminal(stdout))
     {
     }
 

@@ -1,5 +1,7 @@
 #include "core/net/CurlDownload.h"
 
+#include "core/platform/DiskSync.h"
+
 #include "core/net/CurlApi.h"
 
 #include "core/net/Origins.h"
@@ -16,11 +18,6 @@
 #include <chrono>
 #include <thread>
 
-#if defined(Q_OS_UNIX)
-#include <unistd.h>
-#elif defined(Q_OS_WIN)
-#include <io.h>
-#endif
 
 namespace {
 
@@ -53,19 +50,6 @@ void postToCaller(Call call)
 {
     if (QCoreApplication *app = QCoreApplication::instance())
         QMetaObject::invokeMethod(app, std::move(call), Qt::QueuedConnection);
-}
-
-// Makes written data durable before the file is renamed into place: a crash right after the
-// rename must not leave an empty or short copy under the final name.
-bool syncToDisk(QFile &file)
-{
-#if defined(Q_OS_UNIX)
-    return ::fsync(file.handle()) == 0;
-#elif defined(Q_OS_WIN)
-    return ::_commit(file.handle()) == 0;
-#else
-    return true;
-#endif
 }
 
 // The file an answer goes to; opened when the answer is accepted. Each piece libcurl hands over
@@ -109,7 +93,7 @@ public:
     std::optional<QString> finish()
     {
         std::optional<QString> failure;
-        if (!syncToDisk(m_file))
+        if (!DiskSync::file(m_file))
             failure = QStringLiteral("the file could not be flushed to the disk");
         m_file.close();
         if (!failure && m_file.error() != QFileDevice::NoError)

@@ -1,5 +1,7 @@
 #include "core/storage/PreferencesStore.h"
 
+#include "core/platform/DiskSync.h"
+
 #include "core/storage/PrivateFiles.h"
 
 #include <QDir>
@@ -92,7 +94,7 @@ void PreferencesStore::setAside()
         m_writable = false;
         return;
     }
-    PrivateFiles::syncFolder(QFileInfo(m_filePath).absolutePath());
+    DiskSync::folder(QFileInfo(m_filePath).absolutePath());
     qCWarning(lcPrefs).noquote() << "[Preferences] unreadable store kept as" << target;
 }
 

@@ -1,5 +1,6 @@
 #include "core/storage/PrivateFiles.h"
 
+#include "core/platform/DiskSync.h"
 #include "core/platform/OwnerOnlyAccess.h"
 
 #include <QDir>
@@ -7,10 +8,6 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
-#ifdef Q_OS_UNIX
-#include <fcntl.h>
-#include <unistd.h>
-#endif
 
 namespace PrivateFiles {
 
@@ -45,21 +42,8 @@ bool write(const QString &path, const QByteArray &data, QString *error)
     // which is the owner's alone only inside a private folder.
     if (!OwnerOnlyAccess::restrict(path, OwnerOnlyAccess::Kind::File, error))
         return false;
-    syncFolder(QFileInfo(path).absolutePath());
+    DiskSync::folder(QFileInfo(path).absolutePath());
     return true;
-}
-
-void syncFolder(const QString &folder)
-{
-#ifdef Q_OS_UNIX
-    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        return;
-    ::fsync(fd);
-    ::close(fd);
-#else
-    Q_UNUSED(folder); // NTFS journals its folder entries itself
-#endif
 }
 
 } // namespace PrivateFiles

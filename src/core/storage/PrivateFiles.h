@@ -14,7 +14,4 @@ bool makePrivateDir(const QString &path, QString *error = nullptr);
 // by one of 0600), syncs it and its folder. False with `error` set when it cannot.
 bool write(const QString &path, const QByteArray &data, QString *error = nullptr);
 
-// Syncs a folder's entries (after a rename or a new file in it) to the disk.
-void syncFolder(const QString &folder);
-
 } // namespace PrivateFiles
