@@ -18,6 +18,7 @@ TabBar {
             id: tab
             required property int index
             required property string modelData
+            text: modelData // its name for screen readers; the label below draws it
             width: implicitWidth
             leftPadding: 14
             rightPadding: 14

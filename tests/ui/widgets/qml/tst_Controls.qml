@@ -62,6 +62,7 @@ Item {
             verify(t.itemAt(2).contentItem.font.bold)
             verify(!t.itemAt(0).contentItem.font.bold)
             compare(t.itemAt(0).contentItem.color, Theme.textSecondary)
+            compare(t.itemAt(1).text, "Movies") // Qt names a button for screen readers by its text
         }
 
         function test_appBarBackPopsTheRoute() {
