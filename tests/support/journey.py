@@ -446,8 +446,14 @@ class App:
         subprocess.run(["xdotool", "keyup", key], check=True)
 
     def move_pointer(self, x, y):
-        wid = self._window_id()
-        subprocess.run(["xdotool", "mousemove", "--window", wid, str(x), str(y)], check=True)
+        for attempt in range(3):
+            wid = self._window_id()
+            moved = subprocess.run(["xdotool", "mousemove", "--window", wid, str(x), str(y)],
+                                   capture_output=True)
+            if moved.returncode == 0:
+                return
+            self._window = None  # the window went away between the look-up and the move
+        self._fail(f"the pointer cannot be moved onto the program's window ({moved.stderr.decode().strip()})")
 
     def click_at(self, x, y, button=1):
         self.move_pointer(x, y)
@@ -467,15 +473,18 @@ class App:
         subprocess.run(["xdotool", "click", str(button)], check=True)
 
     def _window_id(self, timeout=DEFAULT_TIMEOUT):
-        if self._window:
+        """The program's main window: its largest visible one. Popups, tooltips and menus are windows of
+        their own that come and go, so a remembered id is checked before it is used again."""
+        if self._window and _window_size(self._window) is not None:
             return self._window
+        self._window = None
         deadline = time.monotonic() + timeout
         while time.monotonic() < deadline:
             r = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(self.process.pid)],
                                capture_output=True, text=True)
-            ids = r.stdout.split()
-            if ids:
-                self._window = ids[-1]
+            sized = [(size, wid) for wid in r.stdout.split() if (size := _window_size(wid)) is not None]
+            if sized:
+                self._window = max(sized, key=lambda pair: pair[0][0] * pair[0][1])[1]
                 return self._window
             time.sleep(0.1)
         self._fail("the program shows no window")
@@ -484,6 +493,18 @@ class App:
         os.makedirs(os.path.dirname(os.path.abspath(path)), exist_ok=True)
         subprocess.run(["import", "-window", "root", path], check=True, capture_output=True)
         return path
+
+
+def _window_size(wid):
+    """(width, height) of a window, or None once it is gone."""
+    r = subprocess.run(["xdotool", "getwindowgeometry", "--shell", wid], capture_output=True, text=True)
+    if r.returncode != 0:
+        return None
+    values = dict(line.split("=", 1) for line in r.stdout.split() if "=" in line)
+    try:
+        return int(values["WIDTH"]), int(values["HEIGHT"])
+    except (KeyError, ValueError):
+        return None
 
 
 class Journey:
