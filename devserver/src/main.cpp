@@ -1,35 +1,9 @@
 #include "App.h"
+#include "core/platform/TerminationWatch.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
-#include <QSocketNotifier>
-#include <csignal>
 #include <cstdio>
-#include <sys/socket.h>
-#include <unistd.h>
-
-namespace {
-
-int g_signalPipe[2] = {-1, -1};
-
-void onSignal(int)
-{
-    const char byte = 1;
-    [[maybe_unused]] const ssize_t written = ::write(g_signalPipe[1], &byte, 1);
-}
-
-// SIGTERM and SIGINT end the event loop, so that the database is closed cleanly.
-void quitOnSignals(QCoreApplication *app)
-{
-    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, g_signalPipe) != 0)
-        return;
-    auto *notifier = new QSocketNotifier(g_signalPipe[0], QSocketNotifier::Read, app);
-    QObject::connect(notifier, &QSocketNotifier::activated, app, [] { QCoreApplication::quit(); });
-    std::signal(SIGTERM, onSignal);
-    std::signal(SIGINT, onSignal);
-}
-
-} // namespace
 
 int main(int argc, char *argv[])
 {
@@ -91,6 +65,8 @@ int main(int argc, char *argv[])
     }
     std::printf("%s\n", qPrintable(server.baseUrl()));
     std::fflush(stdout);
-    quitOnSignals(&app);
+    // The event loop ends on a request to stop, so that the database is closed cleanly.
+    TerminationWatch termination(std::chrono::seconds(3));
+    QObject::connect(&termination, &TerminationWatch::requested, &app, [](int exitCode) { QCoreApplication::exit(exitCode); });
     return app.exec();
 }

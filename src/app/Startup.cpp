@@ -5,7 +5,7 @@
 #include "app/cli/WindowCommands.h"
 #include "app/EngineSetup.h"
 #include "app/platform/HiddenTextAccessibility.h"
-#include "app/platform/TerminationWatch.h"
+#include "core/platform/TerminationWatch.h"
 #include "app/platform/WindowPlatform.h"
 #include "app/gate/DeviceGateState.h"
 #include "core/library/LibraryThread.h"

@@ -2,7 +2,7 @@
 #include "app/cli/CliCommand.h"
 #include "app/cli/CommandLine.h"
 #include "app/platform/GraphicsApiChoice.h"
-#include "app/platform/TerminationWatch.h"
+#include "core/platform/TerminationWatch.h"
 #include "core/config/AppPaths.h"
 #include "core/config/AppSettings.h"
 #include "core/platform/AllocatorTuning.h"

@@ -283,7 +283,12 @@ private Q_SLOTS:
     // The key that signs every token is the owner's alone.
     void secretKeyIsOwnerOnly()
     {
+#ifdef Q_OS_WIN
+        QSKIP("the development back end sets Unix permission bits only; on Windows its data dir is the "
+              "developer's own folder and keeps that folder's access list");
+#else
         QCOMPARE(fileMode(m_server.dataDir() + QStringLiteral("/secret.key")), 0600);
+#endif
     }
 
     // Links under the media folder that point back up (two of them in one folder, which used to

@@ -11,9 +11,30 @@
 #include <memory>
 #include <vector>
 
+#include <QtTest>
+
+#ifdef Q_OS_WIN
+#include <winsock2.h>
+#else
 #include <cerrno>
 #include <sys/socket.h>
-#include <QtTest>
+#endif
+
+namespace {
+
+// Whether the server's end of a connection is still open as the system sees it: nothing to read yet,
+// where a closed one reads its end. Qt's sockets are non-blocking already.
+bool serverEndStillOpen(qintptr descriptor)
+{
+    char byte = 0;
+#ifdef Q_OS_WIN
+    return ::recv(SOCKET(descriptor), &byte, 1, MSG_PEEK) == SOCKET_ERROR && WSAGetLastError() == WSAEWOULDBLOCK;
+#else
+    return ::recv(int(descriptor), &byte, 1, MSG_PEEK | MSG_DONTWAIT) < 0 && errno == EAGAIN;
+#endif
+}
+
+} // namespace
 
 // What every route shares: refusals of bad input, faults on demand, and the request log.
 class HttpLayerTest : public QObject {
@@ -119,9 +140,7 @@ private Q_SLOTS:
         // read that yet).
         const auto open = [&crowd] {
             return std::count_if(crowd.cbegin(), crowd.cend(), [](const auto &s) {
-                char byte = 0;
-                return s->socketDescriptor() >= 0
-                    && ::recv(int(s->socketDescriptor()), &byte, 1, MSG_PEEK | MSG_DONTWAIT) < 0 && errno == EAGAIN;
+                return s->socketDescriptor() >= 0 && serverEndStillOpen(s->socketDescriptor());
             });
         };
         QTRY_VERIFY_WITH_TIMEOUT(open() <= kMaxConnections, 10000);
@@ -239,7 +258,7 @@ private Q_SLOTS:
         // Started without --test: the same request is an unknown route.
         QTemporaryDir data;
         QProcess process;
-        process.start(QStringLiteral(CIRAVO_BIN_DIR "/ciravo-devserver"),
+        process.start(QStringLiteral(CIRAVO_PROGRAM("ciravo-devserver")),
                       {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--data"), data.path()});
         QVERIFY(process.waitForReadyRead(20000));
         const QString base = QString::fromUtf8(process.readLine()).trimmed();

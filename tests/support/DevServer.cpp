@@ -52,7 +52,7 @@ bool DevServerProcess::restart(const Options &options)
 
 bool DevServerProcess::launch()
 {
-    const QString program = QStringLiteral(CIRAVO_BIN_DIR "/ciravo-devserver");
+    const QString program = QStringLiteral(CIRAVO_PROGRAM("ciravo-devserver"));
     if (!QFileInfo(program).isExecutable()) {
         m_error = program + QStringLiteral(" is not built");
         return false;

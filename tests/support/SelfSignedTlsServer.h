@@ -2,6 +2,8 @@
 
 #include <QFile>
 #include <QHostAddress>
+#include "support/Wine.h"
+
 #include <QProcess>
 #include <QSslCertificate>
 #include <QSslConfiguration>
@@ -23,9 +25,11 @@ public:
         if (!QSslSocket::supportsSsl())
             return fail(QStringLiteral("this Qt has no TLS backend"));
         QProcess openssl;
-        openssl.start(QStringLiteral("openssl"),
+        // CIRAVO_OPENSSL names another openssl (the Windows tests under Wine start the build machine's).
+        openssl.start(qEnvironmentVariable("CIRAVO_OPENSSL", QStringLiteral("openssl")),
                       {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "1", "-subj", "/CN=127.0.0.1", "-keyout",
-                       m_dir.filePath("key.pem"), "-out", m_dir.filePath("cert.pem")});
+                       Wine::buildMachinePath(m_dir.filePath("key.pem")), "-out",
+                       Wine::buildMachinePath(m_dir.filePath("cert.pem"))});
         if (!openssl.waitForFinished(30000) || openssl.exitCode() != 0)
             return fail(QString::fromLocal8Bit(openssl.readAllStandardError()));
         QFile certFile(m_dir.filePath("cert.pem")), keyFile(m_dir.filePath("key.pem"));

@@ -1,4 +1,5 @@
 #include "support/WebDavServer.h"
+#include "support/Wine.h"
 
 #include <QElapsedTimer>
 #include <QRegularExpression>
@@ -16,7 +17,7 @@ bool WebDavServerProcess::start(const QString &rootDir, const QString &user, con
                                 const QString &basePath)
 {
     stop();
-    QStringList arguments{QStringLiteral("serve"), QStringLiteral("webdav"), rootDir,
+    QStringList arguments{QStringLiteral("serve"), QStringLiteral("webdav"), Wine::buildMachinePath(rootDir),
                           QStringLiteral("--addr"), QStringLiteral("127.0.0.1:0"),
                           QStringLiteral("--dir-cache-time"), QStringLiteral("0s")};
     if (!user.isEmpty())

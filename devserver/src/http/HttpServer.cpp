@@ -1,12 +1,12 @@
 #include "http/HttpServer.h"
 
 #include "core/Log.h"
+#include "http/HalfClose.h"
 #include "http/RequestHead.h"
 
 #include <QTcpServer>
 #include <algorithm>
 #include <QTcpSocket>
-#include <sys/socket.h>
 
 namespace {
 
@@ -250,7 +250,7 @@ void HttpConnection::lingerIfWritten()
 {
     if (m_lingering && m_socket->bytesToWrite() == 0 && m_socket->socketDescriptor() >= 0) {
         m_lingering = false;
-        ::shutdown(int(m_socket->socketDescriptor()), SHUT_WR);
+        stopSending(m_socket->socketDescriptor());
     }
 }
 

@@ -5,7 +5,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <sys/stat.h>
+#include "support/FileModes.h"
+#include "support/Wine.h"
 
 class AppPathsTest : public QObject {
     Q_OBJECT
@@ -21,12 +22,13 @@ private Q_SLOTS:
     }
     void dataDirIsOwnerOnly()
     {
+        SKIP_UNDER_WINE_WITHOUT_ACCESS_LISTS();
         QFETCH(int, modeBefore);
         QTemporaryDir root;
         const QString dataDir = root.filePath("profiles/main");
         if (modeBefore >= 0) {
             QVERIFY(QDir().mkpath(dataDir));
-            QVERIFY(::chmod(QFile::encodeName(dataDir).constData(), mode_t(modeBefore)) == 0);
+            QVERIFY(QFile::setPermissions(dataDir, permissionsOfMode(modeBefore)));
         }
         const AppPaths paths(dataDir);
         QCOMPARE(paths.dataDir(), dataDir);

@@ -56,7 +56,7 @@ public:
         env.insert(QStringLiteral("CIRAVO_DOCUMENTS_DIR"), dataDir + QStringLiteral("/Documents"));
         m_process.setProcessEnvironment(env);
         m_process.setStandardOutputFile(QProcess::nullDevice());
-        m_process.start(QStringLiteral(CIRAVO_BIN_DIR "/ciravo"), QStringList{"--data-dir", dataDir} + args);
+        m_process.start(QStringLiteral(CIRAVO_PROGRAM("ciravo")), QStringList{"--data-dir", dataDir} + args);
     }
     // Kills it after `ms` (SIGKILL); answers whether it was still running then.
     bool killAfter(int ms)
@@ -102,7 +102,12 @@ class LibraryKillTest : public QObject {
     QRandomGenerator m_random{m_seed};
 
 private Q_SLOTS:
-    void initTestCase() { qInfo("random seed %u", m_seed); }
+    void initTestCase()
+    {
+        if (!CIRAVO_BUILD_INTERFACE)
+            QSKIP("kills the program itself, which a build of the engine alone does not have");
+        qInfo("random seed %u", m_seed);
+    }
 
     void anImportKilledAtAnyMomentAddsAllOrNothing()
     {

@@ -21,6 +21,7 @@ class DisplayAwakeWindowsTest : public QObject {
 private slots:
     void holdAndRelease()
     {
+        SetThreadExecutionState(ES_CONTINUOUS); // nothing held to begin with, whatever the system started with
         auto awake = DisplayAwake::create(QStringLiteral("Ciravo"), QStringLiteral("Playing"));
         QCOMPARE(stateNow() & kHeld, EXECUTION_STATE(0));
         awake->hold();

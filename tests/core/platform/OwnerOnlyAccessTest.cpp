@@ -1,4 +1,5 @@
 #include "core/platform/OwnerOnlyAccess.h"
+#include "support/Wine.h"
 
 #include <QDir>
 #include <QFile>
@@ -18,6 +19,7 @@ class OwnerOnlyAccessTest : public QObject {
 private slots:
     void folderAndFileBecomeOwnerOnly()
     {
+        SKIP_UNDER_WINE_WITHOUT_ACCESS_LISTS();
         using OwnerOnlyAccess::Kind;
         QTemporaryDir root;
         const QString folder = root.filePath(QStringLiteral("data"));
@@ -50,6 +52,7 @@ private slots:
     // Windows has no mode bits: what is made later inside a private folder takes the folder's list.
     void laterFilesInsideAPrivateFolderArePrivate()
     {
+        SKIP_UNDER_WINE_WITHOUT_ACCESS_LISTS();
         QTemporaryDir root;
         const QString folder = root.filePath(QStringLiteral("data"));
         QVERIFY(QDir().mkpath(folder));

@@ -26,8 +26,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <sched.h>
-#include <sys/mount.h>
+#include "support/PrivateMounts.h"
 
 using TestAwait::await;
 using TestAwait::failureOf;
@@ -138,10 +137,10 @@ class FileDownloadServiceTest : public QObject {
     }
 
     // Mounts a fresh file system on the download folder (private to this process).
-    bool mountOnDownloadFolder(unsigned long flags, const char *options)
+    bool mountOnDownloadFolder(bool readOnly, const QByteArray &options)
     {
         QDir().mkpath(downloadDir());
-        return ::mount("tmpfs", QFile::encodeName(downloadDir()).constData(), "tmpfs", flags, options) == 0;
+        return PrivateMounts::mountScratch(downloadDir(), readOnly, options);
     }
 
 private Q_SLOTS:
@@ -150,7 +149,7 @@ private Q_SLOTS:
     void cleanup()
     {
         if (m_profile.container)
-            ::umount2(QFile::encodeName(downloadDir()).constData(), MNT_DETACH);
+            PrivateMounts::unmount(downloadDir());
         m_profile.end();
     }
 
@@ -429,8 +428,8 @@ private Q_SLOTS:
     void aReadOnlyFolderFailsAndRecordsNothing()
     {
         if (!g_privateMounts)
-            QSKIP("needs a private mount namespace (run as root)");
-        QVERIFY(mountOnDownloadFolder(MS_RDONLY, "size=1m"));
+            QSKIP("needs a private mount namespace (Linux, run as root)");
+        QVERIFY(mountOnDownloadFolder(true, "size=1m"));
         const auto failure = failureOf<ApiException>(service()->downloadToLocal(indexRecord()));
         QVERIFY(failure);
         QVERIFY2(failure->message().startsWith(kDiskFailure), qPrintable(failure->message()));
@@ -441,9 +440,9 @@ private Q_SLOTS:
     void aFullDiskFailsRemovesThePartAndRecordsNothing()
     {
         if (!g_privateMounts)
-            QSKIP("needs a private mount namespace (run as root)");
+            QSKIP("needs a private mount namespace (Linux, run as root)");
         const qint64 size = QFileInfo(sourceOf(kMoviePath)).size();
-        QVERIFY(mountOnDownloadFolder(0, QByteArray("size=" + QByteArray::number(size / 2)).constData()));
+        QVERIFY(mountOnDownloadFolder(false, "size=" + QByteArray::number(size / 2)));
         const auto failure = failureOf<ApiException>(service()->downloadToLocal(indexRecord()));
         QVERIFY(failure);
         QVERIFY2(failure->message().startsWith(kDiskFailure), qPrintable(failure->message()));
@@ -708,7 +707,7 @@ int main(int argc, char **argv)
 {
     // Mounts made by the disk tests stay inside this process and its children. Done before the
     // first thread starts: a mount namespace belongs to a thread.
-    g_privateMounts = ::unshare(CLONE_NEWNS) == 0 && ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
+    g_privateMounts = PrivateMounts::enter();
     QCoreApplication app(argc, argv);
     FileDownloadServiceTest test;
     return QTest::qExec(&test, argc, argv);

@@ -26,6 +26,13 @@ namespace {
 
 const QString kUser = QStringLiteral("nas-người");
 const QString kPassword = QStringLiteral("nas-pass-7Qz!");
+// A folder name that an address would otherwise read as a fragment, a query and an escape.
+#ifdef Q_OS_WIN
+const QString kOddName = QStringLiteral("Tập #1 100% a+b");
+#else
+const QString kOddName = QStringLiteral("Tập #1 ?100% a+b");
+#endif
+const QString kOddFolder = QStringLiteral("/Movies/") + kOddName;
 
 const QString kNotConfigured = QStringLiteral("Chưa cấu hình tài khoản WebDAV. Hãy vào Cài đặt để thiết lập.");
 const QString kUnreachable =
@@ -99,8 +106,8 @@ private Q_SLOTS:
         writeFile(r + "/Movies/.git/x.mkv", 7);
         writeFile(r + "/Movies/alpha/z.mp4", 7);
         writeFile(r + "/Movies/Zeta/z.mp4", 7);
-        // Names that an address would otherwise read as a fragment, a query or an escape.
-        writeFile(r + "/Movies/Tập #1 ?100% a+b/Ảnh đẹp #2.m4v", 42);
+        // (Windows' file names cannot hold a "?": there the server's folder is named without it.)
+        writeFile(r + kOddFolder + "/Ảnh đẹp #2.m4v", 42);
         writeFile(r + "/Series/ep.ts", 3);
         QVERIFY2(m_dav.start(r, kUser, kPassword), qPrintable(m_dav.errorString()));
     }
@@ -128,7 +135,7 @@ private Q_SLOTS:
         // Sorted by lower-cased name; hidden, housekeeping and non-video entries left out; a folder
         // whose name ends like a video is still a folder.
         QCOMPARE(namesOf(folder.groups),
-                 (QStringList{"alpha", "Phim hay", "Season.1.mkv", "Tập #1 ?100% a+b", "Zeta"}));
+                 (QStringList{"alpha", "Phim hay", "Season.1.mkv", kOddName, "Zeta"}));
         QCOMPARE(namesOf(folder.files), (QStringList{"a.mkv", "B.mp4", "c.mov"}));
 
         const MediaGroup &phim = folder.groups.at(1);
@@ -160,12 +167,12 @@ private Q_SLOTS:
         storeAccount(m_dav.baseUrl());
         const WebDavFolder movies = await(service()->listFolder("/Movies"));
         const MediaGroup odd = movies.groups.at(3);
-        QCOMPARE(odd.folderPath, QStringLiteral("webdav:/Movies/Tập #1 ?100% a+b"));
+        QCOMPARE(odd.folderPath, QStringLiteral("webdav:") + kOddFolder);
 
         const WebDavFolder inside = await(service()->listFolder(odd.folderPath.mid(QStringLiteral("webdav:").size())));
         QCOMPARE(namesOf(inside.files), QStringList{"Ảnh đẹp #2.m4v"});
         QVERIFY(inside.groups.isEmpty());
-        QCOMPARE(inside.files.at(0).path, QStringLiteral("webdav:/Movies/Tập #1 ?100% a+b/Ảnh đẹp #2.m4v"));
+        QCOMPARE(inside.files.at(0).path, QStringLiteral("webdav:") + kOddFolder + QStringLiteral("/Ảnh đẹp #2.m4v"));
         QCOMPARE(inside.files.at(0).size, qint64(42));
         QCOMPARE(inside.files.at(0).format, FileFormat::m4v);
     }
@@ -174,7 +181,7 @@ private Q_SLOTS:
     void playInfoFetchesTheFile()
     {
         storeAccount(m_dav.baseUrl());
-        const WebDavFolder folder = await(service()->listFolder("/Movies/Tập #1 ?100% a+b"));
+        const WebDavFolder folder = await(service()->listFolder(kOddFolder));
         const WebDavPlayInfo info = await(service()->playInfo(folder.files.at(0).path));
         QVERIFY2(info.url.startsWith(m_dav.baseUrl() + "/Movies/"), qPrintable(info.url));
         QCOMPARE(info.headers.size(), 1);
@@ -393,7 +400,7 @@ private Q_SLOTS:
         QVERIFY(inside.groups.isEmpty());
         QCOMPARE(namesOf(inside.files), QStringList{"ep.ts"});
 
-        const WebDavFolder odd = await(service()->listFolder("/dav/Movies/Tập #1 ?100% a+b/"));
+        const WebDavFolder odd = await(service()->listFolder(QStringLiteral("/dav") + kOddFolder + QStringLiteral("/")));
         QCOMPARE(namesOf(odd.files), QStringList{"Ảnh đẹp #2.m4v"});
         const WebDavPlayInfo info = await(service()->playInfo(odd.files.at(0).path));
         QVERIFY2(info.url.startsWith(mounted.baseUrl() + "/Movies/") && !info.url.contains("/dav/dav/"), qPrintable(info.url));

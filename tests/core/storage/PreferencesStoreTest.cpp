@@ -13,7 +13,8 @@
 #include <limits>
 #include <optional>
 
-#include <sys/stat.h>
+#include "support/FileModes.h"
+#include "support/Wine.h"
 
 namespace {
 
@@ -143,6 +144,7 @@ private Q_SLOTS:
     }
     void fileIsOwnerOnly()
     {
+        SKIP_UNDER_WINE_WITHOUT_ACCESS_LISTS();
         QFETCH(int, modeBefore);
         QTemporaryDir dir;
         const QString file = dir.filePath("p.json");
@@ -151,7 +153,7 @@ private Q_SLOTS:
             QVERIFY(f.open(QIODevice::WriteOnly));
             f.write("{}");
             f.close();
-            QVERIFY(::chmod(QFile::encodeName(file).constData(), mode_t(modeBefore)) == 0);
+            QVERIFY(QFile::setPermissions(file, permissionsOfMode(modeBefore)));
         }
         PreferencesStore store(file);
         store.setString("ciravo_jwt_fallback", "secret");

@@ -28,6 +28,13 @@ class TokenStorageFallbackTest : public QObject {
     }
 
 private Q_SLOTS:
+    void initTestCase()
+    {
+#ifdef Q_OS_WIN
+        QSKIP("Windows' credential store is always there: the fallback serves desktops without a secure store");
+#endif
+    }
+
     void init()
     {
         m_log = std::make_unique<LogCapture>();

@@ -4,7 +4,9 @@
 #include "core/storage/PreferencesStore.h"
 #include "core/storage/SecureStore.h"
 #include "core/storage/TokenStorage.h"
+#ifndef Q_OS_WIN
 #include "support/SecretServiceControl.h"
+#endif
 #include "support/TestSupport.h"
 #include "support/TestAwait.h"
 #include "support/TestTokens.h"
@@ -146,6 +148,10 @@ private Q_SLOTS:
     // older token the secure store still holds never wins over it, now or after a restart.
     void aTokenWrittenWhileTheStoreRefusesWinsOverAnOlderOne()
     {
+#ifdef Q_OS_WIN
+        QSKIP("puts the Secret Service into a desktop keyring's states (locked, not answering); Windows' "
+              "credential store has neither");
+#else
         const QString older = TestTokens::validJwt(secret("older"));
         const QString newer = TestTokens::validJwt(secret("newer"));
         m_secrets << older << newer;
@@ -166,6 +172,7 @@ private Q_SLOTS:
         QCOMPARE(secureValue("ciravo_jwt_token"), older);
         QVERIFY(!prefs()->contains("ciravo_jwt_fallback"));
         QCOMPARE(await(storage()->getToken()), older);
+#endif
     }
 
     // Every call of the store has a time-out: a keyring locked with nobody to answer its prompt, or
@@ -180,6 +187,10 @@ private Q_SLOTS:
     }
     void aStoreThatDoesNotAnswerHoldsNothingUp()
     {
+#ifdef Q_OS_WIN
+        QSKIP("puts the Secret Service into a desktop keyring's states (locked, not answering); Windows' "
+              "credential store has neither");
+#else
         QFETCH(bool, locked);
         const QString token = TestTokens::validJwt(secret("token"));
         const QString later = TestTokens::validJwt(secret("later"));
@@ -228,6 +239,7 @@ private Q_SLOTS:
         QCOMPARE(secureValue("ciravo_jwt_token"), later);
         QVERIFY(!prefs()->contains("ciravo_jwt_fallback"));
         QCOMPARE(await(storage()->getToken()), later);
+#endif
     }
 
     void hostCredentialsAreVerifiedInTheSecureStore()

@@ -1,4 +1,4 @@
-#include "app/platform/TerminationWatch.h"
+#include "core/platform/TerminationWatch.h"
 
 #include <QMetaObject>
 #include <cstdlib>
