@@ -57,7 +57,8 @@ public:
 
     Q_INVOKABLE bool hasOfflineKey(const QString &json) const
     {
-        return m_container->preferences()->contains(FileDownloadService::_offlineKey(MediaFile::fromJsonString(json)->id));
+        const auto row = OfflineCopies::row(m_container, MediaFile::fromJsonString(json)->id);
+        return row && row->path;
     }
     // Files in the download folder other than finished copies (temporary parts).
     Q_INVOKABLE int partFiles() const
