@@ -102,7 +102,13 @@ public Q_SLOTS:
         m_fixture = std::make_unique<DownloadFixture>(m_container->get());
         engine->rootContext()->setContextProperty(QStringLiteral("fixture"), m_fixture.get());
     }
-    void cleanupTestCase() { m_fixture.reset(); }
+    // The container goes before the application does, as in the program: the library store's
+    // thread (which the download service starts) is ended by a job posted to it.
+    void cleanupTestCase()
+    {
+        m_fixture.reset();
+        m_container.reset();
+    }
 
 private:
     std::unique_ptr<TestContainer> m_container;
