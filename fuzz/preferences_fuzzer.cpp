@@ -2,19 +2,23 @@
 // preferences store and the move of its library into the library's store. An unreadable file is
 // set aside byte for byte and never overwritten; from a readable one, every element of the film and
 // group lists reaches the store as its text, in order, the readable ones read back as the same
-// records, and every other key stays in the preferences with its value.
+// records, every record of an offline copy reaches its row as it came, and every other key stays in
+// the preferences with its value.
 #include "FuzzCheck.h"
+#include "core/library/LegacyLibraryMove.h"
 #include "core/library/LibraryRows.h"
 #include "core/library/LibraryStorage.h"
+#include "core/library/OfflineCopyRows.h"
 #include "core/library/StoredLibrary.h"
+#include "core/library/StoredListTexts.h"
 #include "core/storage/PreferencesStore.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QJsonArray>
-#include <QJsonDocument>
+#include <QHash>
 #include <QLoggingCategory>
+#include <QSet>
 #include <QTemporaryDir>
 #include <cstdint>
 
@@ -49,23 +53,6 @@ QString describe(const PreferencesStore &store, const QString &key)
     if (const auto b = store.getBool(key))
         d += QStringLiteral("b:") + QString::number(*b);
     return d;
-}
-
-QStringList elementTexts(const QJsonValue &list)
-{
-    if (list.isUndefined())
-        return {};
-    QStringList texts;
-    const QJsonArray array = list.isArray() ? list.toArray() : QJsonArray{list};
-    for (const QJsonValue &e : array) {
-        if (e.isString()) {
-            texts.append(e.toString());
-        } else {
-            const QByteArray wrapped = QJsonDocument(QJsonArray{e}).toJson(QJsonDocument::Compact);
-            texts.append(QString::fromUtf8(wrapped.mid(1, wrapped.size() - 2)));
-        }
-    }
-    return texts;
 }
 
 QStringList storedTexts(LibraryDatabase &db, const QString &table)
@@ -124,6 +111,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     QStringList keys;
     QStringList before;
     QStringList fileTexts, groupTexts;
+    QHash<QString, QString> offlinePaths, offlineRecords;
     {
         PreferencesStore store(path);
         if (QFile::exists(setAside)) {
@@ -136,13 +124,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         // A key the toolkit lists but cannot find is out of every reader's reach: its JSON reader
         // drops a leading byte order mark from the name it answers, not from the one it keeps.
         for (const QString &key : store.keys()) {
-            if (!store.contains(key) || LibraryStorage::isLibraryKey(key))
+            if (!store.contains(key))
+                continue;
+            if (key.startsWith(QStringLiteral("offline_meta_")))
+                offlineRecords.insert(key.mid(13), StoredListTexts::textOf(store.value(key)));
+            else if (key.startsWith(QStringLiteral("offline_")) && store.value(key).isString())
+                offlinePaths.insert(key.mid(8), store.value(key).toString());
+            if (LegacyLibraryMove::isMovedKey(key))
                 continue;
             keys.append(key);
             before.append(describe(store, key));
         }
-        fileTexts = elementTexts(store.value(LibraryStorage::kSavedMovieFiles));
-        groupTexts = elementTexts(store.value(LibraryStorage::kSavedTvGroups));
+        fileTexts = StoredListTexts::elementTexts(store.value(LibraryStorage::kSavedMovieFiles));
+        groupTexts = StoredListTexts::elementTexts(store.value(LibraryStorage::kSavedTvGroups));
         const auto db = StoredLibrary::open(storePath, &store);
         fuzzCheck(storedTexts(*db, QStringLiteral("library_files")) == fileTexts, "every film text is kept in order");
         fuzzCheck(storedTexts(*db, QStringLiteral("library_groups")) == groupTexts, "every group text is kept in order");
@@ -165,13 +159,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         }
         fuzzCheck(formsOf(lists.files) == readableForms<MediaFile>(firstOfEachFile), "the films read back the same");
         fuzzCheck(formsOf(lists.groups) == readableForms<MediaGroup>(firstOfEachGroup), "the groups read back the same");
+        const QList<OfflineCopyRows::Row> copies = db->read([&] { return OfflineCopyRows::all(*db); });
+        for (const OfflineCopyRows::Row &copy : copies) {
+            fuzzCheck(copy.path == (offlinePaths.contains(copy.id) ? std::optional(offlinePaths.value(copy.id)) : std::nullopt),
+                      "an offline copy's path is kept as it came");
+            fuzzCheck(copy.record == (offlineRecords.contains(copy.id) ? std::optional(offlineRecords.value(copy.id)) : std::nullopt),
+                      "an offline copy's record is kept as it came");
+        }
+        QSet<QString> recorded(offlinePaths.keyBegin(), offlinePaths.keyEnd());
+        recorded.unite(QSet<QString>(offlineRecords.keyBegin(), offlineRecords.keyEnd()));
+        fuzzCheck(copies.size() == recorded.size(), "every offline copy has one row");
         store.flush();
         QCoreApplication::processEvents();
     }
 
     const PreferencesStore again(path);
     for (const QString &key : again.keys())
-        fuzzCheck(!LibraryStorage::isLibraryKey(key), "the library's keys leave the preferences");
+        fuzzCheck(!LegacyLibraryMove::isMovedKey(key), "the library's keys leave the preferences");
     for (qsizetype i = 0; i < keys.size(); ++i) {
         fuzzCheck(again.contains(keys[i]), "a write keeps every other key");
         fuzzCheck(describe(again, keys[i]) == before[i], "a write keeps every other value");

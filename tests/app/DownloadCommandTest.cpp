@@ -11,6 +11,7 @@
 #include "core/library/LibraryStorage.h"
 #include "support/TestAwait.h"
 #include "support/DevServer.h"
+#include "support/OfflineCopies.h"
 #include "support/TestSupport.h"
 
 #include <algorithm>
@@ -168,14 +169,16 @@ private Q_SLOTS:
         QVERIFY2(run.out.endsWith(m_film.id + " downloaded to " + copyPath() + "\n"), qPrintable(run.out));
         QCOMPARE(changed.size(), 1);
         // The window's own store has the copy.
-        QCOMPARE((*m_profile)->preferences()->getString("offline_" + m_film.id), std::optional<QString>(copyPath()));
+        const auto row = OfflineCopies::row(m_profile->get(), m_film.id);
+        QVERIFY(row);
+        QCOMPARE(row->path, std::optional<QString>(copyPath()));
 
         const Run listed = ciravo({"downloads", "list"});
         QCOMPARE(listed.exitCode, 0);
         QCOMPARE(QJsonDocument::fromJson(listed.out.trimmed().toUtf8()).object().value("path").toString(), copyPath());
 
         QCOMPARE(ciravo({"downloads", "delete", m_film.id}).exitCode, 0);
-        QVERIFY(!(*m_profile)->preferences()->contains("offline_" + m_film.id));
+        QVERIFY(!OfflineCopies::hasKeys(m_profile->get(), m_film.id));
         QVERIFY(!QFile::exists(copyPath()));
     }
 

@@ -70,8 +70,7 @@ public:
         };
         QStringList answers;
         for (const QString &command : commands)
-            answers.append(QCoro::waitFor(OfflineCopyCommands::handle(container.fileDownloadService(), prefs, films,
-                                                                      command, progress)));
+            answers.append(QCoro::waitFor(OfflineCopyCommands::handle(container.fileDownloadService(), films, command, progress)));
         prefs->flush();
         return answers;
     }

@@ -1,8 +1,6 @@
 #include "app/cli/OfflineCopyCommands.h"
 
 #include "core/services/FileDownloadService.h"
-#include "core/services/OfflineCopyNames.h"
-#include "core/storage/PreferencesStore.h"
 #include "core/utils/InBackground.h"
 
 #include <QFileInfo>
@@ -43,15 +41,17 @@ QCoro::Task<QString> download(QPointer<FileDownloadService> service, QList<Media
     co_return QStringLiteral("downloaded %1 %2").arg(id, path);
 }
 
-QCoro::Task<QString> list(QPointer<FileDownloadService> service, QPointer<PreferencesStore> preferences,
-                          QList<MediaFile> films)
+QCoro::Task<QString> list(QPointer<FileDownloadService> service, QList<MediaFile> films)
 {
     const QList<MediaFile> records = co_await service->listDownloadedFiles(films);
-    if (!preferences)
-        co_return QStringLiteral("failed - the program is closing");
     QStringList paths;
-    for (const MediaFile &record : records)
-        paths.append(preferences->getString(FileDownloadService::_offlineKey(record.id)).value_or(QString()));
+    for (const MediaFile &record : records) {
+        if (!service)
+            co_return QStringLiteral("failed - the program is closing");
+        const QString id = record.id;
+        const std::optional<QString> path = co_await service->getLocalPath(id);
+        paths.append(path.value_or(QString()));
+    }
     auto sizes = [paths] {
         QList<qint64> result;
         for (const QString &path : paths)
@@ -67,12 +67,13 @@ QCoro::Task<QString> list(QPointer<FileDownloadService> service, QPointer<Prefer
     co_return QStringLiteral("copies ") + encodeCopies(copies);
 }
 
-QCoro::Task<QString> remove(QPointer<FileDownloadService> service, QPointer<PreferencesStore> preferences, QString id)
+QCoro::Task<QString> remove(QPointer<FileDownloadService> service, QString id)
 {
-    if (!OfflineCopyNames::hasKeysOfItsOwn(id)
-        || (!preferences->contains(FileDownloadService::_offlineKey(id))
-            && !preferences->contains(FileDownloadService::_offlineMetaKey(id))))
+    const bool recorded = co_await service->isRecorded(id);
+    if (!recorded)
         co_return QStringLiteral("failed %1 no offline copy with this id").arg(id);
+    if (!service)
+        co_return QStringLiteral("failed - the program is closing");
     co_await service->deleteLocalFile(id);
     co_return QStringLiteral("deleted ") + id;
 }
@@ -85,24 +86,22 @@ bool isOfflineCopyCommand(const QString &command)
     return verb == kDownload || verb == kList || verb == kDelete;
 }
 
-QCoro::Task<QString> handle(FileDownloadService *service, PreferencesStore *preferences, Films films, QString command,
-                            Progress progress)
+QCoro::Task<QString> handle(FileDownloadService *service, Films films, QString command, Progress progress)
 {
     const QString verb = command.section(QLatin1Char(' '), 0, 0);
     const QString argument = command.section(QLatin1Char(' '), 1);
     // Arguments are named, never temporaries of a co_await expression (this compiler destroys
     // those twice).
     const QPointer<FileDownloadService> downloads(service);
-    const QPointer<PreferencesStore> store(preferences);
-    if (!downloads || !store)
+    if (!downloads)
         co_return QStringLiteral("failed - the program is closing");
     const QList<MediaFile> library = films ? films() : QList<MediaFile>();
     if (verb == kDownload && !argument.isEmpty())
         co_return co_await download(downloads, library, argument, progress);
     if (verb == kList && argument.isEmpty())
-        co_return co_await list(downloads, store, library);
+        co_return co_await list(downloads, library);
     if (verb == kDelete && !argument.isEmpty())
-        co_return co_await remove(downloads, store, argument);
+        co_return co_await remove(downloads, argument);
     co_return QStringLiteral("failed - unknown command: ") + verb;
 }
 

@@ -9,7 +9,6 @@
 #include <functional>
 
 class FileDownloadService;
-class PreferencesStore;
 
 // The offline-copy commands of the command line, carried out by whoever holds the library: the
 // running window (through its instance socket) or, when none runs, the command itself.
@@ -25,8 +24,7 @@ namespace OfflineCopyCommands {
 using Films = std::function<QList<MediaFile>()>;
 using Progress = std::function<void(const QString &report)>;
 
-QCoro::Task<QString> handle(FileDownloadService *service, PreferencesStore *preferences, Films films, QString command,
-                            Progress progress);
+QCoro::Task<QString> handle(FileDownloadService *service, Films films, QString command, Progress progress);
 
 // Whether a command line belongs to this family.
 bool isOfflineCopyCommand(const QString &command);

@@ -20,9 +20,8 @@ DeepLinkIntake::ReportingCommandHandler windowCommandHandler(AppContainer &conta
         if (ScreenCommand::isShowCommand(command))
             return answered(ScreenCommand::show(library, router ? router() : nullptr, command));
         if (OfflineCopyCommands::isOfflineCopyCommand(command)) {
-            return OfflineCopyCommands::handle(container.fileDownloadService(), container.preferences(),
-                                               [library] { return library->state().movieFiles(); }, command,
-                                               std::move(progress));
+            auto films = [library] { return library->state().movieFiles(); };
+            return OfflineCopyCommands::handle(container.fileDownloadService(), std::move(films), command, std::move(progress));
         }
         return LibraryBackup::handleCommand(library, command);
     };

@@ -200,6 +200,6 @@ QString CoreServices::downloadDir() const
 FileDownloadService *CoreServices::fileDownloadService()
 {
     return lazy(m_fileDownloadService, [this] {
-        return std::make_unique<FileDownloadService>(resolverService(), preferences(), downloadDir());
+        return std::make_unique<FileDownloadService>(resolverService(), library(), downloadDir());
     });
 }

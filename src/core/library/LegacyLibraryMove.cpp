@@ -3,10 +3,10 @@
 #include "core/library/LibraryDatabase.h"
 #include "core/library/LibraryRows.h"
 #include "core/library/LibraryStorage.h"
+#include "core/library/OfflineCopyRows.h"
+#include "core/library/StoredListTexts.h"
 #include "core/storage/PreferencesStore.h"
 
-#include <QJsonArray>
-#include <QJsonDocument>
 #include <QLoggingCategory>
 
 Q_LOGGING_CATEGORY(lcLibraryMove, "ciravo.library.move")
@@ -16,30 +16,13 @@ namespace LegacyLibraryMove {
 namespace {
 
 const QString kMovedMark = QStringLiteral("store.movedFromPreferences");
+const QString kOfflineCopiesMovedMark = QStringLiteral("store.movedOfflineCopies");
+// Where earlier versions recorded an offline copy: its path, and its record's stored JSON form.
+const QString kOfflinePathPrefix = QStringLiteral("offline_");
+const QString kOfflineRecordPrefix = QStringLiteral("offline_meta_");
 
-// The JSON text of any value, as the preferences file held it.
-QString textOf(const QJsonValue &value)
-{
-    if (value.isString())
-        return value.toString();
-    const QByteArray wrapped = QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact);
-    return QString::fromUtf8(wrapped.mid(1, wrapped.size() - 2));
-}
-
-// Each element of a stored list as its text; a value that is no list is one element.
-QStringList elementTexts(const QJsonValue &list)
-{
-    QStringList texts;
-    if (!list.isArray()) {
-        texts.append(textOf(list));
-        return texts;
-    }
-    const QJsonArray array = list.toArray();
-    texts.reserve(array.size());
-    for (const QJsonValue &e : array)
-        texts.append(textOf(e));
-    return texts;
-}
+using StoredListTexts::elementTexts;
+using StoredListTexts::textOf;
 
 // A record that cannot be read, or whose id came earlier in the list (the store holds one record
 // per id), is kept as its text without an id.
@@ -73,13 +56,23 @@ void moveRecentEntries(LibraryDatabase &db, const QJsonValue &list)
     LibraryRows::writeRecentEntries(db, readable);
 }
 
+bool isOfflineCopyKey(const QString &key)
+{
+    return key.startsWith(kOfflinePathPrefix);
+}
+
 } // namespace
+
+bool isMovedKey(const QString &key)
+{
+    return LibraryStorage::isLibraryKey(key) || isOfflineCopyKey(key);
+}
 
 Snapshot take(const PreferencesStore &prefs)
 {
     Snapshot snapshot;
     for (const QString &key : prefs.keys()) {
-        if (LibraryStorage::isLibraryKey(key))
+        if (isMovedKey(key))
             snapshot.values.insert(key, prefs.value(key));
     }
     return snapshot;
@@ -91,12 +84,16 @@ bool moveInto(LibraryDatabase &db, const Snapshot &snapshot)
     if (snapshot.isEmpty())
         return false;
     return db.write([&] {
-        if (LibraryRows::value(db, kMovedMark))
+        const bool libraryMoved = LibraryRows::value(db, kMovedMark).has_value();
+        const bool offlineCopiesMoved = LibraryRows::value(db, kOfflineCopiesMovedMark).has_value();
+        if (libraryMoved && offlineCopiesMoved)
             return false;
         const QJsonObject &values = snapshot.values;
         for (auto it = values.begin(); it != values.end(); ++it) {
             const QString &key = it.key();
             const QJsonValue value = it.value();
+            if (isOfflineCopyKey(key) ? offlineCopiesMoved : libraryMoved)
+                continue;
             if (key == kSavedMovieFiles)
                 moveFiles(db, value);
             else if (key == kSavedTvGroups)
@@ -109,10 +106,15 @@ bool moveInto(LibraryDatabase &db, const Snapshot &snapshot)
                 LibraryRows::setPosition(db, key.mid(kVideoPositionPrefix.size()), value.toDouble());
             else if (key.startsWith(kReadingProgressPrefix))
                 LibraryRows::setProgressText(db, key.mid(kReadingProgressPrefix.size()), textOf(value));
+            else if (key.startsWith(kOfflineRecordPrefix))
+                OfflineCopyRows::putRecord(db, key.mid(kOfflineRecordPrefix.size()), textOf(value));
+            else if (key.startsWith(kOfflinePathPrefix) && value.isString())
+                OfflineCopyRows::putPath(db, key.mid(kOfflinePathPrefix.size()), value.toString());
             else
-                qCWarning(lcLibraryMove).noquote() << "[Library] left behind" << key << "- not a number of seconds";
+                qCWarning(lcLibraryMove).noquote() << "[Library] left behind" << key << "- not a value of its kind";
         }
         LibraryRows::setValue(db, kMovedMark, QStringLiteral("1"));
+        LibraryRows::setValue(db, kOfflineCopiesMovedMark, QStringLiteral("1"));
         return true;
     });
 }

@@ -6,11 +6,16 @@ class LibraryDatabase;
 class PreferencesStore;
 
 // The one-time move of a library that earlier versions kept in the preferences store (films,
-// groups, recent inputs, the last opened file, per-file positions and progress) into the library's
-// own store. The move is one transaction that also leaves a mark in the store; the keys leave the
-// preferences only after it committed. A start killed in between finds the mark and only removes
-// the keys, so it ends with either the old layout or the new one, never a mix.
+// groups, recent inputs, the last opened file, per-file positions and progress, the records of
+// offline copies) into the library's own store. The move is one transaction that also leaves a
+// mark in the store; the keys leave the preferences only after it committed. A start killed in
+// between finds the mark and only removes the keys, so it ends with either the old layout or the
+// new one, never a mix. The records of offline copies have a mark of their own: versions that
+// already kept the library in its store left them in the preferences.
 namespace LegacyLibraryMove {
+
+// Whether a preferences key is one the move takes: the library's, and the records of offline copies.
+bool isMovedKey(const QString &key);
 
 // The library's keys of a preferences store as they stand (cheap: the values are shared).
 struct Snapshot {

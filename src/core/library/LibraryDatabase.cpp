@@ -25,6 +25,9 @@ const char *const kSchemaSteps[] = {
     "CREATE TABLE reading_progress (name TEXT PRIMARY KEY, json TEXT NOT NULL) WITHOUT ROWID;"
     // Single values: the last opened file and the like.
     "CREATE TABLE library_values (key TEXT PRIMARY KEY, value TEXT NOT NULL) WITHOUT ROWID;",
+    // Offline copies, by the id of their record: where the copy is, and the record's stored JSON
+    // form as it was when the copy was made (either may be missing).
+    "CREATE TABLE offline_copies (id TEXT PRIMARY KEY, path TEXT, record TEXT) WITHOUT ROWID;",
 };
 constexpr int kSchemaVersion = int(std::size(kSchemaSteps));
 

@@ -1,12 +1,13 @@
 #include "core/services/FileDownloadService.h"
 
 #include "core/l10n/FixedTexts.h"
+#include "core/library/LibraryThread.h"
+#include "core/library/OfflineCopyRows.h"
 #include "core/net/ApiExceptions.h"
 #include "core/net/CurlDownload.h"
 #include "core/services/OfflineCopyNames.h"
 #include "core/services/ResolverService.h"
 #include "core/services/WebDavResolverService.h"
-#include "core/storage/PreferencesStore.h"
 #include "core/utils/InBackground.h"
 #include "core/utils/UrlRedaction.h"
 #include "core/utils/VideoFormat.h"
@@ -43,6 +44,34 @@ void ensureAlive(const QPointer<FileDownloadService> &self)
 {
     if (!self)
         throw ApiException(std::nullopt, kClosed);
+}
+
+LibraryThread &libraryOf(const QPointer<LibraryThread> &library)
+{
+    if (!library)
+        throw ApiException(std::nullopt, kClosed);
+    return *library;
+}
+
+QCoro::Task<> nothingToDo()
+{
+    co_return;
+}
+
+// Runs a change of the copies' rows in one transaction on the store's thread; nothing when the
+// store is only looked at. (Not a coroutine: this compiler destroys some lambdas twice when they
+// are coroutine parameters.)
+QCoro::Task<> changeRows(const QPointer<LibraryThread> &library, std::function<void(LibraryDatabase &)> change)
+{
+    if (libraryOf(library).isReadOnly())
+        return nothingToDo();
+    return libraryOf(library).call([change = std::move(change)](LibraryDatabase &db) { db.write([&] { change(db); }); });
+}
+
+QCoro::Task<std::optional<OfflineCopyRows::Row>> findRow(QPointer<LibraryThread> library, QString id)
+{
+    auto find = [id](LibraryDatabase &db) { return OfflineCopyRows::find(db, id); };
+    co_return co_await libraryOf(library).call(std::move(find));
 }
 
 void throwIfCancelled(const CancelToken &cancel)
@@ -233,11 +262,11 @@ QCoro::Task<> transferInto(QString url, HttpHeaders headers, CancelToken cancel,
 
 } // namespace
 
-FileDownloadService::FileDownloadService(ResolverService *resolver, PreferencesStore *preferences,
-                                         QString downloadDir, QObject *parent)
+FileDownloadService::FileDownloadService(ResolverService *resolver, LibraryThread *library, QString downloadDir,
+                                         QObject *parent)
     : QObject(parent)
     , m_resolver(resolver)
-    , m_preferences(preferences)
+    , m_library(library)
     , m_downloadDir(QDir::cleanPath(downloadDir))
 {
 }
@@ -359,8 +388,9 @@ QCoro::Task<QString> FileDownloadService::downloadToLocal(MediaFile file, std::o
     }
     ensureAlive(self);
 
-    m_preferences->setString(_offlineKey(id), target);
-    m_preferences->setString(_offlineMetaKey(id), file.toJsonString());
+    auto record = [id, target, text = file.toJsonString()](LibraryDatabase &db) { OfflineCopyRows::put(db, id, target, text); };
+    co_await changeRows(m_library, std::move(record));
+    ensureAlive(self);
     qCDebug(lcDownload).noquote() << "[Download]" << id << "saved as" << copyName;
     if (onProgress && lengthKnown)
         onProgress(1.0);
@@ -373,59 +403,77 @@ QCoro::Task<std::optional<QString>> FileDownloadService::getLocalPath(QString id
     QPointer<FileDownloadService> self(this);
     if (!OfflineCopyNames::hasKeysOfItsOwn(id))
         co_return std::nullopt;
-    const std::optional<QString> path = m_preferences ? m_preferences->getString(_offlineKey(id)) : std::nullopt;
-    if (!path)
+    const std::optional<OfflineCopyRows::Row> row = co_await findRow(m_library, id);
+    if (!row || !row->path)
         co_return std::nullopt;
-    auto exists = [path = *path] { return QFileInfo(path).isFile(); };
+    const QString path = *row->path;
+    auto exists = [path] { return QFileInfo(path).isFile(); };
     const bool present = co_await inBackground(std::move(exists));
     if (present)
         co_return path;
-    if (self && m_preferences && m_preferences->getString(_offlineKey(id)) == path) {
+    ensureAlive(self);
+    bool forgotten = false;
+    // Only if the row still names that copy: a download may have finished meanwhile.
+    auto forget = [id, path, &forgotten](LibraryDatabase &db) { forgotten = OfflineCopyRows::forgetPath(db, id, path); };
+    co_await changeRows(m_library, std::move(forget));
+    if (self && forgotten) {
         qCDebug(lcDownload).noquote() << "[Download]" << id << "copy is gone from the disk";
-        m_preferences->remove(_offlineKey(id));
         Q_EMIT downloadsChanged();
     }
     co_return std::nullopt;
 }
 
+QCoro::Task<bool> FileDownloadService::isRecorded(QString id)
+{
+    if (!OfflineCopyNames::hasKeysOfItsOwn(id))
+        co_return false;
+    const std::optional<OfflineCopyRows::Row> row = co_await findRow(m_library, id);
+    co_return row.has_value();
+}
+
 QCoro::Task<> FileDownloadService::deleteLocalFile(QString id)
 {
     QPointer<FileDownloadService> self(this);
-    if (!m_preferences || !OfflineCopyNames::hasKeysOfItsOwn(id))
+    if (!m_library || !OfflineCopyNames::hasKeysOfItsOwn(id))
         co_return;
-    if (const std::optional<QString> path = m_preferences->getString(_offlineKey(id))) {
-        // Only a file this service named for this id is deleted, whatever the key holds.
-        auto remove = [path = *path, id] {
+    const std::optional<OfflineCopyRows::Row> row = co_await findRow(m_library, id);
+    if (!row)
+        co_return;
+    if (row->path) {
+        // Only a file this service named for this id is deleted, whatever the row holds.
+        auto remove = [path = *row->path, id] {
             const QFileInfo info(path);
             return info.isFile() && OfflineCopyNames::isCopyName(info.fileName(), id) && QFile::remove(path);
         };
         co_await inBackground(std::move(remove));
-        if (!self || !m_preferences)
-            co_return;
-        m_preferences->remove(_offlineKey(id));
     }
-    m_preferences->remove(_offlineMetaKey(id));
-    Q_EMIT downloadsChanged();
+    if (!self)
+        co_return;
+    auto forget = [id](LibraryDatabase &db) { OfflineCopyRows::forget(db, id); };
+    co_await changeRows(m_library, std::move(forget));
+    if (self)
+        Q_EMIT downloadsChanged();
 }
 
 QCoro::Task<QList<MediaFile>> FileDownloadService::listDownloadedFiles(QList<MediaFile> films)
 {
     QPointer<FileDownloadService> self(this);
-    if (!m_preferences)
+    if (!m_library)
         co_return {};
     struct Copy {
         QString id;
         QString path;
+        std::optional<QString> record;
         bool exists = false;
         qint64 size = 0;
         QDateTime modified;
     };
+    auto readRows = [](LibraryDatabase &db) { return OfflineCopyRows::all(db); };
+    const QList<OfflineCopyRows::Row> rows = co_await libraryOf(m_library).call(std::move(readRows));
     QList<Copy> copies;
-    const QString prefix = QStringLiteral("offline_");
-    const QString metaPrefix = QStringLiteral("offline_meta_");
-    for (const QString &key : m_preferences->keys()) {
-        if (key.startsWith(prefix) && !key.startsWith(metaPrefix))
-            copies.append({key.mid(prefix.size()), m_preferences->getString(key).value_or(QString()), false, 0, {}});
+    for (const OfflineCopyRows::Row &row : rows) {
+        if (row.path)
+            copies.append({row.id, *row.path, row.record, false, 0, {}});
     }
     auto inspect = [copies]() mutable {
         for (Copy &copy : copies) {
@@ -437,20 +485,18 @@ QCoro::Task<QList<MediaFile>> FileDownloadService::listDownloadedFiles(QList<Med
         return copies;
     };
     copies = co_await inBackground(std::move(inspect));
-    if (!self || !m_preferences)
+    if (!self || !m_library)
         co_return {};
 
     QList<MediaFile> records;
-    bool forgotten = false;
+    QList<Copy> gone;
     for (const Copy &copy : std::as_const(copies)) {
         if (!copy.exists) {
-            m_preferences->remove(_offlineKey(copy.id));
-            m_preferences->remove(_offlineMetaKey(copy.id));
-            forgotten = true;
+            gone.append(copy);
             continue;
         }
-        if (const auto meta = m_preferences->getString(_offlineMetaKey(copy.id))) {
-            if (ReadResult<MediaFile> stored = MediaFile::fromJsonString(*meta)) {
+        if (copy.record) {
+            if (ReadResult<MediaFile> stored = MediaFile::fromJsonString(*copy.record)) {
                 records.append(*stored);
                 continue;
             }
@@ -470,7 +516,15 @@ QCoro::Task<QList<MediaFile>> FileDownloadService::listDownloadedFiles(QList<Med
         built.addedAt = copy.modified;
         records.append(built);
     }
-    if (forgotten)
-        Q_EMIT downloadsChanged();
+    if (!gone.isEmpty()) {
+        // Only rows that still name the copy that is gone: a download may have finished meanwhile.
+        auto forget = [gone](LibraryDatabase &db) {
+            for (const Copy &copy : gone)
+                OfflineCopyRows::forgetCopyAt(db, copy.id, copy.path);
+        };
+        co_await changeRows(m_library, std::move(forget));
+        if (self)
+            Q_EMIT downloadsChanged();
+    }
     co_return records;
 }

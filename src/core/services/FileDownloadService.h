@@ -14,16 +14,16 @@
 #include <functional>
 #include <optional>
 
-class PreferencesStore;
+class LibraryThread;
 class ResolverService;
 
 // Offline copies of library files: resolves a file's address, streams it into the download folder
-// and records where the copy is ("offline_" + id) and what record it belongs to ("offline_meta_" +
-// id) in the preferences store.
+// and records where the copy is and what record it belongs to (its stored JSON form) in the
+// library's store, one row per copy (OfflineCopyRows), read and written on the store's thread.
 //
 // A transfer goes into a temporary file beside the copy, renamed into place after the last byte,
 // so a failed or cancelled download never leaves a half copy under the copy's name nor destroys an
-// earlier one, and the keys are written only after the rename. A transfer that breaks (a dropped
+// earlier one, and the row is written only after the rename. A transfer that breaks (a dropped
 // connection, a receive time-out) is tried again up to three times, continuing from the bytes on
 // disk when the server honours ranges for an unchanged file, from the start otherwise.
 //
@@ -38,7 +38,7 @@ public:
     using Progress = std::function<void(double fraction)>;
 
     // `downloadDir` is the documents folder's "Ciravo/downloads".
-    FileDownloadService(ResolverService *resolver, PreferencesStore *preferences, QString downloadDir,
+    FileDownloadService(ResolverService *resolver, LibraryThread *library, QString downloadDir,
                         QObject *parent = nullptr);
     ~FileDownloadService() override;
 
@@ -46,19 +46,18 @@ public:
     QCoro::Task<QString> downloadToLocal(MediaFile file, std::optional<CancelToken> cancelToken = std::nullopt,
                                          Progress onProgress = {});
     // The path of a finished copy; none when there is none. A copy deleted behind the program's back
-    // loses its path key (the record key stays).
+    // loses its path (its record stays).
     QCoro::Task<std::optional<QString>> getLocalPath(QString id);
-    // Deletes the copy (a failure to delete is ignored) and both keys. An id whose keys are not its
+    // Whether anything of a copy of this id is recorded (its path or its record).
+    QCoro::Task<bool> isRecorded(QString id);
+    // Deletes the copy (a failure to delete is ignored) and its row. An id whose keys are not its
     // own (OfflineCopyNames::hasKeysOfItsOwn) has no copy: nothing is touched.
     QCoro::Task<> deleteLocalFile(QString id);
-    // The records of all copies, in key order. `films` (the library's films) names copies whose
-    // record key is missing or unreadable; copies gone from the disk lose both keys and are left out.
+    // The records of all copies, by id. `films` (the library's films) names copies whose record is
+    // missing or unreadable; copies gone from the disk lose their row and are left out.
     QCoro::Task<QList<MediaFile>> listDownloadedFiles(QList<MediaFile> films);
 
     QString downloadDir() const { return m_downloadDir; }
-
-    static QString _offlineKey(const QString &id) { return QStringLiteral("offline_") + id; }
-    static QString _offlineMetaKey(const QString &id) { return QStringLiteral("offline_meta_") + id; }
 
     // The failure of a download whose record id cannot name a file.
     static QString invalidIdMessage(const QString &id);
@@ -83,7 +82,7 @@ private:
     QCoro::Task<Source> _sourceOf(MediaFile file);
 
     QPointer<ResolverService> m_resolver;
-    QPointer<PreferencesStore> m_preferences;
+    QPointer<LibraryThread> m_library;
     QString m_downloadDir;
     QHash<QString, CancelToken> m_activeParts; // temporary files of transfers under way, and their tokens
 };

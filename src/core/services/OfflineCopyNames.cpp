@@ -39,8 +39,9 @@ bool isWindowsDeviceName(QStringView id)
     return (number >= u'0' && number <= u'9') || number == u'\u00b9' || number == u'\u00b2' || number == u'\u00b3';
 }
 
-// The rest of a copy's name is the key of its record beside the path key: "offline_" + id and
-// "offline_meta_" + id. An id that begins with "meta_" would name another id's record key.
+// Earlier versions kept a copy under two keys, "offline_" + id and "offline_meta_" + id, and their
+// copies are moved into the library's store by those keys: an id that begins with "meta_" would
+// name another id's record key.
 const QLatin1String kMetaKeyPrefix("meta_");
 
 // The rules that keep a copy inside the download folder.

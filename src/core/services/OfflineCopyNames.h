@@ -16,8 +16,9 @@ namespace OfflineCopyNames {
 // every system accepts.
 std::optional<QString> idProblem(const QString &id);
 
-// Whether the id's keys in the preferences store are its own: false for an id that begins with
-// "meta_", whose path key would be another id's record key.
+// Whether the id's keys are its own: false for an id that begins with "meta_", whose path key
+// ("offline_" + id, as earlier versions kept copies in the preferences store and the move into
+// the library's store reads them) would be another id's record key.
 bool hasKeysOfItsOwn(const QString &id);
 
 // The extension of a name with its dot, when it has 1 to 8 letters or digits (".mkv", ".MP4");

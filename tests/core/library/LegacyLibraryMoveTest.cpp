@@ -1,22 +1,29 @@
 // The move of a library that an earlier version kept in its preferences file into the library's
 // store: from a real earlier-version profile (tests/fixtures/library/earlier-profile), every
-// record comes across with its stored text, the unreadable ones too; the keys leave the
+// record comes across with its stored text, the unreadable ones too, and so does every record of
+// an offline copy; the keys leave the
 // preferences only once the store has committed, and a move cut short is finished, not repeated.
 
 #include "TestPaths.h"
 #include "core/library/LegacyLibraryMove.h"
 #include "core/library/LibraryRows.h"
+#include "core/library/OfflineCopyRows.h"
 #include "core/library/StoredLibrary.h"
+#include "core/library/StoredListTexts.h"
 #include "core/storage/PreferencesStore.h"
 
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMap>
 #include <QTemporaryDir>
 #include <QTest>
 
 namespace {
+
+using StoredListTexts::elementTexts;
+using StoredListTexts::textOf;
 
 const QString kFixture = QStringLiteral(CIRAVO_FIXTURES_DIR "/library/earlier-profile/preferences.json");
 
@@ -26,21 +33,6 @@ QJsonObject readObject(const QString &path)
     if (!file.open(QIODevice::ReadOnly))
         return {};
     return QJsonDocument::fromJson(file.readAll()).object();
-}
-
-// Each element of a stored list as its text: a string as it is, anything else as its JSON.
-QStringList elementTexts(const QJsonValue &list)
-{
-    QStringList texts;
-    for (const QJsonValue &e : list.toArray()) {
-        if (e.isString()) {
-            texts.append(e.toString());
-        } else {
-            const QByteArray wrapped = QJsonDocument(QJsonArray{e}).toJson(QJsonDocument::Compact);
-            texts.append(QString::fromUtf8(wrapped.mid(1, wrapped.size() - 2)));
-        }
-    }
-    return texts;
 }
 
 QStringList storedTexts(LibraryDatabase &db, const QString &table)
@@ -135,15 +127,67 @@ private Q_SLOTS:
         }
         QVERIFY(positions > 0 && progress > 0);
 
+        // Offline copies: one row per id, its path and its record's text as they came.
+        QMap<QString, OfflineCopyRows::Row> expected;
+        for (auto it = before.begin(); it != before.end(); ++it) {
+            if (it.key().startsWith(QStringLiteral("offline_meta_"))) {
+                const QString id = it.key().mid(13);
+                expected[id].id = id;
+                expected[id].record = textOf(it.value());
+            } else if (it.key().startsWith(QStringLiteral("offline_"))) {
+                const QString id = it.key().mid(8);
+                expected[id].id = id;
+                expected[id].path = it.value().toString();
+            }
+        }
+        const QList<OfflineCopyRows::Row> copies = db.read([&] { return OfflineCopyRows::all(db); });
+        QCOMPARE(copies.size(), expected.size());
+        for (const OfflineCopyRows::Row &copy : copies) {
+            QVERIFY2(expected.contains(copy.id), qPrintable(copy.id));
+            QCOMPARE(copy.path, expected.value(copy.id).path);
+            QCOMPARE(copy.record, expected.value(copy.id).record);
+        }
+        // The fixture holds a readable record, unreadable ones, and copies without either side.
+        QVERIFY(std::any_of(copies.cbegin(), copies.cend(), [](const auto &c) { return c.record && MediaFile::fromJsonString(*c.record); }));
+        QVERIFY(std::any_of(copies.cbegin(), copies.cend(), [](const auto &c) { return c.record && !MediaFile::fromJsonString(*c.record); }));
+        QVERIFY(std::any_of(copies.cbegin(), copies.cend(), [](const auto &c) { return !c.record; }));
+        QVERIFY(std::any_of(copies.cbegin(), copies.cend(), [](const auto &c) { return !c.path; }));
+
         // The preferences keep every setting and nothing of the library.
         QJsonObject settings = before;
         for (const QString &key : before.keys()) {
             if (key == u"savedMovieFiles" || key == u"savedTvGroups" || key == u"recentEntries" || key == u"lastOpenedFile"
-                || key == u"lastOpenedProgress" || key.startsWith(u"video_pos_") || key.startsWith(u"reading_progress_"))
+                || key == u"lastOpenedProgress" || key.startsWith(u"video_pos_") || key.startsWith(u"reading_progress_")
+                || key.startsWith(u"offline_"))
                 settings.remove(key);
         }
         QVERIFY(!settings.isEmpty());
         QCOMPARE(readObject(prefsPath()), settings);
+    }
+
+    // A store that already holds the library (moved by a version that left the records of offline
+    // copies in the preferences) takes those records in, and only those.
+    void recordsOfOfflineCopiesLeftBehindByAnEarlierMoveComeAcross()
+    {
+        const QJsonObject before = readObject(kFixture);
+        {
+            LibraryDatabase db(storePath());
+            db.write([&] { LibraryRows::setValue(db, QStringLiteral("store.movedFromPreferences"), QStringLiteral("1")); });
+        }
+        {
+            PreferencesStore prefs(prefsPath());
+            const auto db = StoredLibrary::open(storePath(), &prefs);
+            prefs.flush();
+            QVERIFY(storedTexts(*db, QStringLiteral("library_files")).isEmpty()); // moved before: not again
+            const auto kept = OfflineCopyRows::find(*db, QStringLiteral("file-000-14184"));
+            QVERIFY(kept);
+            QCOMPARE(kept->path, std::optional<QString>(before.value(QStringLiteral("offline_file-000-14184")).toString()));
+            QCOMPARE(kept->record, std::optional<QString>(before.value(QStringLiteral("offline_meta_file-000-14184")).toString()));
+            QCOMPARE(db->read([&] { return OfflineCopyRows::all(*db); }).size(), 4);
+        }
+        const QJsonObject after = readObject(prefsPath());
+        for (const QString &key : after.keys())
+            QVERIFY2(!key.startsWith(u"offline_"), qPrintable(key));
     }
 
     // Killed after the store committed and before the preferences were written: the next start

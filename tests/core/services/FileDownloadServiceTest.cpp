@@ -8,9 +8,9 @@
 #include "core/net/HttpClient.h"
 #include "core/services/FileDownloadService.h"
 #include "core/services/OfflineCopyNames.h"
-#include "core/storage/PreferencesStore.h"
 #include "core/storage/TokenStorage.h"
 #include "support/DevServer.h"
+#include "support/OfflineCopies.h"
 #include "support/ScriptedHttpServer.h"
 #include "support/SessionTestSupport.h"
 #include "support/TestAwait.h"
@@ -124,16 +124,15 @@ class FileDownloadServiceTest : public QObject {
 
     TestedServices *container() const { return m_profile.container->get(); }
     FileDownloadService *service() const { return container()->fileDownloadService(); }
-    PreferencesStore *prefs() const { return container()->preferences(); }
     QString downloadDir() const { return container()->downloadDir(); }
     QString documentsDir() const { return m_profile.container->documentsDir(); }
     static QString sourceOf(const QString &indexPath) { return DevServerProcess::mediaDir() + "/index/hn1" + indexPath; }
 
-    QStringList offlineKeys() const
+    QList<OfflineCopyRows::Row> offlineRows() const { return OfflineCopies::rows(container()); }
+    std::optional<OfflineCopyRows::Row> offlineRow(const QString &id) const { return OfflineCopies::row(container(), id); }
+    void record(const QString &id, const std::optional<QString> &path, const std::optional<QString> &record) const
     {
-        QStringList keys = prefs()->keys();
-        keys.removeIf([](const QString &k) { return !k.startsWith(QLatin1String("offline_")); });
-        return keys;
+        OfflineCopies::record(container(), {id, path, record});
     }
 
     // Mounts a fresh file system on the download folder (private to this process).
@@ -161,8 +160,8 @@ private Q_SLOTS:
 
         QCOMPARE(path, downloadDir() + "/" + file.id + ".mkv");
         QCOMPARE(sha256Of(path), sha256Of(sourceOf(kMoviePath)));
-        QCOMPARE(prefs()->getString("offline_" + file.id), std::optional<QString>(path));
-        QCOMPARE(prefs()->getString("offline_meta_" + file.id), std::optional<QString>(file.toJsonString()));
+        QCOMPARE(offlineRow(file.id)->path, std::optional<QString>(path));
+        QCOMPARE(offlineRow(file.id)->record, std::optional<QString>(file.toJsonString()));
         QString why;
         QVERIFY2(progress.isMonotonicToOne(&why), qPrintable(why));
         QCOMPARE(filesUnder(documentsDir()), QStringList{"Ciravo/downloads/" + file.id + ".mkv"});
@@ -215,7 +214,7 @@ private Q_SLOTS:
         QCOMPARE(failure->kind, HttpFailure::Kind::Connection);
         QCOMPARE(m_profile.log->lines().filter("transfer broke").size(), FileDownloadService::kRetries);
         QVERIFY(m_server.requests("/files/").size() >= 1 + FileDownloadService::kRetries);
-        QVERIFY(offlineKeys().isEmpty());
+        QVERIFY(offlineRows().isEmpty());
         QCOMPARE(filesUnder(downloadDir()), QStringList());
     }
 
@@ -227,7 +226,7 @@ private Q_SLOTS:
         QCOMPARE(failure->kind, HttpFailure::Kind::BadResponse);
         QCOMPARE(failure->statusCode(), std::optional<int>(403));
         QCOMPARE(m_server.requests("/files/").size(), 1);
-        QVERIFY(offlineKeys().isEmpty());
+        QVERIFY(offlineRows().isEmpty());
         QCOMPARE(filesUnder(downloadDir()), QStringList());
     }
 
@@ -246,7 +245,7 @@ private Q_SLOTS:
         QCOMPARE(failure->message, QStringLiteral("disposed"));
         QCOMPARE(seen.size(), 1);
         QVERIFY(seen.at(0) < 1.0);
-        QVERIFY(offlineKeys().isEmpty());
+        QVERIFY(offlineRows().isEmpty());
         QCOMPARE(filesUnder(downloadDir()), QStringList());
         QCOMPARE(await(service()->getLocalPath(file.id)), std::optional<QString>());
     }
@@ -282,7 +281,7 @@ private Q_SLOTS:
             service()->downloadToLocal(file, cancel, [&](double) { cancel.cancel(QStringLiteral("disposed")); })));
 
         QCOMPARE(sha256Of(path), before);
-        QCOMPARE(prefs()->getString("offline_" + file.id), std::optional<QString>(path));
+        QCOMPARE(offlineRow(file.id)->path, std::optional<QString>(path));
         QCOMPARE(filesUnder(downloadDir()), QStringList{file.id + ".mkv"});
     }
 
@@ -317,7 +316,7 @@ private Q_SLOTS:
         QCOMPARE(failure->message(), FileDownloadService::invalidIdMessage(id));
         QVERIFY(failure->message().startsWith(QStringLiteral("Mã file không hợp lệ")));
         QCOMPARE(m_server.requests("/").size(), 0);
-        QVERIFY(offlineKeys().isEmpty());
+        QVERIFY(offlineRows().isEmpty());
         QCOMPARE(filesUnder(m_profile.container->dataDir()).filter("Ciravo/"), QStringList());
     }
 
@@ -376,8 +375,8 @@ private Q_SLOTS:
         await(service()->deleteLocalFile(meta));
         QCOMPARE(await(service()->getLocalPath(meta)), std::optional<QString>());
         QVERIFY(QFile::exists(path));
-        QCOMPARE(prefs()->getString("offline_okid"), std::optional<QString>(path));
-        QCOMPARE(prefs()->getString("offline_meta_okid"), std::optional<QString>(file.toJsonString()));
+        QCOMPARE(offlineRow("okid")->path, std::optional<QString>(path));
+        QCOMPARE(offlineRow("okid")->record, std::optional<QString>(file.toJsonString()));
         QCOMPARE(await(service()->getLocalPath(QStringLiteral("okid"))), std::optional<QString>(path));
         const QList<MediaFile> listed = await(service()->listDownloadedFiles({}));
         QCOMPARE(listed.size(), 1);
@@ -434,7 +433,7 @@ private Q_SLOTS:
         QVERIFY(failure);
         QVERIFY2(failure->message().startsWith(kDiskFailure), qPrintable(failure->message()));
         QVERIFY2(failure->message().contains("Read-only"), qPrintable(failure->message()));
-        QVERIFY(offlineKeys().isEmpty());
+        QVERIFY(offlineRows().isEmpty());
     }
 
     void aFullDiskFailsRemovesThePartAndRecordsNothing()
@@ -447,7 +446,7 @@ private Q_SLOTS:
         QVERIFY(failure);
         QVERIFY2(failure->message().startsWith(kDiskFailure), qPrintable(failure->message()));
         QVERIFY2(failure->message().contains("space", Qt::CaseInsensitive), qPrintable(failure->message()));
-        QVERIFY(offlineKeys().isEmpty());
+        QVERIFY(offlineRows().isEmpty());
         QCOMPARE(filesUnder(downloadDir()), QStringList());
         // A full disk is no broken transfer: nothing was fetched again.
         QCOMPARE(m_server.requests("/files/").size(), 1);
@@ -622,8 +621,8 @@ private Q_SLOTS:
         const QString path = await(service()->downloadToLocal(file));
         QVERIFY(QFile::remove(path));
         QCOMPARE(await(service()->getLocalPath(file.id)), std::optional<QString>());
-        QVERIFY(!prefs()->contains("offline_" + file.id));
-        QVERIFY(prefs()->contains("offline_meta_" + file.id)); // the record stays
+        QVERIFY(offlineRow(file.id) && !offlineRow(file.id)->path);
+        QCOMPARE(offlineRow(file.id)->record, std::optional<QString>(file.toJsonString())); // the record stays
         QCOMPARE(await(service()->getLocalPath(QStringLiteral("never-downloaded"))), std::optional<QString>());
     }
 
@@ -634,14 +633,14 @@ private Q_SLOTS:
         QSignalSpy changed(service(), &FileDownloadService::downloadsChanged);
         await(service()->deleteLocalFile(file.id));
         QVERIFY(!QFile::exists(path));
-        QVERIFY(offlineKeys().isEmpty());
+        QVERIFY(offlineRows().isEmpty());
         QCOMPARE(changed.size(), 1);
 
         // A copy already gone from the disk still loses both keys.
         const QString again = await(service()->downloadToLocal(file));
         QVERIFY(QFile::remove(again));
         await(service()->deleteLocalFile(file.id));
-        QVERIFY(offlineKeys().isEmpty());
+        QVERIFY(offlineRows().isEmpty());
     }
 
     // A key never makes the service delete a file it did not name for that id.
@@ -653,11 +652,10 @@ private Q_SLOTS:
             QVERIFY(f.open(QIODevice::WriteOnly));
             f.write("precious");
         }
-        prefs()->setString("offline_abc", bystander);
-        prefs()->setString("offline_meta_abc", "{}");
+        record("abc", bystander, "{}");
         await(service()->deleteLocalFile(QStringLiteral("abc")));
         QVERIFY(QFile::exists(bystander));
-        QVERIFY(offlineKeys().isEmpty());
+        QVERIFY(offlineRows().isEmpty());
     }
 
     // Records come from their own key, else the library's film, else the file itself; copies gone
@@ -676,13 +674,11 @@ private Q_SLOTS:
         };
         MediaFile film = recordOf(QStringLiteral("url:https://example.test/f.mkv"), QStringLiteral("Film.mkv"));
         film.title = QStringLiteral("Phim hay");
-        prefs()->setString("offline_" + film.id, place(film.id + ".mkv", "12345"));
+        record(film.id, place(film.id + ".mkv", "12345"), std::nullopt);
         const QString orphan = QStringLiteral("0123456789abcdef0123456789abcdef01234567");
         const QString orphanPath = place(orphan + ".MKV", QByteArray(2048, 'x'));
-        prefs()->setString("offline_" + orphan, orphanPath);
-        prefs()->setString("offline_meta_" + orphan, QStringLiteral("not json"));
-        prefs()->setString("offline_gone", downloadDir() + "/gone.mkv");
-        prefs()->setString("offline_meta_gone", stored.toJsonString());
+        record(orphan, orphanPath, QStringLiteral("not json"));
+        record("gone", downloadDir() + "/gone.mkv", stored.toJsonString());
 
         const QList<MediaFile> records = await(service()->listDownloadedFiles({film}));
         QCOMPARE(records.size(), 3);
@@ -698,8 +694,7 @@ private Q_SLOTS:
         QCOMPARE(built.format, FileFormat::mkv);
         QCOMPARE(built.category, FileCategory::movie);
         QCOMPARE(built.addedAt, QFileInfo(orphanPath).lastModified());
-        QVERIFY(!prefs()->contains("offline_gone"));
-        QVERIFY(!prefs()->contains("offline_meta_gone"));
+        QVERIFY(!offlineRow("gone"));
     }
 };
 

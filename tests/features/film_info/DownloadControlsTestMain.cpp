@@ -57,7 +57,8 @@ public:
 
     Q_INVOKABLE bool hasOfflineKey(const QString &json) const
     {
-        return m_container->preferences()->contains(FileDownloadService::_offlineKey(MediaFile::fromJsonString(json)->id));
+        const auto row = OfflineCopies::row(m_container, MediaFile::fromJsonString(json)->id);
+        return row && row->path;
     }
     // Files in the download folder other than finished copies (temporary parts).
     Q_INVOKABLE int partFiles() const
@@ -101,7 +102,13 @@ public Q_SLOTS:
         m_fixture = std::make_unique<DownloadFixture>(m_container->get());
         engine->rootContext()->setContextProperty(QStringLiteral("fixture"), m_fixture.get());
     }
-    void cleanupTestCase() { m_fixture.reset(); }
+    // The container goes before the application does, as in the program: the library store's
+    // thread (which the download service starts) is ended by a job posted to it.
+    void cleanupTestCase()
+    {
+        m_fixture.reset();
+        m_container.reset();
+    }
 
 private:
     std::unique_ptr<TestContainer> m_container;

@@ -588,7 +588,8 @@ private Q_SLOTS:
         openPlaylist({file});
         QTRY_VERIFY_WITH_TIMEOUT(screen() && screen()->hasError(), 10000);
         QCOMPARE(screen()->errorMessage(), QStringLiteral("Chưa cấu hình tài khoản Fshare VIP. Hãy vào Cài đặt để thiết lập."));
-        QVERIFY(!m_container->preferences()->contains(FileDownloadService::_offlineKey(file.id)));
+        const auto row = OfflineCopies::row(m_container.get(), file.id);
+        QVERIFY(!row || !row->path); // the copy's path is forgotten
     }
 
     // "Watch now" towards a downloaded episode of a host with no account goes straight to the copy
