@@ -14,13 +14,27 @@ struct JobDeleter {
     void operator()(QKeychain::Job *job) const { job->deleteLater(); }
 };
 
+// Windows' credential store names an entry with one name for the whole user, and the keychain
+// library leaves the service out of it there: the service becomes part of the name, so that each
+// profile keeps entries of its own and no other program's entry of the same name is read or
+// overwritten. Elsewhere the service is a field of the entry already.
+QString entryName(const QString &service, const QString &key)
+{
+#ifdef Q_OS_WIN
+    return service + QLatin1Char('/') + key;
+#else
+    Q_UNUSED(service);
+    return key;
+#endif
+}
+
 template<typename JobType>
 std::unique_ptr<JobType, JobDeleter> makeJob(const QString &service, const QString &key)
 {
     std::unique_ptr<JobType, JobDeleter> job(new JobType(service));
     job->setAutoDelete(false);
     job->setInsecureFallback(false);
-    job->setKey(key);
+    job->setKey(entryName(service, key));
     return job;
 }
 

@@ -242,6 +242,20 @@ private Q_SLOTS:
 #endif
     }
 
+    // Two profiles (two service names) keep entries of the same name apart, on every system.
+    void entriesOfTwoProfilesStayApart()
+    {
+        const SecureStore one(secure().service() + QStringLiteral("-one")), two(secure().service() + QStringLiteral("-two"));
+        const QString a = secret("one"), b = secret("two");
+        QCOMPARE(await(one.write(QStringLiteral("ciravo_jwt_token"), a)), QString());
+        QCOMPARE(await(two.write(QStringLiteral("ciravo_jwt_token"), b)), QString());
+        QCOMPARE(await(one.read(QStringLiteral("ciravo_jwt_token"))).value, a);
+        QCOMPARE(await(two.read(QStringLiteral("ciravo_jwt_token"))).value, b);
+        QCOMPARE(await(one.remove(QStringLiteral("ciravo_jwt_token"))), QString());
+        QCOMPARE(await(two.read(QStringLiteral("ciravo_jwt_token"))).value, b);
+        QCOMPARE(await(two.remove(QStringLiteral("ciravo_jwt_token"))), QString());
+    }
+
     void hostCredentialsAreVerifiedInTheSecureStore()
     {
         const QString fsharePw = secret("fs"), pikpakPw = secret("pp"), webdavPw = secret("wd");
