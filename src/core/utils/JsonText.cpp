@@ -430,6 +430,18 @@ JsonTextValue JsonTextObject::value(QLatin1String key) const
     return found;
 }
 
+bool JsonTextObject::Member::keyIs(QLatin1String key) const
+{
+    const Node &member = m_document->node(m_keyNode);
+    return (member.flag || member.keyHash == keyHashOf(QByteArrayView(key.data(), key.size())))
+        && m_document->keyEquals(member, key);
+}
+
+QString JsonTextObject::Member::key() const
+{
+    return m_document->decodeString(m_document->node(m_keyNode));
+}
+
 JsonTextArray::const_iterator &JsonTextArray::const_iterator::operator++()
 {
     m_node = m_document->node(m_node).next;
