@@ -432,9 +432,8 @@ JsonTextValue JsonTextObject::value(QLatin1String key) const
 
 bool JsonTextObject::Member::keyIs(QLatin1String key) const
 {
-    const Node &member = m_document->node(m_keyNode);
-    return (member.flag || member.keyHash == keyHashOf(QByteArrayView(key.data(), key.size())))
-        && m_document->keyEquals(member, key);
+    // Compared byte for byte: hashing `key` would cost more than that for one member.
+    return m_document->keyEquals(m_document->node(m_keyNode), key);
 }
 
 QString JsonTextObject::Member::key() const
