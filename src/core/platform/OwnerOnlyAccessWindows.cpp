@@ -39,6 +39,29 @@ DWORD ownerOnlyAcl(const QByteArray &user, Kind kind, PACL *acl)
     return SetEntriesInAclW(1, &access, nullptr, acl);
 }
 
+// The owner this process gives what it makes (TOKEN_OWNER): its user, or the Administrators group
+// for an elevated administrator. Empty when it cannot be read.
+QByteArray tokenOwner()
+{
+    HANDLE token = nullptr;
+    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token))
+        return {};
+    DWORD size = 0;
+    GetTokenInformation(token, TokenOwner, nullptr, 0, &size);
+    QByteArray owner(qsizetype(size), '\0');
+    const bool read = size > 0 && GetTokenInformation(token, TokenOwner, owner.data(), size, &size);
+    CloseHandle(token);
+    return read ? owner : QByteArray();
+}
+
+bool isOwnedByThisUser(PSID owner, const QByteArray &user)
+{
+    if (EqualSid(owner, WindowsUser::sidOf(user)))
+        return true;
+    const QByteArray made = tokenOwner();
+    return !made.isEmpty() && EqualSid(owner, reinterpret_cast<const TOKEN_OWNER *>(made.constData())->Owner);
+}
+
 } // namespace
 
 bool restrict(const QString &path, Kind kind, QString *error)
@@ -140,7 +163,8 @@ bool isOwnPrivateFolder(const QString &path)
         != ERROR_SUCCESS)
         return false;
     std::unique_ptr<void, decltype(&LocalFree)> owned(descriptor, &LocalFree);
-    return owner && EqualSid(owner, WindowsUser::sidOf(user)) && isRestricted(path, Kind::Folder);
+    // Only this user may enter it, whoever else (an elevated administrator's group) is its owner.
+    return owner && isOwnedByThisUser(owner, user) && isRestricted(path, Kind::Folder);
 }
 
 } // namespace OwnerOnlyAccess
