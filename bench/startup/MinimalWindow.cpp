@@ -1,7 +1,7 @@
 // The baseline for start-up figures: the smallest Qt Quick window this toolchain can show, measured
 // the same way as the program (milliseconds from process start to the first frame). Drawn through
 // OpenGL, Qt's default here, or with the software renderer when MINIMAL_WINDOW_GRAPHICS is "software".
-#include "core/utils/ProcessClock.h"
+#include "core/platform/ProcessClock.h"
 
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>

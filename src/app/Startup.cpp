@@ -9,7 +9,7 @@
 #include "app/platform/WindowPlatform.h"
 #include "app/gate/DeviceGateState.h"
 #include "core/library/LibraryThread.h"
-#include "core/utils/ProcessClock.h"
+#include "core/platform/ProcessClock.h"
 #include "features/home/HomeNotifier.h"
 #include "app/PlayerLaunch.h"
 #include "app/Router.h"

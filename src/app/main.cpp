@@ -7,7 +7,7 @@
 #include "core/config/AppSettings.h"
 #include "core/platform/AllocatorTuning.h"
 #include "core/utils/LocalDateTime.h"
-#include "core/utils/ProcessClock.h"
+#include "core/platform/ProcessClock.h"
 #include "features/video_player/MediaEngine.h"
 
 #include <QCoreApplication>

@@ -1,6 +1,7 @@
 #include "core/config/AppPaths.h"
 
 #include "core/platform/LocalPeer.h"
+#include "core/platform/OwnerOnlyAccess.h"
 #include "core/storage/PrivateFiles.h"
 
 #include <QCryptographicHash>
@@ -8,11 +9,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
-
-#ifdef Q_OS_UNIX
-#include <sys/stat.h>
-#include <unistd.h>
-#endif
 
 AppPaths::AppPaths(QString dataDir, QString documentsDir)
     : m_dataDir(resolveDataDir(dataDir))
@@ -52,15 +48,6 @@ QString AppPaths::secureStoreService() const
 }
 
 #ifdef Q_OS_UNIX
-// A real folder (not a link) of this user that nobody else can enter.
-static bool isPrivateFolder(const QString &dir)
-{
-    struct stat st {};
-    if (dir.isEmpty() || ::lstat(QFile::encodeName(dir).constData(), &st) != 0)
-        return false;
-    return S_ISDIR(st.st_mode) && st.st_uid == ::getuid() && (st.st_mode & 077) == 0;
-}
-
 // The longest path of a local socket: sockaddr_un holds 108 bytes on Linux, 104 elsewhere, with the
 // final zero.
 constexpr qsizetype kMaxSocketPath = 103;
@@ -75,15 +62,15 @@ static QString instanceSocketFolder(const QString &dataDir, qsizetype nameBytes)
         return QFile::encodeName(folder).size() + 1 + nameBytes <= kMaxSocketPath;
     };
     const QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    if (fits(runtime) && isPrivateFolder(runtime))
+    if (fits(runtime) && OwnerOnlyAccess::isOwnPrivateFolder(runtime))
         return runtime;
     const QString folderName = QStringLiteral("/ciravo-") + LocalPeer::currentUser();
     for (const QString &temporary : {QDir::tempPath(), QStringLiteral("/tmp")}) {
         const QString folder = temporary + folderName;
         if (!fits(folder))
             continue;
-        ::mkdir(QFile::encodeName(folder).constData(), 0700); // one that exists must pass the check below
-        if (isPrivateFolder(folder))
+        OwnerOnlyAccess::createFolder(folder); // one that exists must pass the check below
+        if (OwnerOnlyAccess::isOwnPrivateFolder(folder))
             return folder;
     }
     const QString own = dataDir + QStringLiteral("/run");

@@ -5,6 +5,7 @@
 #include "core/utils/LocalDateTime.h"
 
 #include <QJsonArray>
+#include <algorithm>
 #include <limits>
 
 template <typename Object>
@@ -138,6 +139,46 @@ std::optional<bool> BasicJsonFieldReader<Object>::optionalBool(QLatin1String key
         return std::nullopt;
     }
     return v.toBool();
+}
+
+template <typename Object>
+void BasicJsonFieldReader<Object>::keepValue(QLatin1String key, KeptFields &kept) const
+{
+    const Value v = m_object.value(key);
+    if (!v.isUndefined())
+        kept.keepValue(key, JsonValues::compactText(v));
+}
+
+namespace {
+
+bool isAnyOf(const QString &key, std::initializer_list<QLatin1String> names)
+{
+    return std::any_of(names.begin(), names.end(), [&](QLatin1String name) { return key == name; });
+}
+
+void keepOtherMembersOf(const QJsonObject &object, std::initializer_list<QLatin1String> fieldKeys, KeptFields &kept)
+{
+    for (auto member = object.begin(); member != object.end(); ++member) {
+        if (!isAnyOf(member.key(), fieldKeys))
+            kept.keepMember(member.key(), JsonValues::compactText(member.value()));
+    }
+}
+
+void keepOtherMembersOf(const JsonTextObject &object, std::initializer_list<QLatin1String> fieldKeys, KeptFields &kept)
+{
+    // Keys are compared without decoding them: a record's own members, the common case, cost nothing.
+    object.forEachMember([&](const JsonTextObject::Member &member) {
+        if (std::none_of(fieldKeys.begin(), fieldKeys.end(), [&](QLatin1String name) { return member.keyIs(name); }))
+            kept.keepMember(member.key(), JsonValues::compactText(member.value())); // the last of repeated keys wins
+    });
+}
+
+} // namespace
+
+template <typename Object>
+void BasicJsonFieldReader<Object>::keepOtherMembers(std::initializer_list<QLatin1String> fieldKeys, KeptFields &kept) const
+{
+    keepOtherMembersOf(m_object, fieldKeys, kept);
 }
 
 template class BasicJsonFieldReader<QJsonObject>;

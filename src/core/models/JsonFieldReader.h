@@ -1,10 +1,14 @@
 #pragma once
 
+#include "core/models/KeptFields.h"
+#include "core/models/MediaEnums.h"
 #include "core/utils/LocalDateTime.h"
+
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QString>
 #include <QStringList>
+#include <initializer_list>
 #include <optional>
 #include <utility>
 
@@ -39,6 +43,15 @@ public:
     std::optional<int> optionalInt(QLatin1String key); // also fails outside the int range
     std::optional<double> optionalNumber(QLatin1String key);
     std::optional<bool> optionalBool(QLatin1String key);
+
+    // The enumeration value named by the string at `key`; absent, `fallback`. Any other value reads
+    // as `fallback` too and is kept as it came, to be written back in its place.
+    template <typename E>
+    E enumValue(QLatin1String key, E fallback, KeptFields &kept) const;
+    // Keeps the value at `key` as it came, when there is one (null included).
+    void keepValue(QLatin1String key, KeptFields &kept) const;
+    // Keeps every member whose key is none of `fieldKeys` (the record's own fields) as it came.
+    void keepOtherMembers(std::initializer_list<QLatin1String> fieldKeys, KeptFields &kept) const;
 
     Value raw(QLatin1String key) const { return m_object.value(key); }
     const Object &object() const { return m_object; }
@@ -75,4 +88,19 @@ std::optional<qint64> asInteger(const JsonTextValue &value);
 QString textForm(const JsonTextValue &value);
 QStringList textForms(const JsonTextArray &list);
 QString compactText(const JsonTextValue &value);
+}
+
+template <typename Object>
+template <typename E>
+E BasicJsonFieldReader<Object>::enumValue(QLatin1String key, E fallback, KeptFields &kept) const
+{
+    const Value v = m_object.value(key);
+    if (v.isUndefined())
+        return fallback;
+    if (v.isString()) {
+        if (const std::optional<E> known = enumFromValueName<E>(v.toString()))
+            return *known;
+    }
+    kept.keepValue(key, JsonValues::compactText(v));
+    return fallback;
 }

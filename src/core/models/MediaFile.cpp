@@ -26,8 +26,8 @@ void MediaFile::writeJson(JsonWriter &w) const
     w.field(u"name", name);
     w.field(u"path", path);
     w.field(u"size", size);
-    w.field(u"format", enumValueName(format));
-    w.field(u"category", enumValueName(category));
+    kept.writeEnum(w, QStringLiteral("format"), format, FileFormat::mp4);
+    kept.writeEnum(w, QStringLiteral("category"), category, FileCategory::movie);
     if (duration)
         w.field(u"duration", qint64(duration->count()));
     w.field(u"addedAt", LocalDateTime::toText(addedAt));
@@ -39,6 +39,7 @@ void MediaFile::writeJson(JsonWriter &w) const
         w.field(u"title", *title);
     if (sourceCode)
         w.field(u"sourceCode", *sourceCode);
+    kept.writeMembers(w);
     w.endObject();
 }
 
@@ -64,10 +65,8 @@ ReadResult<MediaFile> readMediaFile(const typename Reader::Value &json)
     f.name = r.requiredString(QLatin1String("name"));
     f.path = r.requiredString(QLatin1String("path"));
     f.size = r.requiredInteger(QLatin1String("size"));
-    const auto format = r.raw(QLatin1String("format"));
-    f.format = enumFromValueName<FileFormat>(format.toString()).value_or(FileFormat::mp4);
-    const auto category = r.raw(QLatin1String("category"));
-    f.category = enumFromValueName<FileCategory>(category.toString()).value_or(FileCategory::movie);
+    f.format = r.enumValue(QLatin1String("format"), FileFormat::mp4, f.kept);
+    f.category = r.enumValue(QLatin1String("category"), FileCategory::movie, f.kept);
     if (const auto micros = r.optionalInteger(QLatin1String("duration")))
         f.duration = std::chrono::microseconds(*micros);
     f.addedAt = r.requiredDateTime(QLatin1String("addedAt"));
@@ -75,6 +74,11 @@ ReadResult<MediaFile> readMediaFile(const typename Reader::Value &json)
     f.coverPath = r.optionalString(QLatin1String("coverPath"));
     f.title = r.optionalString(QLatin1String("title"));
     f.sourceCode = r.optionalString(QLatin1String("sourceCode"));
+    r.keepOtherMembers({QLatin1String("id"), QLatin1String("name"), QLatin1String("path"), QLatin1String("size"),
+                        QLatin1String("format"), QLatin1String("category"), QLatin1String("duration"),
+                        QLatin1String("addedAt"), QLatin1String("serverKey"), QLatin1String("coverPath"),
+                        QLatin1String("title"), QLatin1String("sourceCode")},
+                       f.kept);
     if (!r.ok())
         return ReadResult<MediaFile>::failure(r.error());
     return f;

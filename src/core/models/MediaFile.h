@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/models/KeptFields.h"
 #include "core/models/MediaEnums.h"
 #include "core/models/ReadResult.h"
 #include "core/models/SourceAddresses.h"
@@ -29,6 +30,9 @@ struct MediaFile {
     std::optional<QString> coverPath;
     std::optional<QString> title; // display title replacing the file name
     std::optional<QString> sourceCode; // the code the file was resolved from
+    // What the stored form held that this version does not understand, written back as it came. An
+    // unknown format or category shows as the default above and is written back while that stays.
+    KeptFields kept;
 
     struct Changes {
         std::optional<QString> path;

@@ -21,8 +21,10 @@ MediaGroup MediaGroup::copyWith(const Changes &c) const
         copy.backdropPath = c.backdropPath;
     if (c.description)
         copy.description = c.description;
-    if (c.genre)
+    if (c.genre) {
         copy.genre = *c.genre;
+        copy.kept.forgetValue(QStringLiteral("genre"));
+    }
     if (c.artist)
         copy.artist = *c.artist;
     if (c.episodeCount)
@@ -63,6 +65,8 @@ void MediaGroup::writeJson(JsonWriter &w) const
         w.field(u"description", *description);
     if (!genre.isEmpty())
         writeStringList(w, u"genre", genre);
+    else if (const std::optional<QString> keptGenre = kept.value(QStringLiteral("genre")))
+        w.key(u"genre").encodedValue(*keptGenre);
     if (info)
         w.field(u"info", *info);
     if (!artist.isEmpty())
@@ -88,6 +92,7 @@ void MediaGroup::writeJson(JsonWriter &w) const
         w.field(u"rating", *rating);
     if (totalEpisodes)
         w.field(u"totalEpisodes", *totalEpisodes);
+    kept.writeMembers(w);
     w.endObject();
 }
 
@@ -117,10 +122,13 @@ ReadResult<MediaGroup> readMediaGroup(const typename Reader::Value &json)
     g.backdropPath = r.optionalString(QLatin1String("backdropPath"));
     g.description = r.optionalString(QLatin1String("description"));
 
-    // A genre that is not a list is ignored; an artist value must be a list when it is given.
+    // A genre that is not a list is shown as none and kept; an artist value must be a list when it
+    // is given.
     const auto genre = r.raw(QLatin1String("genre"));
     if (genre.isArray())
         g.genre = JsonValues::textForms(genre.toArray());
+    else
+        r.keepValue(QLatin1String("genre"), g.kept);
     g.info = r.optionalString(QLatin1String("info"));
     const auto artist = r.raw(QLatin1String("artist"));
     if (artist.isArray())
@@ -153,6 +161,14 @@ ReadResult<MediaGroup> readMediaGroup(const typename Reader::Value &json)
     g.year = r.optionalInt(QLatin1String("year"));
     g.rating = r.optionalNumber(QLatin1String("rating"));
     g.totalEpisodes = r.optionalInt(QLatin1String("totalEpisodes"));
+    r.keepOtherMembers({QLatin1String("id"), QLatin1String("name"), QLatin1String("folderPath"),
+                        QLatin1String("serverKey"), QLatin1String("coverPath"), QLatin1String("backdropPath"),
+                        QLatin1String("description"), QLatin1String("genre"), QLatin1String("info"),
+                        QLatin1String("artist"), QLatin1String("publisher"), QLatin1String("isMovie"),
+                        QLatin1String("addedAt"), QLatin1String("episodeCount"), QLatin1String("preloadedEpisodes"),
+                        QLatin1String("sourceCode"), QLatin1String("year"), QLatin1String("rating"),
+                        QLatin1String("totalEpisodes")},
+                       g.kept);
     if (!r.ok())
         return ReadResult<MediaGroup>::failure(r.error());
     return g;

@@ -29,6 +29,9 @@ struct MediaGroup {
     std::optional<int> year;
     std::optional<double> rating;
     std::optional<int> totalEpisodes;
+    // What the stored form held that this version does not understand, written back as it came (a
+    // genre that is not a list among it, until a list replaces it).
+    KeptFields kept;
 
     struct Changes {
         std::optional<QString> name;

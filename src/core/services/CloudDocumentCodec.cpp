@@ -1,6 +1,7 @@
 #include "core/services/CloudDocumentCodec.h"
 
 #include "core/hosts/SourceHosts.h"
+#include "core/models/JsonFieldReader.h"
 #include "core/services/CloudEndpoints.h"
 #include "core/services/FirestoreCodec.h"
 #include "core/utils/JsonWriter.h"
@@ -56,11 +57,29 @@ void writeHostFields(JsonWriter &w, const QStringList &keys, const QStringList &
         writeStringField(w, keys[i], values[i]);
 }
 
+// The kind of a typed value that holds something other than a list ("mapValue"), or none for a
+// list, a null or a missing field.
+std::optional<QString> otherShape(const QJsonValue &field)
+{
+    if (field.isUndefined())
+        return std::nullopt;
+    const QJsonObject typed = field.toObject();
+    if (typed.contains(QLatin1String("arrayValue")) || typed.contains(QLatin1String("nullValue")))
+        return std::nullopt;
+    if (!field.isObject())
+        return JsonValues::kindName(field);
+    return typed.isEmpty() ? QStringLiteral("an empty value") : typed.begin().key();
+}
+
 template <typename Record>
 QList<Record> recordsOf(const QJsonObject &fields, const QString &key, SkippedRecords *dropped,
-                        QList<QJsonValue> *unreadable)
+                        UnreadableRecords *unreadable, QList<QJsonValue> UnreadableRecords::*list)
 {
     QList<Record> records;
+    if (const std::optional<QString> shape = otherShape(fields.value(key))) {
+        unreadable->otherShapes.insert(key, *shape);
+        return records;
+    }
     const QJsonArray values =
         fields.value(key).toObject().value(QLatin1String("arrayValue")).toObject().value(QLatin1String("values")).toArray();
     records.reserve(values.size());
@@ -70,7 +89,7 @@ QList<Record> recordsOf(const QJsonObject &fields, const QString &key, SkippedRe
             records.append(std::move(record).value());
         } else {
             note(dropped, key, record.error());
-            unreadable->append(element);
+            (unreadable->*list).append(element);
         }
     }
     return records;
@@ -107,9 +126,13 @@ QString sessionDocumentPath(const QString &uid, const QString &deviceId)
     return sessionsPath(uid) + QLatin1Char('/') + deviceId;
 }
 
-QStringList updateMask(const CloudCredentials &credentials)
+QStringList updateMask(const CloudCredentials &credentials, const UnreadableRecords &kept)
 {
-    QStringList mask{kGroups, kFiles};
+    QStringList mask;
+    for (const QString &list : {kGroups, kFiles}) {
+        if (!kept.otherShapes.contains(list))
+            mask += list;
+    }
     for (const SourceHosts::Row *host : SourceHosts::withAccounts()) {
         if (credentials.contains(host->host))
             mask += host->cloudFields;
@@ -122,8 +145,10 @@ QByteArray pushBody(const QList<MediaFile> &files, const QList<MediaGroup> &grou
 {
     JsonWriter w;
     w.beginObject().key(u"fields").beginObject();
-    writeRecords(w, kGroups, groups, skipped, kept.groups);
-    writeRecords(w, kFiles, files, skipped, kept.files);
+    if (!kept.otherShapes.contains(kGroups))
+        writeRecords(w, kGroups, groups, skipped, kept.groups);
+    if (!kept.otherShapes.contains(kFiles))
+        writeRecords(w, kFiles, files, skipped, kept.files);
     for (const SourceHosts::Row *host : SourceHosts::withAccounts()) {
         const auto account = credentials.constFind(host->host);
         if (account != credentials.cend())
@@ -136,8 +161,8 @@ QByteArray pushBody(const QList<MediaFile> &files, const QList<MediaGroup> &grou
 CloudLibrary libraryFromFields(const QJsonObject &fields, SkippedRecords *dropped)
 {
     CloudLibrary library;
-    library.groups = recordsOf<MediaGroup>(fields, kGroups, dropped, &library.unreadable.groups);
-    library.files = recordsOf<MediaFile>(fields, kFiles, dropped, &library.unreadable.files);
+    library.groups = recordsOf<MediaGroup>(fields, kGroups, dropped, &library.unreadable, &UnreadableRecords::groups);
+    library.files = recordsOf<MediaFile>(fields, kFiles, dropped, &library.unreadable, &UnreadableRecords::files);
     return library;
 }
 
@@ -194,8 +219,14 @@ QByteArray UnreadableRecords::toJson() const
             a.append(v);
         return a;
     };
-    return QJsonDocument(QJsonObject{{QStringLiteral("files"), array(files)}, {QStringLiteral("groups"), array(groups)}})
-        .toJson(QJsonDocument::Compact);
+    QJsonObject object{{QStringLiteral("files"), array(files)}, {QStringLiteral("groups"), array(groups)}};
+    if (!otherShapes.isEmpty()) {
+        QJsonObject shapes;
+        for (auto shape = otherShapes.cbegin(); shape != otherShapes.cend(); ++shape)
+            shapes.insert(shape.key(), shape.value());
+        object.insert(QStringLiteral("otherShapes"), shapes);
+    }
+    return QJsonDocument(object).toJson(QJsonDocument::Compact);
 }
 
 UnreadableRecords UnreadableRecords::fromJson(const QByteArray &json)
@@ -206,5 +237,8 @@ UnreadableRecords UnreadableRecords::fromJson(const QByteArray &json)
         records.files.append(v);
     for (const QJsonValue &v : object.value(QLatin1String("groups")).toArray())
         records.groups.append(v);
+    const QJsonObject shapes = object.value(QLatin1String("otherShapes")).toObject();
+    for (auto shape = shapes.begin(); shape != shapes.end(); ++shape)
+        records.otherShapes.insert(shape.key(), shape.value().toString());
     return records;
 }

@@ -44,15 +44,18 @@ QString sessionDocumentPath(const QString &uid, const QString &deviceId);
 // The app document's body of a push: both lists and each present host's fields. A record whose JSON
 // form cannot be typed stays out (counted in `skipped`) rather than spoiling the whole body. The
 // records of the cloud copy this version could not read (`kept`, as libraryFromFields found them)
-// follow the library's records unchanged, so that a push never erases what it does not understand.
+// follow the library's records unchanged, so that a push never erases what it does not understand;
+// a list the cloud copy holds in another shape (`kept.otherShapes`) is not written at all.
 QByteArray pushBody(const QList<MediaFile> &files, const QList<MediaGroup> &groups,
                     const CloudCredentials &credentials, SkippedRecords *skipped = nullptr,
                     const UnreadableRecords &kept = {});
-// The fields a push replaces: both lists and the present hosts' fields, nothing else.
-QStringList updateMask(const CloudCredentials &credentials);
+// The fields a push replaces: both lists (but those of another shape in the cloud copy) and the
+// present hosts' fields, nothing else.
+QStringList updateMask(const CloudCredentials &credentials, const UnreadableRecords &kept = {});
 
 // The library of an app document's "fields"; records that cannot be read are counted in `dropped`
-// and kept in their stored form in the library's unreadable lists.
+// and kept in their stored form in the library's unreadable lists, and a list field holding another
+// kind of value is named in its otherShapes.
 CloudLibrary libraryFromFields(const QJsonObject &fields, SkippedRecords *dropped = nullptr);
 // The complete host accounts of an app document's "fields": every field of a host must be non-empty
 // text, or that host counts as absent.

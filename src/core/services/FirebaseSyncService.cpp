@@ -117,7 +117,10 @@ QCoro::Task<PushResult> FirebaseSyncService::push(QList<MediaFile> files, QList<
         auto request = CloudEndpoints::request(
             "PATCH", CloudEndpoints::documentUrl(m_settings, CloudDocumentCodec::appDocumentPath(*m_identity->uid())),
             m_identity->idToken());
-        for (const QString &field : CloudDocumentCodec::updateMask(credentials))
+        for (auto shape = kept.otherShapes.cbegin(); shape != kept.otherShapes.cend(); ++shape)
+            qCWarning(lcSync).noquote() << QStringLiteral("[Sync] ⚠️ Left out of the push: the cloud document's \"%1\" is a %2, not a list; it stays as it is")
+                                               .arg(shape.key(), shape.value());
+        for (const QString &field : CloudDocumentCodec::updateMask(credentials, kept))
             request->query.append({QStringLiteral("updateMask.fieldPaths"), field});
         request->setHeader("Content-Type", "application/json");
         SkippedRecords skipped;
@@ -210,6 +213,9 @@ QCoro::Task<std::optional<CloudLibrary>> FirebaseSyncService::pull()
         SkippedRecords dropped;
         CloudLibrary library = CloudDocumentCodec::libraryFromFields(fields, &dropped);
         logSkipped("Kept unread (written back unchanged by every push)", dropped);
+        for (auto shape = library.unreadable.otherShapes.cbegin(); shape != library.unreadable.otherShapes.cend(); ++shape)
+            qCWarning(lcSync).noquote() << QStringLiteral("[Sync] ⚠️ The cloud document's \"%1\" is a %2, not a list: not read, and left untouched by every push")
+                                               .arg(shape.key(), shape.value());
         co_await storeSuggestions(CloudDocumentCodec::credentialsFromFields(fields));
         if (!self)
             co_return std::nullopt;

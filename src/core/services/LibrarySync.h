@@ -6,6 +6,7 @@
 #include <QCoroTask>
 #include <QJsonValue>
 #include <QList>
+#include <QMap>
 #include <QString>
 #include <optional>
 
@@ -15,10 +16,14 @@
 struct UnreadableRecords {
     QList<QJsonValue> files;
     QList<QJsonValue> groups;
+    // The lists ("files", "groups") the cloud copy holds as another kind of value than a list, with
+    // that kind ("mapValue"): left untouched by every push rather than replaced.
+    QMap<QString, QString> otherShapes;
 
-    bool isEmpty() const { return files.isEmpty() && groups.isEmpty(); }
+    bool isEmpty() const { return files.isEmpty() && groups.isEmpty() && otherShapes.isEmpty(); }
     bool operator==(const UnreadableRecords &) const = default;
-    // A compact JSON object {"files":[...],"groups":[...]}, and back (an unreadable text gives none).
+    // A compact JSON object {"files":[...],"groups":[...],"otherShapes":{...}}, and back (an
+    // unreadable text gives none).
     QByteArray toJson() const;
     static UnreadableRecords fromJson(const QByteArray &json);
 };

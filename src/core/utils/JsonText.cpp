@@ -430,6 +430,17 @@ JsonTextValue JsonTextObject::value(QLatin1String key) const
     return found;
 }
 
+bool JsonTextObject::Member::keyIs(QLatin1String key) const
+{
+    // Compared byte for byte: hashing `key` would cost more than that for one member.
+    return m_document->keyEquals(m_document->node(m_keyNode), key);
+}
+
+QString JsonTextObject::Member::key() const
+{
+    return m_document->decodeString(m_document->node(m_keyNode));
+}
+
 JsonTextArray::const_iterator &JsonTextArray::const_iterator::operator++()
 {
     m_node = m_document->node(m_node).next;

@@ -45,9 +45,26 @@ private:
 
 class JsonTextObject {
 public:
+    // One member of an object: its key, decoded only when asked for, and its value.
+    class Member {
+    public:
+        bool keyIs(QLatin1String key) const;
+        QString key() const;
+        JsonTextValue value() const { return JsonTextValue(m_document, m_keyNode + 1); }
+
+    private:
+        friend class JsonTextObject;
+        Member(const JsonTextDocument *document, qsizetype keyNode) : m_document(document), m_keyNode(keyNode) {}
+        const JsonTextDocument *m_document;
+        qsizetype m_keyNode;
+    };
+
     JsonTextObject() = default;
     // The value of the last member named `key` (QJsonDocument keeps the last of repeated keys).
     JsonTextValue value(QLatin1String key) const;
+    // Calls visit(Member) for each member in the order the text holds them, repeated keys included.
+    template <typename Visit>
+    void forEachMember(Visit &&visit) const;
 
 private:
     friend class JsonTextValue;
@@ -131,3 +148,16 @@ private:
     QByteArrayView m_text;
     QVarLengthArray<Node, 40> m_nodes; // enough for a film without touching the heap
 };
+
+template <typename Visit>
+void JsonTextObject::forEachMember(Visit &&visit) const
+{
+    if (!m_document)
+        return;
+    qsizetype child = m_node + 1;
+    const qint32 count = m_document->node(m_node).count;
+    for (qint32 i = 0; i < count; ++i) {
+        visit(Member(m_document, child));
+        child = m_document->node(child + 1).next;
+    }
+}

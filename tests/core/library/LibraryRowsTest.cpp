@@ -2,9 +2,11 @@
 // version cannot read stays as it came without hiding its neighbours, and a store written by a
 // newer version is refused rather than changed.
 
+#include "core/library/LibraryBackupFile.h"
 #include "core/library/LibraryRows.h"
 #include "support/LibraryFixtures.h"
 
+#include <QJsonDocument>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
@@ -59,6 +61,31 @@ private Q_SLOTS:
         const LibraryRows::Lists withGroup = db.read([&] { return LibraryRows::readLists(db); });
         QCOMPARE(withGroup.groups.size(), 1);
         QCOMPARE(withGroup.groups.first().toJsonString(), show.toJsonString());
+    }
+
+    // A backup written by a newer version: its records go into the store and out to the next
+    // backup with every field they came with, unknown formats and categories as they came.
+    void aNewerVersionsRecordsPassThroughTheStoreWhole()
+    {
+        const QByteArray backup =
+            "{\"files\":[{\"id\":\"f1\",\"name\":\"F.webm\",\"path\":\"/v/F.webm\",\"size\":1,\"format\":\"webm\","
+            "\"category\":\"documentary\",\"addedAt\":\"2024-05-01T20:15:03.250\",\"hdrProfile\":\"dolby-vision\","
+            "\"watchedBy\":[\"dev-a\",{\"at\":12.5}]}],"
+            "\"groups\":[{\"id\":\"g1\",\"name\":\"Show\",\"folderPath\":\"/v/Show\",\"serverKey\":\"\",\"genre\":\"Drama\","
+            "\"addedAt\":\"2024-05-01T20:15:03.250\",\"preloadedEpisodes\":[{\"id\":\"e1\",\"name\":\"E1.mkv\","
+            "\"path\":\"/v/Show/E1.mkv\",\"size\":5,\"format\":\"av1\",\"category\":\"movie\","
+            "\"addedAt\":\"2024-05-01T20:15:03.250\",\"hdrProfile\":\"hdr10\"}],\"watchedBy\":{\"dev-a\":3}}]}";
+        QString error;
+        const auto contents = LibraryBackup::parse(backup, &error);
+        QVERIFY2(contents, qPrintable(error));
+        LibraryDatabase db(path());
+        db.write([&] {
+            LibraryRows::putFiles(db, contents->files);
+            LibraryRows::putGroups(db, contents->groups);
+        });
+        const LibraryRows::Lists lists = db.read([&] { return LibraryRows::readLists(db); });
+        const QJsonDocument next = QJsonDocument::fromJson(LibraryBackup::toJson(lists.files, lists.groups));
+        QCOMPARE(next.toJson(QJsonDocument::Compact), QJsonDocument::fromJson(backup).toJson(QJsonDocument::Compact));
     }
 
     // A stored text that is no record of this version (a hand edit, a damaged write, a newer

@@ -48,6 +48,33 @@ private slots:
         QVERIFY(error.contains(QStringLiteral("missing")));
     }
 
+    // The instance socket's folder must be a folder of this user that no one else can enter, made
+    // so from its first moment; anything else (a folder open to others, a link to a private folder,
+    // a file, nothing) will not do.
+    void aPrivateFolderIsTheOwnersAloneFromItsFirstMoment()
+    {
+        QTemporaryDir root;
+        const QString folder = root.filePath(QStringLiteral("run"));
+        QVERIFY(OwnerOnlyAccess::createFolder(folder));
+        QVERIFY(OwnerOnlyAccess::isOwnPrivateFolder(folder));
+        QVERIFY(OwnerOnlyAccess::isRestricted(folder, OwnerOnlyAccess::Kind::Folder));
+        QVERIFY(!OwnerOnlyAccess::createFolder(folder)); // it is there already
+
+        const QString open = root.filePath(QStringLiteral("open"));
+        QVERIFY(QDir().mkpath(open));
+        QVERIFY(!OwnerOnlyAccess::isOwnPrivateFolder(open));
+        const QString file = root.filePath(QStringLiteral("file"));
+        QVERIFY(makeFile(file));
+        QVERIFY(!OwnerOnlyAccess::isOwnPrivateFolder(file));
+        QVERIFY(!OwnerOnlyAccess::isOwnPrivateFolder(root.filePath(QStringLiteral("missing"))));
+        QVERIFY(!OwnerOnlyAccess::isOwnPrivateFolder(QString()));
+        QVERIFY(!OwnerOnlyAccess::createFolder(root.filePath(QStringLiteral("missing/run")))); // no parents made
+        // A link (a symbolic link; a shortcut on Windows) to the private folder is not that folder.
+        const QString link = root.filePath(QStringLiteral("link"));
+        if (QFile::link(folder, link))
+            QVERIFY(!OwnerOnlyAccess::isOwnPrivateFolder(link));
+    }
+
 #ifdef Q_OS_WIN
     // Windows has no mode bits: what is made later inside a private folder takes the folder's list.
     void laterFilesInsideAPrivateFolderArePrivate()

@@ -6,6 +6,7 @@
 #include "core/services/CloudDocumentCodec.h"
 #include "core/services/CloudIdentity.h"
 #include "core/services/FirebaseSyncService.h"
+#include "core/services/FirestoreCodec.h"
 #include "core/services/LoginSessions.h"
 #include "core/storage/TokenStorage.h"
 #include "support/CloudDocuments.h"
@@ -34,6 +35,28 @@ QStringList maskOf(const QJsonObject &request)
     for (const QJsonValue &v : mask.toArray())
         fields.append(v.toString());
     return fields;
+}
+
+QJsonObject typedList(const QJsonArray &values)
+{
+    return QJsonObject{{QStringLiteral("arrayValue"), QJsonObject{{QStringLiteral("values"), values}}}};
+}
+
+QJsonObject typedRecord(const QByteArray &json)
+{
+    return QJsonObject{{QStringLiteral("mapValue"),
+                        QJsonObject{{QStringLiteral("fields"),
+                                     FirestoreCodec::toFirestoreFields(QJsonDocument::fromJson(json).object())}}}};
+}
+
+// The records as the library keeps them: each through its stored text and back.
+template <typename Record>
+QList<Record> throughStoredText(const QList<Record> &records)
+{
+    QList<Record> stored;
+    for (const Record &record : records)
+        stored.append(*Record::fromJsonString(record.toJsonString()));
+    return stored;
 }
 } // namespace
 
@@ -214,6 +237,66 @@ private Q_SLOTS:
         QCOMPARE(await(sync()->push({}, {})).status, PushResult::Status::written);
         const CloudLibrary empty = CloudDocumentCodec::libraryFromFields(docs().fields(docs().appDocument()));
         QVERIFY(empty.files.isEmpty() && empty.groups.isEmpty());
+    }
+
+    // Another device runs a newer version: its records carry fields, formats and categories this
+    // one does not know. After a pull and this device's next push, the document holds them as they
+    // came, down to the kind of each typed value.
+    void aPullAndThePushKeepWhatThisVersionDoesNotKnow()
+    {
+        signIn();
+        const QByteArray newerFilm =
+            "{\"id\":\"f1\",\"name\":\"Film.webm\",\"path\":\"/v/Film.webm\",\"size\":1234,\"format\":\"webm\","
+            "\"category\":\"documentary\",\"addedAt\":\"2024-05-01T20:15:03.250\",\"hdrProfile\":\"dolby-vision\","
+            "\"watchedBy\":[{\"device\":\"dev-a\",\"seconds\":12.5,\"done\":false}]}";
+        const QByteArray newerSeries =
+            "{\"id\":\"g1\",\"name\":\"Show\",\"folderPath\":\"/v/Show\",\"serverKey\":\"\",\"addedAt\":"
+            "\"2024-05-01T20:15:03.250\",\"rating\":7.25,\"watchedBy\":{\"dev-a\":3},\"preloadedEpisodes\":[{\"id\":\"e1\","
+            "\"name\":\"E1.mkv\",\"path\":\"/v/Show/E1.mkv\",\"size\":5,\"format\":\"av1\",\"category\":\"short\","
+            "\"addedAt\":\"2024-05-01T20:15:03.250\",\"hdrProfile\":\"hdr10\"}]}";
+        const QJsonObject cloudFiles = typedList({typedRecord(newerFilm)});
+        const QJsonObject cloudGroups = typedList({typedRecord(newerSeries)});
+        docs().patch(docs().appDocument(), {{QStringLiteral("files"), cloudFiles}, {QStringLiteral("groups"), cloudGroups}});
+
+        const auto pulled = await(sync()->pull());
+        QVERIFY(pulled);
+        QCOMPARE(pulled->files.size(), 1);
+        QCOMPARE(pulled->files.first().format, FileFormat::mp4); // shown as the default meanwhile
+        QCOMPARE(pulled->files.first().category, FileCategory::movie);
+        const PushResult pushed = await(sync()->push(throughStoredText(pulled->files), throughStoredText(pulled->groups),
+                                                     pulled->unreadable));
+        QVERIFY2(pushed.status == PushResult::Status::written, qPrintable(pushed.error));
+
+        const QJsonObject fields = docs().fields(docs().appDocument());
+        QCOMPARE(fields.value(QStringLiteral("files")).toObject(), cloudFiles);
+        QCOMPARE(fields.value(QStringLiteral("groups")).toObject(), cloudGroups);
+    }
+
+    // A list in a shape this version does not expect is neither read nor replaced, and the log says
+    // which and what it is; the other list is written as usual.
+    void aListOfAnotherShapeIsLeftAsItIs()
+    {
+        signIn();
+        const QJsonObject mapOfFiles{{QStringLiteral("mapValue"),
+                                      QJsonObject{{QStringLiteral("fields"),
+                                                   QJsonObject{{QStringLiteral("f1"), typedRecord(film(QStringLiteral("a.mkv")).toJsonString().toUtf8())}}}}}};
+        docs().patch(docs().appDocument(), {{QStringLiteral("files"), mapOfFiles}});
+
+        const auto pulled = await(sync()->pull());
+        QVERIFY(pulled);
+        QVERIFY(pulled->files.isEmpty());
+        QVERIFY(m_log->contains(QStringLiteral("\"files\" is a mapValue")));
+        m_server.clearRequests();
+        const PushResult pushed = await(sync()->push({film(QStringLiteral("b.mkv"))}, {series(QStringLiteral("Show"))},
+                                                     pulled->unreadable));
+        QVERIFY2(pushed.status == PushResult::Status::written, qPrintable(pushed.error));
+        QCOMPARE(maskOf(requests(QStringLiteral("/firestore")).first().toObject()), QStringList{QStringLiteral("groups")});
+
+        const QJsonObject fields = docs().fields(docs().appDocument());
+        QCOMPARE(fields.value(QStringLiteral("files")).toObject(), mapOfFiles);
+        QCOMPARE(CloudDocumentCodec::libraryFromFields(fields).groups.size(), 1);
+        // What the pull found survives a restart with the rest of what is kept.
+        QCOMPARE(UnreadableRecords::fromJson(pulled->unreadable.toJson()), pulled->unreadable);
     }
 
     void pullTurnsCloudAccountsIntoSuggestionsOnly()
