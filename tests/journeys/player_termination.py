@@ -3,20 +3,24 @@ Ctrl+C) ends within 2 seconds in every state of the player, by its own handling 
 exit code says which signal), and keeps the position played to: while the film loads, while it
 plays, paused, during the next-episode offer and at the end of the list. Each state is signalled
 several times, SIGTERM and SIGINT in turn."""
-import json
 import os
 import re
 import signal
 import socket
+import sqlite3
 import subprocess
 import tempfile
 import threading
 import time
+from contextlib import closing
 
 from journey import Journey, JourneyFailure, run
 
-ROUNDS = int(os.environ.get("TERMINATION_ROUNDS", "3"))
+# Each state twice by default (SIGTERM, then SIGINT); TERMINATION_ROUNDS=10 for a longer soak.
+ROUNDS = int(os.environ.get("TERMINATION_ROUNDS", "2"))
 LIMIT_S = 2.0
+# The player's spinner while the engine waits for the film.
+LOADING = re.compile(r"^(Loading|Đang tải)$")
 
 
 def make_episode(path, seconds):
@@ -25,22 +29,39 @@ def make_episode(path, seconds):
                     "ultrafast", "-g", "25", "-pix_fmt", "yuv420p", path], check=True, timeout=60)
 
 
-def silent_server():
-    """A server on 127.0.0.1 that takes connections and never answers: a film that stays loading."""
+def holding_server():
+    """A server on 127.0.0.1 that reads each request and holds its answer back: a film that stays
+    loading. The event is set once a request for the film has come in full."""
     listener = socket.socket()
     listener.bind(("127.0.0.1", 0))
     listener.listen(16)
+    asked = threading.Event()
     held = []
+
+    def hold(connection):
+        head = b""
+        while b"\r\n\r\n" not in head:
+            try:
+                chunk = connection.recv(4096)
+            except OSError:
+                return
+            if not chunk:
+                return
+            head += chunk
+        if head.startswith((b"GET ", b"HEAD ")):
+            asked.set()
 
     def accept():
         while True:
             try:
-                held.append(listener.accept()[0])
+                connection = listener.accept()[0]
             except OSError:
                 return
+            held.append(connection)
+            threading.Thread(target=hold, args=(connection,), daemon=True).start()
 
     threading.Thread(target=accept, daemon=True).start()
-    return f"http://127.0.0.1:{listener.getsockname()[1]}/Slow Film.mp4"
+    return f"http://127.0.0.1:{listener.getsockname()[1]}/Slow Film.mp4", asked
 
 
 def position_seconds(app):
@@ -51,12 +72,13 @@ def position_seconds(app):
 
 
 def saved_position(app, name):
-    with open(os.path.join(app.profile_dir, "preferences.json"), encoding="utf-8") as f:
-        values = json.load(f)
-    for key, value in values.items():
-        if key.endswith("video_pos_" + name):
-            return value
-    return None
+    """The position the program keeps for a file, read from its library once it has ended."""
+    path = os.path.join(app.profile_dir, "library.sqlite")
+    if not os.path.exists(path):
+        return None
+    with closing(sqlite3.connect(f"file:{path}?mode=ro", uri=True)) as library:
+        row = library.execute("SELECT seconds FROM file_positions WHERE name = ?", (name,)).fetchone()
+    return row[0] if row else None
 
 
 def end_with(app, number, state):
@@ -85,19 +107,24 @@ def journey():
     make_episode(long_film, 30)
     make_episode(short_first, 3)
     make_episode(next_one, 10)
-    slow = silent_server()
+    slow, asked = holding_server()
 
+    # Each state is signalled in a program of its own; the journey's first one is the first loading.
     with Journey(args=["play", slow]) as j:
-        j.quit()  # each round below starts a program of its own
         signals = [signal.SIGTERM, signal.SIGINT]
         for round_number in range(ROUNDS):
             number = signals[round_number % 2]
 
-            app = j.open_app(f"loading-{round_number}", args=["play", slow])
-            app._window_id()
-            time.sleep(0.5)
-            if app.exists("push button", "Tạm dừng"):
-                raise JourneyFailure("the film that cannot load plays")
+            if round_number == 0:
+                app = j.app
+            else:
+                asked.clear()
+                app = j.open_app(f"loading-{round_number}", args=["play", slow])
+            # Loading: the engine has asked for the film and waits for its answer, and the player
+            # says so.
+            if not asked.wait(20):
+                raise JourneyFailure("loading: the film's address was never asked for")
+            app.wait_for(None, LOADING, timeout=4)
             end_with(app, number, "loading")
 
             app = j.open_app(f"playing-{round_number}", args=["play", long_film, next_one])

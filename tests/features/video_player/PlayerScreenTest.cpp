@@ -1,6 +1,7 @@
 #include "TestPaths.h"
 #include "PlayerHarness.h"
 #include "support/AccessiblePress.h"
+#include "support/QuickItemSearch.h"
 #include "support/StoredRows.h"
 #include "support/DevServer.h"
 #include "support/MediaClips.h"
@@ -296,7 +297,6 @@ private Q_SLOTS:
     // next-episode offer and the top bar's back button each do what their click does.
     void theControlsAnswerAScreenReadersPress()
     {
-        QSKIP("not yet passing: the audio sheet's second track is not found by its label");
         const MediaFile first = copyOf(m_clips->tracks(), QStringLiteral("Reader S01E01.mkv"));
         const MediaFile second = copyOf(m_short, QStringLiteral("Reader S01E02.mp4"));
         router()->push(QStringLiteral("/settings"));
@@ -333,11 +333,8 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(findItem<QQuickItem>(m_window->contentItem(), QStringLiteral("audioButton"))->isVisible(), 5000);
         QVERIFY(press("audioButton"));
         QTRY_VERIFY(sheetOpen("audioSheet"));
-        QQuickItem *secondTrack = nullptr;
-        for (QQuickItem *row : m_window->findChildren<QQuickItem *>()) {
-            if (row->property("label").toString() == QStringLiteral("Tiếng Việt (Track 2)"))
-                secondTrack = row;
-        }
+        const QString vietnamese = QStringLiteral("Tiếng Việt (Track 2)");
+        QQuickItem *secondTrack = findWithProperty(m_window->contentItem(), "label", vietnamese);
         QVERIFY(secondTrack);
         QVERIFY(pressThroughAccessibility(m_window, secondTrack));
         QTRY_COMPARE_WITH_TIMEOUT(state->player()->currentTrack(QStringLiteral("audio")), QStringLiteral("2"), 5000);
