@@ -11,8 +11,10 @@ AppItemDelegate {
     width: parent ? parent.width : 0
     height: 48
     Accessible.name: row.label
-    Accessible.checkable: true
-    Accessible.checked: row.current
+    Accessible.onCheckedChanged: ScreenReaderPress.stateChoice(row, row.current)
+    Accessible.onCheckableChanged: ScreenReaderPress.stateChoice(row, row.current)
+    onCurrentChanged: ScreenReaderPress.stateChoice(row, row.current)
+    Component.onCompleted: ScreenReaderPress.stateChoice(row, row.current)
     background: Rectangle { color: row.hovered || row.pressed ? Theme.hover : Theme.none }
 
     contentItem: Row {

@@ -16,4 +16,16 @@ QtObject {
         }
         control.clicked()
     }
+
+    // Tells screen readers whether a control that shows a choice without being a checkable button
+    // (a chosen track, say) is chosen. A bound Accessible.checked does not hold for such a control:
+    // the toolkit's buttons write their own state (unchecked) over it once accessibility is on, as
+    // they are made or when a screen reader starts later. The control calls this as it is made, as
+    // its choice changes and whenever its accessible state is written over.
+    function stateChoice(control, checked) {
+        if (!control.Accessible.checkable)
+            control.Accessible.checkable = true
+        if (control.Accessible.checked !== checked)
+            control.Accessible.checked = checked
+    }
 }
