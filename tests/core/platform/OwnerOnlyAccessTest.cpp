@@ -53,6 +53,7 @@ private slots:
     // a file, nothing) will not do.
     void aPrivateFolderIsTheOwnersAloneFromItsFirstMoment()
     {
+        SKIP_UNDER_WINE_WITHOUT_ACCESS_LISTS();
         QTemporaryDir root;
         const QString folder = root.filePath(QStringLiteral("run"));
         QVERIFY(OwnerOnlyAccess::createFolder(folder));
