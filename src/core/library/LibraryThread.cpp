@@ -5,6 +5,7 @@
 
 #include <QLoggingCategory>
 #include <QSemaphore>
+#include <QSqlDatabase>
 #include <QThread>
 
 Q_LOGGING_CATEGORY(lcLibraryThread, "ciravo.library")
@@ -39,6 +40,11 @@ LibraryThread::LibraryThread(QString filePath, PreferencesStore *legacyPreferenc
     , m_state(std::make_shared<State>())
 {
     m_state->filePath = m_filePath;
+    // Qt's loader of SQL driver plugins is an object of the thread that first asks for a driver.
+    // Asked here, it belongs to the thread that makes the store, not to the store's own thread, which
+    // ends before the program does: a loader left to an ended thread kept Windows test programs
+    // (under Wine) from ever exiting.
+    QSqlDatabase::isDriverAvailable(QStringLiteral("QSQLITE"));
     m_thread->setObjectName(QStringLiteral("library store"));
     m_worker->moveToThread(m_thread);
     m_thread->start();
