@@ -8,6 +8,7 @@ import Ciravo
 TabBar {
     id: bar
     property var model: []
+    Accessible.role: Accessible.PageTabList
     background: Rectangle {
         color: Theme.none
         Rectangle { anchors.bottom: parent.bottom; width: parent.width; height: 1; color: Theme.border }
@@ -18,7 +19,9 @@ TabBar {
             id: tab
             required property int index
             required property string modelData
-            text: modelData // its name for screen readers; the label below draws it
+            text: modelData // the label below draws it
+            Accessible.role: Accessible.PageTab
+            Accessible.name: modelData
             width: implicitWidth
             leftPadding: 14
             rightPadding: 14

@@ -8,7 +8,7 @@ Item {
     width: 600
     height: 400
 
-    Component { id: buttonComponent; AccentButton { text: "Continue" } }
+    Component { id: buttonComponent; AccentButton { text: "Continue"; Accessible.name: text } }
     Component { id: fieldComponent; AppTextField { width: 300; placeholderText: "Email" } }
     Component { id: tabsComponent; AppTabBar { width: 400; model: ["All", "Movies", "TV Series"] } }
     Component { id: barComponent; AppBar { width: 600; title: "Settings" } }
